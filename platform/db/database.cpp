@@ -1,0 +1,219 @@
+#include "platform/db/database.h"
+
+#include "platform/db/dataset.h"
+#include "platform/db/embedded_config.h"
+#include "platform/db/handles.h"
+#include "platform/db/status.h"
+#include "platform/db/transaction.h"
+#include "platform/errors.h"
+
+#include <algorithm>
+
+namespace varen::db {
+namespace {
+
+void addItem(QByteArray& dpb, char item, const QByteArray& value)
+{
+    if (value.size() > 255)
+        throw EIBClientError(QStringLiteral("Connection parameter too long"));
+    dpb.append(item);
+    dpb.append(char(value.size()));
+    dpb.append(value);
+}
+
+// "NAME=VALUE" lines, names as the platform writes them, with or without "isc_dpb_".
+QByteArray buildConnectionBlock(const QStringList& params)
+{
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    bool charsetGiven = false;
+    for (const QString& line : params) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const int eq = line.indexOf('=');
+        QString name = (eq < 0 ? line : line.left(eq)).trimmed().toLower();
+        const QByteArray value = eq < 0 ? QByteArray() : line.mid(eq + 1).toUtf8();
+        if (name.startsWith(QLatin1String("isc_dpb_")))
+            name = name.mid(8);
+        if (name == QLatin1String("user_name") || name == QLatin1String("user"))
+            addItem(dpb, isc_dpb_user_name, value);
+        else if (name == QLatin1String("password"))
+            addItem(dpb, isc_dpb_password, value);
+        else if (name == QLatin1String("sql_role_name") || name == QLatin1String("role"))
+            addItem(dpb, isc_dpb_sql_role_name, value);
+        else if (name == QLatin1String("lc_ctype")) {
+            // Everything inside the program is Unicode: the client character set stays UTF8.
+            charsetGiven = true;
+            addItem(dpb, isc_dpb_lc_ctype, "UTF8");
+        } else
+            throw EIBClientError(QStringLiteral("Unknown connection parameter: %1").arg(line));
+    }
+    if (!charsetGiven)
+        addItem(dpb, isc_dpb_lc_ctype, "UTF8");
+    dpb.append(char(isc_dpb_sql_dialect));
+    dpb.append(char(1));
+    dpb.append(char(1));
+    return dpb;
+}
+
+QString paramValue(const QStringList& params, const QString& wanted)
+{
+    for (const QString& line : params) {
+        const int eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        QString name = line.left(eq).trimmed().toLower();
+        if (name.startsWith(QLatin1String("isc_dpb_")))
+            name = name.mid(8);
+        if (name == wanted)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+QString quoted(const QString& text)
+{
+    QString copy = text;
+    return '\'' + copy.replace('\'', QLatin1String("''")) + '\'';
+}
+
+}  // namespace
+
+Database::Database(QString databaseName)
+    : name_(std::move(databaseName)), handle_(std::make_unique<DatabaseHandle>()) {}
+
+Database::~Database()
+{
+    try {
+        disconnect();
+    } catch (...) {
+        // A failing detach at teardown has nobody left to tell.
+    }
+    for (Transaction* t : transactions_)
+        t->database_ = nullptr;
+    for (DataSet* d : dataSets_)
+        d->database_ = nullptr;
+}
+
+void Database::setDatabaseName(const QString& name)
+{
+    if (connected())
+        throw EIBClientError(QStringLiteral("Cannot change the database name while connected"));
+    name_ = name;
+}
+
+bool Database::connected() const { return handle_->db != 0; }
+
+DatabaseHandle& Database::handle() const { return *handle_; }
+
+void Database::connect()
+{
+    if (connected())
+        return;
+    if (name_.trimmed().isEmpty())
+        throw EIBClientError(QStringLiteral("Database name is missing"));
+    ensureEmbeddedConfiguration();
+    const QByteArray dpb = buildConnectionBlock(params_);
+    const QByteArray path = name_.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_attach_database(status, short(path.size()), path.constData(), &handle_->db,
+                        short(dpb.size()), dpb.constData());
+    if (failed(status)) {
+        handle_->db = 0;
+        checkStatus(status);
+    }
+}
+
+void Database::releaseEverything()
+{
+    const std::vector<DataSet*> users = dataSets_;
+    for (DataSet* d : users)
+        d->connectionEnding();
+    for (Transaction* t : transactions_) {
+        if (t->active()) {
+            try {
+                t->end(t->defaultAction());
+            } catch (...) {
+                t->end(TransactionEnd::Rollback);
+            }
+        }
+    }
+}
+
+void Database::disconnect()
+{
+    if (!connected())
+        return;
+    releaseEverything();
+    ISC_STATUS_ARRAY status;
+    isc_detach_database(status, &handle_->db);
+    handle_->db = 0;
+    checkStatus(status);
+}
+
+void Database::createDatabase(const QString& name, const QStringList& params,
+                              const QString& defaultCharacterSet)
+{
+    if (name.trimmed().isEmpty())
+        throw EIBClientError(QStringLiteral("Database name is missing"));
+    ensureEmbeddedConfiguration();
+    QString sql = QStringLiteral("CREATE DATABASE ") + quoted(name);
+    const QString user = paramValue(params, QStringLiteral("user_name"));
+    const QString password = paramValue(params, QStringLiteral("password"));
+    if (!user.isEmpty())
+        sql += QStringLiteral(" USER ") + quoted(user);
+    if (!password.isEmpty())
+        sql += QStringLiteral(" PASSWORD ") + quoted(password);
+    sql += QStringLiteral(" PAGE_SIZE 8192");
+    if (!defaultCharacterSet.isEmpty())
+        sql += QStringLiteral(" DEFAULT CHARACTER SET ") + defaultCharacterSet;
+    const QByteArray text = sql.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), 1, nullptr);
+    checkStatus(status);
+    isc_detach_database(status, &db);
+    checkStatus(status);
+}
+
+void Database::dropDatabase()
+{
+    if (!connected())
+        throw EIBClientError(QStringLiteral("Database not connected"));
+    releaseEverything();
+    ISC_STATUS_ARRAY status;
+    isc_drop_database(status, &handle_->db);
+    checkStatus(status);
+    handle_->db = 0;
+}
+
+int Database::databaseDialect() const
+{
+    if (!connected())
+        throw EIBClientError(QStringLiteral("Database not connected"));
+    const char items[] = {isc_info_db_sql_dialect, isc_info_end};
+    char buffer[64] = {};
+    ISC_STATUS_ARRAY status;
+    isc_database_info(status, &handle_->db, sizeof items, items, sizeof buffer, buffer);
+    checkStatus(status);
+    if (buffer[0] != isc_info_db_sql_dialect)
+        return 1;  // servers too old to say are dialect 1
+    const short length = short(isc_vax_integer(buffer + 1, 2));
+    return int(isc_vax_integer(buffer + 3, length));
+}
+
+void Database::attachTransaction(Transaction* t) { transactions_.push_back(t); }
+void Database::detachTransaction(Transaction* t)
+{
+    transactions_.erase(std::remove(transactions_.begin(), transactions_.end(), t), transactions_.end());
+    if (defaultTransaction_ == t)
+        defaultTransaction_ = nullptr;
+}
+void Database::attachDataSet(DataSet* d) { dataSets_.push_back(d); }
+void Database::detachDataSet(DataSet* d)
+{
+    dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), d), dataSets_.end());
+}
+
+}  // namespace varen::db

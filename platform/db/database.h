@@ -1,0 +1,66 @@
+#pragma once
+// A connection to one Firebird database in SQL dialect 1. The name is either a local
+// file path (embedded engine, no server) or a server-qualified name such as
+// "localhost/3050:/data/varen.fdb". Texts travel as UTF-8 whatever the database's
+// own character set.
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace varen::db {
+
+class Transaction;
+class DataSet;
+struct DatabaseHandle;
+
+class Database {
+public:
+    explicit Database(QString databaseName = {});
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& databaseName() const { return name_; }
+    void setDatabaseName(const QString& name);
+    // Connection parameter lines such as "USER_NAME=SYSDBA" and "PASSWORD=...".
+    QStringList& params() { return params_; }
+    const QStringList& params() const { return params_; }
+
+    void connect();      // raises EIBInterBaseError with the server's message
+    void disconnect();   // closes datasets, ends transactions by their default action
+    bool connected() const;
+
+    Transaction* defaultTransaction() const { return defaultTransaction_; }
+    void setDefaultTransaction(Transaction* t) { defaultTransaction_ = t; }
+
+    // Creates a new dialect-1 database with the given default character set; the
+    // parameter lines give the user and password where a server needs them.
+    static void createDatabase(const QString& name, const QStringList& params,
+                               const QString& defaultCharacterSet = "WIN1252");
+    // Drops the connected database (the connection ends).
+    void dropDatabase();
+
+    // SQL dialect of the attached database, as the server reports it.
+    int databaseDialect() const;
+
+    DatabaseHandle& handle() const;
+
+private:
+    friend class Transaction;
+    friend class DataSet;
+    void attachTransaction(Transaction* t);
+    void detachTransaction(Transaction* t);
+    void attachDataSet(DataSet* d);
+    void detachDataSet(DataSet* d);
+    void releaseEverything();
+
+    QString name_;
+    QStringList params_;
+    std::unique_ptr<DatabaseHandle> handle_;
+    Transaction* defaultTransaction_ = nullptr;
+    std::vector<Transaction*> transactions_;
+    std::vector<DataSet*> dataSets_;
+};
+
+}  // namespace varen::db

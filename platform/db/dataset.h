@@ -1,0 +1,199 @@
+#pragma once
+// A dataset over one SELECT statement: SQL held as lines that callers may replace one by
+// one, named parameters, a cursor over the rows with the record buffer the platform's
+// datasets keep (first / next / prior / move by), fields by name or index, and, when the
+// modification statements are given, editing (insert / edit / post / cancel / delete)
+// with the old key bound to the "OLD_"-prefixed parameters.
+#include "platform/db/field.h"
+#include "platform/db/param.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace varen::db {
+
+class Database;
+class Transaction;
+class Statement;
+class DataSource;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
+
+class DataSet {
+public:
+    explicit DataSet(Database* database = nullptr, Transaction* transaction = nullptr);
+    virtual ~DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    // A name for messages ("IBQ_ExpReq: Field 'X' not found").
+    const QString& name() const { return name_; }
+    void setName(const QString& n) { name_ = n; }
+
+    Database* database() const { return database_; }
+    void setDatabase(Database* database);
+    // The transaction used; the database's default transaction when none is set.
+    Transaction* transaction() const;
+    void setTransaction(Transaction* transaction);
+
+    // The select statement, one entry a line.
+    QStringList& sql() { return selectSql_; }
+    const QStringList& sql() const { return selectSql_; }
+    void setSql(const QString& text);
+    QString sqlText() const { return selectSql_.join('\n'); }
+
+    Params& params();
+    Param& paramByName(const QString& name) { return params().byName(name); }
+    // Parses the statement on the server now, so that its errors show before open.
+    void prepare();
+    void unprepare();
+
+    void open();
+    void close();
+    bool active() const { return state_ != DataSetState::Inactive; }
+    DataSetState state() const { return state_; }
+
+    // Runs a statement that returns no rows (DDL, INSERT, UPDATE, DELETE, EXECUTE ...).
+    void execSql();
+    // Rows changed by the last execSql / post / delete.
+    int rowsAffected() const { return rowsAffected_; }
+
+    // A unidirectional dataset keeps only the current row: for long read-only scans.
+    void setUnidirectional(bool on) { unidirectional_ = on; }
+
+    // Navigation over the record buffer.
+    void first();
+    void next();
+    void prior();
+    void last();
+    int moveBy(int distance);
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool isEmpty() const;
+    // Rows read so far (as the platform counts them); fetchAll() reads the rest.
+    int recordCount() const;
+    void fetchAll();
+    int recNo() const { return current_ + 1; }  // 1-based, 0 when empty
+    void setRecNo(int recNo);
+    // Moves to the first row whose field equals the value (text compared exactly).
+    bool locate(const QString& fieldName, const Value& value);
+
+    int fieldCount() const { return int(fields_.size()); }
+    Field& field(int index);
+    Field& fieldByName(const QString& name);   // EDatabaseError when missing
+    Field* findField(const QString& name);
+    // Adds a calculated field before open; onCalcFields fills it for each row.
+    Field& addCalculatedField(const QString& name, FieldType type = FieldType::Text, int size = 0);
+
+    // Editing; needs the modification statements.
+    QStringList& insertSql() { return insertSql_; }
+    QStringList& modifySql() { return modifySql_; }
+    QStringList& deleteSql() { return deleteSql_; }
+    QStringList& refreshSql() { return refreshSql_; }
+    void insert();
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Reads the current row again through the refresh statement.
+    void refresh();
+    // The value a field had before the current edit began.
+    const Value& oldValue(int fieldIndex) const;
+
+    // Events, named as the platform names them.
+    std::function<void(DataSet&)> afterOpen;
+    std::function<void(DataSet&)> afterScroll;
+    std::function<void(DataSet&)> onNewRecord;
+    std::function<void(DataSet&)> beforePost;
+    std::function<void(DataSet&)> afterPost;
+    std::function<void(DataSet&)> beforeDelete;
+    std::function<void(DataSet&)> afterDelete;
+    std::function<void(DataSet&)> beforeEdit;
+    std::function<void(DataSet&)> beforeInsert;
+    std::function<void(DataSet&)> onCalcFields;
+
+    // Internal: the value of a field in the current record.
+    const Value& currentValue(int fieldIndex) const;
+    void setCurrentValue(int fieldIndex, const Value& v);
+
+private:
+    friend class Transaction;
+    friend class Database;
+    friend class DataSource;
+
+    void checkActive() const;
+    void checkBrowse() const;
+    void ensureStatement();
+    bool fetchOne();
+    void buildFields();
+    void calculate(std::vector<Value>& row);
+    void notify(Field* changed = nullptr);
+    void execModification(const QStringList& sqlLines, const std::vector<Value>& values,
+                          const std::vector<Value>& oldValues);
+    void refreshRow(std::vector<Value>& row);
+    // The transaction ended (closes the cursor) or the connection is going (also drops
+    // the prepared statements, which belong to the connection).
+    void transactionEnding(Transaction* t);
+    void connectionEnding();
+    void transactionGone(Transaction* t);
+    Statement& modificationStatement(const QString& text, Transaction& tr);
+    void registerWith(Transaction* t);
+    [[noreturn]] void fail(const QString& message) const;
+
+    QString name_;
+    Database* database_ = nullptr;
+    Transaction* transaction_ = nullptr;
+    QStringList selectSql_, insertSql_, modifySql_, deleteSql_, refreshSql_;
+    Params params_;
+    QString paramsParsedFrom_;
+    std::unique_ptr<Statement> select_;
+    std::vector<std::unique_ptr<Statement>> modifications_;
+    Transaction* registered_ = nullptr;
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::vector<std::unique_ptr<Field>> calcFieldDefs_;
+    int sqlFieldCount_ = 0;
+
+    DataSetState state_ = DataSetState::Inactive;
+    std::vector<std::vector<Value>> rows_;
+    std::vector<Value> editBuffer_, oldValues_;
+    std::vector<Value>* calcRow_ = nullptr;
+    int current_ = -1;
+    int insertedAt_ = -1;
+    bool eof_ = true, bof_ = true, allFetched_ = true, unidirectional_ = false;
+    int fetchedCount_ = 0;
+    int rowsAffected_ = 0;
+    std::vector<DataSource*> sources_;
+};
+
+// The platform's read-only query.
+class Query : public DataSet {
+public:
+    using DataSet::DataSet;
+};
+
+// The platform's editable dataset (select, insert, modify, delete and refresh statements).
+class EditDataSet : public DataSet {
+public:
+    using DataSet::DataSet;
+};
+
+// Tells windows and modules when the current record of a dataset changes or one of its
+// fields does (changed is null for a whole-record change).
+class DataSource {
+public:
+    explicit DataSource(DataSet* dataSet = nullptr);
+    ~DataSource();
+    DataSet* dataSet() const { return dataSet_; }
+    void setDataSet(DataSet* dataSet);
+    std::function<void(DataSource&, Field* changed)> onDataChange;
+
+private:
+    friend class DataSet;
+    DataSet* dataSet_ = nullptr;
+};
+
+}  // namespace varen::db

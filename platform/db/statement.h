@@ -1,0 +1,70 @@
+#pragma once
+// One prepared statement on the server with its input and output descriptors: the
+// part of the data layer that speaks the client library's language.
+#include "platform/db/field.h"
+#include "platform/db/sql_params.h"
+#include "platform/db/value.h"
+
+#include <ibase.h>
+
+#include <QString>
+#include <vector>
+
+namespace varen::db {
+
+class Database;
+class Transaction;
+class Params;
+
+struct ColumnInfo {
+    QString alias, relation, origin;
+    FieldType type = FieldType::Unknown;
+    int size = 0;
+    int scale = 0;
+    bool nullable = true;
+};
+
+class Statement {
+public:
+    Statement(Database& database, Transaction& transaction, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    const QString& sql() const { return sql_; }
+    const ParsedSql& parsed() const { return parsed_; }
+    const std::vector<ColumnInfo>& columns() const { return columns_; }
+    bool returnsRows() const { return returnsRows_; }
+
+    // Binds the parameters by name and runs the statement; a select opens its cursor.
+    void execute(Transaction& transaction, Params& params);
+    // Reads the next row; false once the rows are exhausted.
+    bool fetch(std::vector<Value>& row);
+    void closeCursor();
+    int rowsAffected();
+
+private:
+    struct Buffer;
+    void describeOutput();
+    void describeInput();
+    Value readColumn(int index);
+    void bind(int index, const Value& value, Transaction& transaction);
+
+    Database& database_;
+    QString sql_;
+    ParsedSql parsed_;
+    isc_stmt_handle handle_ = 0;
+    XSQLDA* in_ = nullptr;
+    XSQLDA* out_ = nullptr;
+    std::vector<std::vector<char>> inData_, outData_;
+    std::vector<short> inNull_, outNull_;
+    std::vector<short> inType_, inLength_;  // as described: binding changes the descriptor
+    std::vector<ColumnInfo> columns_;
+    int statementType_ = 0;
+    bool returnsRows_ = false;
+    bool cursorOpen_ = false;
+    bool singletonPending_ = false;  // EXECUTE PROCEDURE returns its one row at execution
+    isc_tr_handle* cursorTransaction_ = nullptr;
+};
+
+}  // namespace varen::db

@@ -1,0 +1,17 @@
+#pragma once
+// Turns the client library's status vector into the system's exceptions.
+#include <ibase.h>
+
+#include <QString>
+
+namespace varen::db {
+
+// The server's message for a failed call, lines joined as the platform joins them.
+QString statusMessage(const ISC_STATUS* status);
+
+// Raises EIBInterBaseError when the status vector reports an error.
+void checkStatus(const ISC_STATUS* status);
+
+inline bool failed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
+
+}  // namespace varen::db

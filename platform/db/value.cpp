@@ -1,0 +1,80 @@
+#include "platform/db/value.h"
+
+#include "platform/db/value_text.h"
+#include "platform/errors.h"
+
+#include <cmath>
+
+namespace varen::db {
+
+QString Value::toString() const
+{
+    switch (kind()) {
+    case Kind::Null: return {};
+    case Kind::Integer: return QString::number(*integer());
+    case Kind::Float: return textOfFloat(*floating());
+    case Kind::Text: return *text();
+    case Kind::DateTime: return textOfDateTime(dateTime()->days);
+    case Kind::Bytes: return QString::fromLatin1(*bytes());
+    }
+    return {};
+}
+
+std::int64_t Value::toInteger() const
+{
+    switch (kind()) {
+    case Kind::Null: return 0;
+    case Kind::Integer: return *integer();
+    case Kind::Float: return std::llround(*floating());
+    case Kind::Text: return integerOfText(*text());
+    case Kind::DateTime: return std::int64_t(std::trunc(dateTime()->days));
+    case Kind::Bytes: return integerOfText(QString::fromLatin1(*bytes()));
+    }
+    return 0;
+}
+
+double Value::toFloat() const
+{
+    switch (kind()) {
+    case Kind::Null: return 0;
+    case Kind::Integer: return double(*integer());
+    case Kind::Float: return *floating();
+    case Kind::Text: return floatOfText(*text());
+    case Kind::DateTime: return dateTime()->days;
+    case Kind::Bytes: return floatOfText(QString::fromLatin1(*bytes()));
+    }
+    return 0;
+}
+
+double Value::toDateTime() const
+{
+    switch (kind()) {
+    case Kind::Null: return 0;
+    case Kind::Integer: return double(*integer());
+    case Kind::Float: return *floating();
+    case Kind::Text: return dateTimeOfText(*text());
+    case Kind::DateTime: return dateTime()->days;
+    case Kind::Bytes: return dateTimeOfText(QString::fromLatin1(*bytes()));
+    }
+    return 0;
+}
+
+bool Value::toBoolean() const
+{
+    switch (kind()) {
+    case Kind::Null: return false;
+    case Kind::Text: {
+        const QString t = text()->trimmed().toUpper();
+        if (t == QLatin1String("TRUE") || t == QLatin1String("O") || t == QLatin1String("T")
+            || t == QLatin1String("1") || t == QLatin1String("VRAI"))
+            return true;
+        if (t.isEmpty() || t == QLatin1String("FALSE") || t == QLatin1String("N") || t == QLatin1String("F")
+            || t == QLatin1String("0") || t == QLatin1String("FAUX"))
+            return false;
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(*text()));
+    }
+    default: return toFloat() != 0;
+    }
+}
+
+}  // namespace varen::db
