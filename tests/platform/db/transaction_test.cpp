@@ -1,0 +1,145 @@
+// Transactions: retaining ends, hard ends closing their datasets, parameter lists,
+// lock conflicts between two connections.
+#include "platform/db/dataset.h"
+#include "platform/errors.h"
+#include "tests/support/temp_database.h"
+
+#include <gtest/gtest.h>
+
+using namespace varen;
+
+namespace {
+
+class TransactionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VAREN_REQUIRE_DATABASE();
+        t = std::make_unique<test::TempDatabase>();
+        t->exec("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10));"
+                "COMMIT;"
+                "INSERT INTO T VALUES (1, \"one\");");
+    }
+
+    int countFromOtherConnection()
+    {
+        auto other = t->connectAgain();
+        db::Transaction tr(other.get());
+        tr.params() << "read_committed" << "rec_version" << "nowait";
+        db::Query q(other.get(), &tr);
+        q.setSql("SELECT COUNT(*) FROM T");
+        q.open();
+        return int(q.field(0).asInteger());
+    }
+
+    void insert(int id)
+    {
+        db::Query q(&t->db());
+        q.setSql("INSERT INTO T (ID) VALUES (:ID)");
+        q.paramByName("ID").setAsInteger(id);
+        q.execSql();
+    }
+
+    std::unique_ptr<test::TempDatabase> t;
+};
+
+TEST_F(TransactionTest, CommitAndRollbackRetaining)
+{
+    insert(2);
+    EXPECT_EQ(countFromOtherConnection(), 1);
+    t->tr().commitRetaining();
+    EXPECT_TRUE(t->tr().active());
+    EXPECT_EQ(countFromOtherConnection(), 2);
+    insert(3);
+    t->tr().rollbackRetaining();
+    EXPECT_TRUE(t->tr().active());
+    EXPECT_EQ(countFromOtherConnection(), 2);
+}
+
+TEST_F(TransactionTest, HardCommitClosesItsDatasets)
+{
+    db::Query q(&t->db());
+    q.setSql("SELECT * FROM T");
+    q.open();
+    t->tr().commitRetaining();
+    EXPECT_TRUE(q.active());
+    t->tr().commit();
+    EXPECT_FALSE(q.active());
+    EXPECT_FALSE(t->tr().active());
+    q.open();  // starts the transaction again
+    EXPECT_TRUE(t->tr().active());
+}
+
+TEST_F(TransactionTest, NowaitLockConflictRaisesTheServerMessage)
+{
+    db::Query mine(&t->db());
+    mine.setSql("UPDATE T SET V = \"mine\" WHERE ID = 1");
+    mine.execSql();
+
+    auto other = t->connectAgain();
+    db::Transaction tr(other.get());
+    tr.params() << "read_committed" << "rec_version" << "nowait";
+    db::Query theirs(other.get(), &tr);
+    theirs.setSql("UPDATE T SET V = \"theirs\" WHERE ID = 1");
+    try {
+        theirs.execSql();
+        FAIL() << "no conflict";
+    } catch (const EIBInterBaseError& e) {
+        EXPECT_TRUE(e.message().contains("update conflicts with concurrent update")) << e.message().toStdString();
+    }
+}
+
+TEST_F(TransactionTest, NowaitReservationConflictRaisesTheServerMessage)
+{
+    t->exec("CREATE TABLE LOCKED (ID INTEGER);");
+    auto first = t->connectAgain();
+    db::Transaction holder(first.get());
+    holder.params() << "write" << "read_committed" << "rec_version" << "nowait"
+                    << "isc_tpb_lock_write=LOCKED" << "isc_tpb_protected";
+    holder.start();
+
+    auto second = t->connectAgain();
+    db::Transaction waiter(second.get());
+    waiter.params() = holder.params();
+    try {
+        waiter.start();
+        FAIL() << "no conflict";
+    } catch (const EIBInterBaseError& e) {
+        EXPECT_TRUE(e.message().contains("lock conflict on no wait transaction")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(waiter.active());
+    holder.commit();
+    waiter.start();
+    EXPECT_TRUE(waiter.active());
+}
+
+TEST(TransactionParameters, PlatformSpellingsAndErrors)
+{
+    const QByteArray block = db::Transaction::buildParameterBlock(
+        {"isc_tpb_write", "isc_tpb_read_committed", "isc_tpb_rec_version", "isc_tpb_wait",
+         "isc_tpb_lock_write=INI_CONFIG_LOCK", "isc_tpb_protected"});
+    const QByteArray expected = QByteArray("\x03\x09\x0f\x11\x06\x0b", 6) + char(15) + "INI_CONFIG_LOCK" + "\x04";
+    EXPECT_EQ(block, expected);
+    EXPECT_EQ(db::Transaction::buildParameterBlock({"read_committed", "rec_version", "nowait"}),
+              QByteArray("\x03\x0f\x11\x07", 4));
+    EXPECT_THROW(db::Transaction::buildParameterBlock({"read_commited"}), EIBClientError);
+    EXPECT_THROW(db::Transaction::buildParameterBlock({"isc_tpb_lock_write="}), EIBClientError);
+}
+
+TEST_F(TransactionTest, ProtectedReservationNeedsTheExactTableName)
+{
+    t->exec("CREATE TABLE T2 (ID INTEGER);");
+    auto other = t->connectAgain();
+    db::Transaction lower(other.get());
+    lower.params() << "write" << "read_committed" << "rec_version" << "nowait"
+                   << "isc_tpb_lock_write=t2" << "isc_tpb_protected";
+    EXPECT_THROW(lower.start(), EIBInterBaseError);
+    db::Transaction upper(other.get());
+    upper.params() << "write" << "read_committed" << "rec_version" << "nowait"
+                   << "isc_tpb_lock_write=T2" << "isc_tpb_protected";
+    upper.start();
+    EXPECT_TRUE(upper.active());
+    upper.commit();
+}
+
+}  // namespace
