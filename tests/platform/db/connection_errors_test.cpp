@@ -37,6 +37,7 @@ TEST(ConnectionErrors, NameWhatFailed)
         {dir.filePath("missing.fdb"), "missing.fdb"},
         {garbage.fileName(), "garbage.fdb"},
         {"no-such-host.invalid:/tmp/x.fdb", "no-such-host.invalid"},
+        {"localhost/1:/tmp/x.fdb", "Unable to complete network request"},
         {"", "Database name is missing"},
     };
     for (const Case& c : cases) {

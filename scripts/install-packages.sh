@@ -1,0 +1,36 @@
+# Installs the Debian packages the project needs, only those missing.
+# Sourced by varen.sh: install_packages build [test]
+
+_varen_missing() {
+  local p missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  echo "${missing[@]:-}"
+}
+
+_varen_apt() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_packages() {
+  local want=(cmake ninja-build g++ pkg-config qt6-base-dev firebird-dev libfbclient2
+              firebird3.0-server-core unixodbc-dev unixodbc libsqliteodbc)
+  local kind
+  for kind in "$@"; do
+    case "$kind" in
+      test) want+=(libgtest-dev libgmock-dev libbenchmark-dev firebird3.0-server firebird3.0-utils) ;;
+    esac
+  done
+  local missing
+  missing=$(_varen_missing "${want[@]}")
+  [ -z "$missing" ] && return 0
+  echo "Installing: $missing"
+  export DEBIAN_FRONTEND=noninteractive
+  # The server package asks for a SYSDBA password; the test script sets its own anyway.
+  echo "firebird3.0-server shared/firebird/sysdba_password/first_install password masterkey" \
+    | _varen_apt debconf-set-selections
+  _varen_apt apt-get update -qq
+  # shellcheck disable=SC2086
+  _varen_apt apt-get install -y -qq --no-install-recommends $missing >/dev/null
+}
