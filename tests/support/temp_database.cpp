@@ -1,9 +1,12 @@
 #include "tests/support/temp_database.h"
 
+#include "app/demo/host_schema.h"
 #include "platform/db/sql_script.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <stdexcept>
 
 namespace varen::test {
 
@@ -54,6 +57,50 @@ void TempDatabase::exec(const QString& script)
     s.setScript(script);
     s.execute();
     tr_->commitRetaining();
+}
+
+namespace {
+
+// Running the schema takes seconds; embedded tests copy a file made once per program.
+QString hostSchemaTemplate()
+{
+    static QTemporaryDir dir(QDir::tempPath() + "/varen-template-XXXXXX");
+    static QString path;
+    if (path.isEmpty()) {
+        const QString file = dir.filePath("host.fdb");
+        const QStringList params{"USER_NAME=SYSDBA", "PASSWORD=masterkey"};
+        db::Database::createDatabase(file, params, QStringLiteral("WIN1252"));
+        db::Database d(file);
+        d.params() = params;
+        d.connect();
+        db::Transaction tr(&d);
+        db::SqlScript script(&d, &tr);
+        script.setScript(QString::fromUtf8(demo::hostSchemaScript()));
+        script.execute();
+        tr.commit();
+        d.disconnect();
+        path = file;
+    }
+    return path;
+}
+
+}  // namespace
+
+void TempDatabase::applyHostSchema()
+{
+    if (name_ != path_) {
+        exec(QString::fromUtf8(demo::hostSchemaScript()));
+        return;
+    }
+    const QString source = hostSchemaTemplate();
+    if (tr_->active())
+        tr_->rollback();
+    db_->disconnect();
+    QFile::remove(path_);
+    if (!QFile::copy(source, path_))
+        throw std::runtime_error("cannot copy the host schema template");
+    db_->connect();
+    tr_->start();
 }
 
 std::unique_ptr<db::Database> TempDatabase::connectAgain() const

@@ -29,6 +29,8 @@ public:
 
     // Runs statements separated by ";" and commits.
     void exec(const QString& script);
+    // Creates the host product's tables (empty).
+    void applyHostSchema();
 
     // Another connection to the same database, for concurrency tests.
     std::unique_ptr<db::Database> connectAgain() const;

@@ -1,0 +1,215 @@
+#include "infrastructure/Connexion_mod.h"
+
+#include "infrastructure/SaisieBase.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/regional/date_time.h"
+
+#include <map>
+
+namespace varen {
+
+TFConnexion_mod* FConnexion_mod = nullptr;
+bool ArretConnexion = false;
+
+namespace {
+
+// The fixed pair of the dialog route, whatever the registry holds.
+const char* const kUtilisateurDialogue = "SYSDBA";
+const char* const kMotPasseDialogue = "vintrokel";
+
+void afficher(const QString& text) { platform::dialogs().message(text); }
+
+}  // namespace
+
+QString LibelleProgramme(const QString& Prog)
+{
+    // The other programs of the product suite; the export library's own code is not here.
+    static const std::map<QString, QString> programmes = {
+        {"VAREN", "Varen Dizorira"},          {"PESEE", "Pesée des carcasses"},
+        {"CLASSEMENT", "Classement EUROP"},   {"ETIQUETTE", "Etiquetage carcasses"},
+        {"ENTREE", "Entrées animaux"},        {"FACTURATION", "Facturation"},
+        {"TRACABILITE", "Traçabilité"},       {"INSPECTION", "Inspection sanitaire"},
+        {"EXPEDITION", "Expéditions"},        {"STOCK", "Gestion des stocks"},
+        {"STATISTIQUES", "Statistiques"},     {"BASCULE", "Bascule camions"},
+    };
+    const auto found = programmes.find(Prog);
+    return found == programmes.end() ? QString() : found->second;
+}
+
+TFConnexion_mod::TFConnexion_mod()
+    : IBTransaction1(&IBDatabase1), IBD_Verscript(&IBDatabase1, &IBTransaction1),
+      IB_TransactionIniParam(&IBDatabase1)
+{
+    IBDatabase1.setDefaultTransaction(&IBTransaction1);
+    IBDatabase1.params() << QStringLiteral("user_name=SYSDBA")
+                         << QStringLiteral("password=") + kMotPasseDialogue;
+    IBTransaction1.params() << "read_committed" << "rec_version" << "nowait";
+
+    IBD_Verscript.setName(QStringLiteral("IBD_Verscript"));
+    IBD_Verscript.sql() << "SELECT * FROM VERSCRIPT WHERE VERSPROG = :PPROG";
+    IBD_Verscript.insertSql()
+        << "insert into VERSCRIPT (VERSDATE, VERSLIBE, VERSNUME, VERSPROG) values (:VERSDATE, :VERSLIBE, :VERSNUME, :VERSPROG)";
+    IBD_Verscript.modifySql()
+        << "update VERSCRIPT set VERSDATE = :VERSDATE, VERSLIBE = :VERSLIBE, VERSNUME = :VERSNUME, VERSPROG = :VERSPROG where VERSPROG = :OLD_VERSPROG";
+    IBD_Verscript.deleteSql() << "delete from VERSCRIPT where VERSPROG = :OLD_VERSPROG";
+    IBD_Verscript.refreshSql() << "Select VERSPROG, VERSLIBE, VERSNUME, VERSDATE from VERSCRIPT where VERSPROG = :VERSPROG";
+
+    IB_TransactionIniParam.setAutoStart(false);
+    IB_TransactionIniParam.setDefaultAction(db::TransactionEnd::Rollback);
+    IB_TransactionIniParam.params() << "isc_tpb_read_committed" << "isc_tpb_rec_version" << "isc_tpb_nowait";
+}
+
+TFConnexion_mod::~TFConnexion_mod()
+{
+    if (FConnexion_mod == this)
+        FConnexion_mod = nullptr;
+}
+
+TFConnexion_mod* TFConnexion_mod::Create()
+{
+    auto* module = new TFConnexion_mod();
+    FConnexion_mod = module;
+    module->DataModuleCreate();
+    return module;
+}
+
+bool TFConnexion_mod::ouvrir(const QString& path, const QString& user, const QString& password)
+{
+    IBDatabase1.params().clear();
+    IBDatabase1.params() << QStringLiteral("USER_NAME=") + user << QStringLiteral("PASSWORD=") + password;
+    IBDatabase1.setDatabaseName(path);
+    IBDatabase1.connect();
+    IBTransaction1.start();
+    return true;
+}
+
+void TFConnexion_mod::DataModuleCreate()
+{
+    IBDatabase1.disconnect();
+    IBDatabase1.setDatabaseName(QString());
+    modeDegrade = false;
+    ArretConnexion = false;
+
+    QString path, user, password;
+    {
+        platform::RegistryKey key;
+        if (key.openKey(kCleRegistreVaren, true)) {
+            path = key.readString(QStringLiteral("nom_base"));
+            user = key.readString(QStringLiteral("nom_user"));
+            password = key.readString(QStringLiteral("mot_passe"));
+        }
+    }
+
+    if (!path.isEmpty()) {
+        try {
+            ouvrir(path, user, password);
+        } catch (const Exception& e) {
+            // A half-open connection would outlive the call unseen.
+            try { IBDatabase1.disconnect(); } catch (...) {}
+            afficher(e.message());
+            afficher(QStringLiteral("Erreur ouverture base de données, Voir Base de Registre"));
+            modeDegrade = true;
+            ArretConnexion = true;
+        }
+        return;
+    }
+
+    while (path.isEmpty()) {
+        TFSaisieBase dialogue;
+        dialogue.ShowModal();
+        if (ArretConnexion) {
+            modeDegrade = true;
+            return;
+        }
+        path = Nombase;
+        user = QString::fromLatin1(kUtilisateurDialogue);
+        password = QString::fromLatin1(kMotPasseDialogue);
+        try {
+            ouvrir(path, user, password);
+        } catch (const Exception&) {
+            try { IBDatabase1.disconnect(); } catch (...) {}
+            afficher(QStringLiteral("Erreur ouverture base de données"));
+            modeDegrade = true;
+            path.clear();
+            continue;
+        }
+        // Connected: remember the path so the next call of either library finds it.
+        try {
+            platform::RegistryKey key;
+            if (key.openKey(kCleRegistreVaren, true)) {
+                key.writeString(QStringLiteral("nom_base"), path);
+                key.writeString(QStringLiteral("nom_user"), user);
+                key.writeString(QStringLiteral("mot_passe"), password);
+            }
+        } catch (const Exception& e) {
+            // The database is open; only the memory of its path is lost.
+            afficher(e.message());
+        }
+    }
+}
+
+int TFConnexion_mod::LectVersion(const QString& Prog)
+{
+    IBD_Verscript.close();
+    IBD_Verscript.paramByName(QStringLiteral("PPROG")).setAsString(Prog);
+    IBD_Verscript.open();
+    if (!IBD_Verscript.isEmpty())
+        return int(IBD_Verscript.fieldByName(QStringLiteral("VERSNUME")).asInteger());
+    return 0;
+}
+
+bool TFConnexion_mod::EcritVersion(const QString& Prog, std::int16_t& Eversion)
+{
+    Eversion = static_cast<std::int16_t>(Eversion + 1);
+    IBD_Verscript.close();
+    IBD_Verscript.paramByName(QStringLiteral("PPROG")).setAsString(Prog);
+    IBD_Verscript.open();
+    try {
+        if (!IBD_Verscript.isEmpty()) {
+            IBD_Verscript.edit();
+            IBD_Verscript.fieldByName(QStringLiteral("VERSNUME")).setAsInteger(Eversion);
+            IBD_Verscript.fieldByName(QStringLiteral("VERSDATE")).setAsDateTime(platform::now());
+        } else {
+            IBD_Verscript.insert();
+            IBD_Verscript.fieldByName(QStringLiteral("VERSPROG")).setAsString(Prog);
+            const QString libelle = LibelleProgramme(Prog);
+            if (!libelle.isEmpty())
+                IBD_Verscript.fieldByName(QStringLiteral("VERSLIBE")).setAsString(libelle);
+            IBD_Verscript.fieldByName(QStringLiteral("VERSNUME")).setAsInteger(Eversion);
+            IBD_Verscript.fieldByName(QStringLiteral("VERSDATE")).setAsDateTime(platform::now());
+        }
+        IBD_Verscript.post();
+    } catch (const Exception& e) {
+        afficher(QStringLiteral("Erreur : ") + e.message() + QStringLiteral(" Maj Table VERSCRIPT"));
+        return false;
+    }
+    return true;
+}
+
+bool EstModeDegrade()
+{
+    return FConnexion_mod == nullptr || FConnexion_mod->modeDegrade;
+}
+
+void LibereConnexion()
+{
+    TFConnexion_mod* module = FConnexion_mod;
+    if (!module)
+        return;
+    try {
+        if (module->IBTransaction1.active())
+            module->IBTransaction1.commit();
+        if (module->IBDatabase1.connected())
+            module->IBDatabase1.disconnect();
+    } catch (...) {
+        delete module;
+        FConnexion_mod = nullptr;
+        throw;
+    }
+    delete module;
+    FConnexion_mod = nullptr;
+}
+
+}  // namespace varen

@@ -1,0 +1,180 @@
+// The connection module: registry route, path dialog route, degraded mode, version records.
+#include "infrastructure/Connexion_mod.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "tests/support/temp_database.h"
+#include "tests/support/user_config.h"
+
+#include <gtest/gtest.h>
+
+using namespace varen;
+using platform::PromptOutcome;
+
+namespace {
+
+struct RegistryValues {
+    QString base, user, password;
+    bool operator==(const RegistryValues&) const = default;
+};
+
+RegistryValues readRegistry()
+{
+    platform::RegistryKey key;
+    key.openKey(kCleRegistreVaren, false);
+    return {key.readString("nom_base"), key.readString("nom_user"), key.readString("mot_passe")};
+}
+
+void writeRegistry(const RegistryValues& v)
+{
+    platform::RegistryKey key;
+    ASSERT_TRUE(key.openKey(kCleRegistreVaren, true));
+    key.writeString("nom_base", v.base);
+    key.writeString("nom_user", v.user);
+    key.writeString("mot_passe", v.password);
+}
+
+class ConnexionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::TempDatabase::onServer())
+            GTEST_SKIP() << "the embedded route is enough here";
+        t = std::make_unique<test::TempDatabase>();
+        t->applyHostSchema();
+        t->tr().commit();
+        t->db().disconnect();  // the module makes its own connection
+    }
+    void TearDown() override
+    {
+        if (FConnexion_mod)
+            LibereConnexion();
+        ArretConnexion = false;
+    }
+    std::unique_ptr<test::TempDatabase> t;
+    test::ScriptedSession session;
+};
+
+TEST_F(ConnexionTest, FirstUseAsksForThePathAndRemembersIt)
+{
+    session.dialogs->answerPrompt(PromptOutcome::Accepted, t->path());
+    TFConnexion_mod::Create();
+    ASSERT_NE(FConnexion_mod, nullptr);
+    EXPECT_TRUE(FConnexion_mod->IBDatabase1.connected());
+    EXPECT_TRUE(FConnexion_mod->IBTransaction1.active());
+    EXPECT_FALSE(FConnexion_mod->modeDegrade);
+    EXPECT_FALSE(EstModeDegrade());
+    EXPECT_EQ(readRegistry(), (RegistryValues{t->path(), "SYSDBA", "vintrokel"}));
+    ASSERT_EQ(session.dialogs->shown().size(), 1u);
+    const auto& prompt = session.dialogs->shown()[0].request;
+    EXPECT_EQ(prompt.caption, "Chemin de La Base Varen");
+    EXPECT_EQ(prompt.acceptText, "OK");
+    EXPECT_EQ(prompt.cancelText, "ARRETER");
+}
+
+TEST_F(ConnexionTest, RegistryRouteUsesItsOwnUserLinesEvenEmpty)
+{
+    writeRegistry({t->path(), "", ""});
+    TFConnexion_mod::Create();
+    EXPECT_TRUE(FConnexion_mod->IBDatabase1.connected());
+    EXPECT_EQ(FConnexion_mod->IBDatabase1.params(), (QStringList{"USER_NAME=", "PASSWORD="}));
+    EXPECT_TRUE(session.dialogs->shown().empty());
+}
+
+TEST_F(ConnexionTest, RegistryPathThatFailsStopsTheCall)
+{
+    const RegistryValues bad{t->path() + ".missing", "SYSDBA", "x"};
+    writeRegistry(bad);
+    TFConnexion_mod::Create();
+    EXPECT_FALSE(FConnexion_mod->IBDatabase1.connected());
+    EXPECT_TRUE(FConnexion_mod->modeDegrade);
+    EXPECT_TRUE(ArretConnexion);
+    const QStringList messages = session.dialogs->messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].contains(".missing")) << messages[0].toStdString();
+    EXPECT_EQ(messages[1], "Erreur ouverture base de données, Voir Base de Registre");
+    EXPECT_EQ(readRegistry(), bad);
+}
+
+TEST_F(ConnexionTest, EmptyPathIsRefusedAndNeverRemembered)
+{
+    session.dialogs->answerPrompt(PromptOutcome::Accepted, "");
+    session.dialogs->answerPrompt(PromptOutcome::Cancelled);  // ARRETER
+    TFConnexion_mod::Create();
+    EXPECT_EQ(session.dialogs->messages(), QStringList{"Erreur ouverture base de données"});
+    EXPECT_TRUE(ArretConnexion);
+    EXPECT_TRUE(FConnexion_mod->modeDegrade);
+    EXPECT_FALSE(FConnexion_mod->IBDatabase1.connected());
+    EXPECT_EQ(readRegistry().base, "");
+}
+
+TEST_F(ConnexionTest, ClosingTheDialogRetriesTheLastPathThenDegradedSurvivesSuccess)
+{
+    session.dialogs->answerPrompt(PromptOutcome::Accepted, "/nowhere/x.fdb");
+    session.dialogs->answerPrompt(PromptOutcome::Closed);  // retries /nowhere/x.fdb
+    session.dialogs->answerPrompt(PromptOutcome::Accepted, t->path());
+    TFConnexion_mod::Create();
+    EXPECT_EQ(session.dialogs->messages(),
+              (QStringList{"Erreur ouverture base de données", "Erreur ouverture base de données"}));
+    EXPECT_TRUE(FConnexion_mod->IBDatabase1.connected());
+    EXPECT_TRUE(FConnexion_mod->modeDegrade);  // a failed attempt is not forgotten
+    EXPECT_FALSE(ArretConnexion);
+    EXPECT_EQ(readRegistry().base, t->path());
+}
+
+TEST_F(ConnexionTest, VersionRecords)
+{
+    writeRegistry({t->path(), "SYSDBA", "masterkey"});
+    TFConnexion_mod::Create();
+    TFConnexion_mod& m = *FConnexion_mod;
+    EXPECT_EQ(m.LectVersion("EXPORTVAREN"), 0);
+
+    std::int16_t version = 0;
+    EXPECT_TRUE(m.EcritVersion("EXPORTVAREN", version));
+    EXPECT_EQ(version, 1);
+    EXPECT_EQ(m.LectVersion("EXPORTVAREN"), 1);
+    EXPECT_TRUE(m.IBD_Verscript.fieldByName("VERSLIBE").isNull());
+
+    std::int16_t pesee = 4;
+    EXPECT_TRUE(m.EcritVersion("PESEE", pesee));
+    EXPECT_EQ(m.IBD_Verscript.fieldByName("VERSLIBE").asString(), LibelleProgramme("PESEE"));
+    EXPECT_FALSE(LibelleProgramme("PESEE").isEmpty());
+    EXPECT_TRUE(LibelleProgramme("pesee").isEmpty());  // exact match only
+    EXPECT_TRUE(m.EcritVersion("PESEE", pesee));
+    EXPECT_EQ(m.LectVersion("PESEE"), 6);
+
+    // The caller commits: the entry point's release does.
+    LibereConnexion();
+    EXPECT_EQ(FConnexion_mod, nullptr);
+    EXPECT_TRUE(EstModeDegrade());
+    TFConnexion_mod::Create();
+    EXPECT_EQ(FConnexion_mod->LectVersion("PESEE"), 6);
+}
+
+TEST_F(ConnexionTest, VersionThatCannotBeWrittenSaysSo)
+{
+    t->db().connect();
+    t->exec("CREATE EXCEPTION REFUS 'VERSCRIPT is read-only here';"
+            "SET TERM ^ ;"
+            "CREATE TRIGGER VERSCRIPT_REFUS FOR VERSCRIPT BEFORE INSERT AS BEGIN EXCEPTION REFUS; END^"
+            "SET TERM ; ^");
+    t->tr().commit();
+    t->db().disconnect();
+    writeRegistry({t->path(), "SYSDBA", "masterkey"});
+    TFConnexion_mod::Create();
+    std::int16_t version = 3;
+    EXPECT_FALSE(FConnexion_mod->EcritVersion("PESEE", version));
+    EXPECT_EQ(version, 4);
+    const QStringList messages = session.dialogs->messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Erreur : ")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("VERSCRIPT is read-only here"));
+    EXPECT_TRUE(messages[0].endsWith(" Maj Table VERSCRIPT"));
+}
+
+TEST(ConnexionState, NoModuleMeansDegraded)
+{
+    ASSERT_EQ(FConnexion_mod, nullptr);
+    EXPECT_TRUE(EstModeDegrade());
+}
+
+}  // namespace
