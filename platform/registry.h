@@ -1,0 +1,40 @@
+#pragma once
+// The current user's registry hive, where the host keeps its settings (database
+// path, options). On Linux a key is an INI file under $XDG_CONFIG_HOME (default
+// ~/.config): the last two components of the key path name the organisation
+// folder and the application file, so "\Software\Tessamont\Varen Dizorira" is
+// ~/.config/Tessamont/Varen Dizorira.conf, the file QSettings(NativeFormat,
+// UserScope, "Tessamont", "Varen Dizorira") uses. Values sit at its top level.
+#include <QString>
+#include <memory>
+
+class QSettings;
+
+namespace varen::platform {
+
+class RegistryKey {
+public:
+    RegistryKey();
+    ~RegistryKey();
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
+
+    // Returns whether the key is now open; with canCreate a missing key is created.
+    bool openKey(const QString& keyPath, bool canCreate = false);
+    void closeKey();
+    bool isOpen() const { return settings_ != nullptr; }
+
+    // Missing value (or no open key) gives an empty string.
+    QString readString(const QString& name) const;
+    // Written through at once; raises varen::EInOutError when the store cannot be written.
+    void writeString(const QString& name, const QString& value);
+    bool valueExists(const QString& name) const;
+
+    // Where the open key lives (a file on Linux), for messages.
+    QString location() const;
+
+private:
+    std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace varen::platform
