@@ -1,0 +1,38 @@
+#pragma once
+// Dialogs on a terminal, for hosts without windows: messages go to the error
+// stream; questions are asked on the terminal when the input is one, otherwise
+// they take their default answer (Ok; No for yes/no; Cancel for yes/cancel; a
+// prompt or a file choice is cancelled) and the answer is written out.
+#include "platform/dialogs/dialogs.h"
+
+#include <cstdio>
+
+namespace varen::platform {
+
+class ConsoleDialogs : public Dialogs {
+public:
+    explicit ConsoleDialogs(std::FILE* in = stdin, std::FILE* out = stderr);
+
+    MsgResult message(const QString& text, MsgButtons buttons = MsgButtons::Ok,
+                      MsgKind kind = MsgKind::Information) override;
+    PromptOutcome prompt(const PromptRequest& request, QString& value) override;
+    bool openFile(const QString& title, const QString& filter, QString& path) override;
+    bool saveFile(const QString& title, const QString& filter, QString& path) override;
+    void processEvents() override {}
+    void setBusy(bool) override {}
+    std::unique_ptr<Progress> progress(const QString& caption) override;
+
+    bool interactive() const { return interactive_; }
+
+private:
+    void print(const QString& text);
+    // false at end of input.
+    bool readLine(QString& line, bool hidden = false);
+    bool askPath(const QString& title, QString& path);
+
+    std::FILE* in_;
+    std::FILE* out_;
+    bool interactive_;
+};
+
+}  // namespace varen::platform

@@ -1,0 +1,31 @@
+#pragma once
+// Dialogs as windows (Qt Widgets). Creates the QApplication when the process has
+// none yet, which is the case when a host that is not a Qt program loads the
+// plug-ins. Window texts are French, as the host's users read them.
+#include "platform/dialogs/dialogs.h"
+
+namespace varen::platform {
+
+class QtDialogs : public Dialogs {
+public:
+    QtDialogs();
+    ~QtDialogs() override;
+
+    MsgResult message(const QString& text, MsgButtons buttons = MsgButtons::Ok,
+                      MsgKind kind = MsgKind::Information) override;
+    PromptOutcome prompt(const PromptRequest& request, QString& value) override;
+    bool openFile(const QString& title, const QString& filter, QString& path) override;
+    bool saveFile(const QString& title, const QString& filter, QString& path) override;
+    void processEvents() override;
+    void setBusy(bool busy) override;
+    std::unique_ptr<Progress> progress(const QString& caption) override;
+
+    // Whether the running application (if any) can show widgets: a QApplication,
+    // or no application yet.
+    static bool applicationSupportsWidgets();
+
+private:
+    int busy_ = 0;
+};
+
+}  // namespace varen::platform
