@@ -1,0 +1,21 @@
+#pragma once
+// A large demo database shared by the benchmarks: built the first time it is asked
+// for on a given day, then reused (the file lives under the build directory).
+#include <QDate>
+#include <QString>
+
+namespace varen::bench {
+
+struct BenchDatabase {
+    QString path;      // local file, opened with the demo user and password
+    QDate firstDay;    // the weighings lie on firstDay..lastDay
+    QDate lastDay;
+    int weighings = 0;
+};
+
+// The cached database of the given size (seed 1, over the last 60 days). Its dates end
+// today, so a file made on an earlier day is replaced. Safe when several benchmark
+// processes ask at once: each builds under a private name and the first rename wins.
+BenchDatabase cachedDemoDatabase(int weighings = 100000);
+
+}  // namespace varen::bench
