@@ -1,7 +1,57 @@
+// varen: the command-line host of the two plug-in libraries.
+#include "app/demo_db_command.h"
+#include "app/register_command.h"
+#include "app/summary_command.h"
+
+#include <QStringList>
 #include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+
+struct Command {
+    std::function<int(const QStringList&)> run;
+    const char* usage;
+};
+
+const std::map<QString, Command>& commands()
+{
+    static const std::map<QString, Command> table = {
+        {"demo-db", {demoDbCommand, "demo-db PATH [--weighings N] [--days D] [--seed S] [--register]"
+                                    "\n      creates a demonstration database"}},
+        {"register", {registerCommand, "register DATABASE [--user U] [--password P]"
+                                       "\n      makes DATABASE the one the libraries open"}},
+        {"where", {whereCommand, "where\n      shows the database the libraries open"}},
+        {"summary", {summaryCommand, "summary [DATABASE]\n      tables, weighings and their period"}},
+        {"demo", {summaryCommand, "demo\n      the main job on the registered database"}},
+    };
+    return table;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: varen COMMAND [ARGS]\n\ncommands:\n");
+    for (const auto& [name, command] : commands())
+        std::fprintf(stderr, "  %s\n", command.usage);
+    return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    std::fprintf(stderr, "usage: varen COMMAND ...\n");
-    return 2;
+    // No application object here: the dialogs make the one they need (windows when
+    // there is a display, none on a console).
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (args.isEmpty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
+        return usage();
+    const auto found = commands().find(args[0]);
+    if (found == commands().end()) {
+        std::fprintf(stderr, "varen: unknown command '%s'\n\n", qPrintable(args[0]));
+        return usage();
+    }
+    return found->second.run(args.mid(1));
 }

@@ -137,12 +137,7 @@ void TFConnexion_mod::DataModuleCreate()
         }
         // Connected: remember the path so the next call of either library finds it.
         try {
-            platform::RegistryKey key;
-            if (key.openKey(kCleRegistreVaren, true)) {
-                key.writeString(QStringLiteral("nom_base"), path);
-                key.writeString(QStringLiteral("nom_user"), user);
-                key.writeString(QStringLiteral("mot_passe"), password);
-            }
+            platform::registerDatabase(path, user, password);
         } catch (const Exception& e) {
             // The database is open; only the memory of its path is lost.
             afficher(e.message());

@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
 #include "platform/db/transaction.h"
+#include "platform/database_location.h"
 
 #include <QString>
 #include <cstdint>
@@ -12,7 +13,7 @@
 namespace varen {
 
 // The registry key of the current user that locates the database.
-inline const char* const kCleRegistreVaren = "\\Software\\Tessamont\\Varen Dizorira";
+inline const char* const kCleRegistreVaren = platform::kVarenRegistryKey;
 
 class TFConnexion_mod {
 public:

@@ -4,7 +4,7 @@
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
-#include "platform/registry.h"
+#include "platform/database_location.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -130,13 +130,9 @@ int runDemoDb(const QStringList& args, QTextStream& out, QTextStream& err)
     out.flush();
     if (a.registerDatabase) {
         try {
-            platform::RegistryKey key;
-            if (!key.openKey(QString::fromLatin1(kRegistryKey), true))
-                throw EInOutError(QStringLiteral("the registry key %1 cannot be opened").arg(kRegistryKey));
-            key.writeString(QStringLiteral("nom_base"), path);
-            key.writeString(QStringLiteral("nom_user"), QString::fromLatin1(kDemoUser));
-            key.writeString(QStringLiteral("mot_passe"), QString::fromLatin1(kDemoPassword));
-            out << "  registered as the current user's database (" << key.location() << ")\n";
+            const QString keptIn = platform::registerDatabase(path, QString::fromLatin1(kDemoUser),
+                                                              QString::fromLatin1(kDemoPassword));
+            out << "  registered as the current user's database (" << keptIn << ")\n";
             out.flush();
         } catch (const std::exception& e) {
             err << "varen demo-db: the database was made but not registered: " << describe(e) << '\n';
@@ -154,21 +150,13 @@ int runSummary(const QStringList& args, QTextStream& out, QTextStream& err)
         err.flush();
         return 2;
     }
-    QString name, user, password;
-    QString registryPlace;
-    {
-        platform::RegistryKey key;
-        if (key.openKey(QString::fromLatin1(kRegistryKey), false)) {
-            registryPlace = key.location();
-            name = key.readString(QStringLiteral("nom_base"));
-            user = key.readString(QStringLiteral("nom_user"));
-            password = key.readString(QStringLiteral("mot_passe"));
-        }
-    }
+    const platform::DatabaseLocation registered = platform::registeredDatabase();
+    QString name = registered.name, user = registered.user, password = registered.password;
+    const QString registryPlace = registered.keptIn;
     if (!args.isEmpty())
         name = args[0];
     if (name.isEmpty()) {
-        err << "varen summary: no database given, and no nom_base value in the registry key " << kRegistryKey;
+        err << "varen summary: no database given, and no nom_base value in the registry key " << platform::kVarenRegistryKey;
         if (!registryPlace.isEmpty())
             err << " (" << registryPlace << ")";
         err << "\n" << summaryUsage();

@@ -23,7 +23,6 @@ QString demoDbUsage();
 QString summaryUsage();
 
 // The registry key where the host finds its database.
-inline constexpr const char* kRegistryKey = "\\Software\\Tessamont\\Varen Dizorira";
 
 // varen demo-db: 0 when the database was made, 1 when making it failed, 2 on bad arguments.
 int runDemoDb(const QStringList& args, QTextStream& out, QTextStream& err);
