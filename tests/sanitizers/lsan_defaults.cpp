@@ -1,0 +1,21 @@
+// Allocations that Firebird's client and engine (and Qt's font set-up) keep for the life
+// of the process. Built into every program of a sanitizer build, so that a program run
+// by hand passes the leak check as it does under ctest.
+#if defined(__GNUC__)
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfbclient.so\n"
+           "leak:libEngine12.so\n"
+           "leak:libfbintl.so\n"
+           "leak:libSrp.so\n"
+           "leak:libLegacy_Auth.so\n"
+           "leak:libtommath.so\n"
+           "leak:gconv\n"
+           "leak:libfontconfig\n";
+}
+
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+#endif
