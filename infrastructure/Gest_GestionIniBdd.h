@@ -93,6 +93,13 @@ public:
 private:
     int getNiveauSection(const QString& poste, const QString& session, const QString& fichier,
                          const QString& section);
+    // Steps 3 to 7 of a write, for a poste and session already resolved.
+    void ecrireLigne(int mode, const QString& poste, const QString& posteLib, const QString& session,
+                     const QString& sessionLib, const QString& fichier, const QString& section,
+                     const QString& sectionLib, int sectionNiveau, const QString& sectionRubrique,
+                     const QString& champ, const QString& champActif, const QString& champValeur,
+                     int champNiveau, const QString& champValeurPossible, const QString& champValeurDef,
+                     const QString& champAide);
     db::Transaction* transaction_ = nullptr;
 };
 
