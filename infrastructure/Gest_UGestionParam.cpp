@@ -1,0 +1,273 @@
+#include "infrastructure/Gest_UGestionParam.h"
+
+#include "infrastructure/Connexion_mod.h"
+#include "infrastructure/Gest_GestionIniBdd.h"
+#include "platform/db/dataset.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/errors.h"
+#include "platform/ini_file.h"
+
+#include <functional>
+
+namespace varen {
+
+namespace {
+
+// The columns shared by the three parameter tables.
+const char* const kColonnesIni =
+    "POSTE VARCHAR(50) NOT NULL, "
+    "POSTE_LIB VARCHAR(50), "
+    "SESSION VARCHAR(50) NOT NULL, "
+    "SESSION_LIB VARCHAR(50), "
+    "FICHIER VARCHAR(50) NOT NULL, "
+    "SECTION VARCHAR(50) NOT NULL, "
+    "SECTION_LIB VARCHAR(50), "
+    "SECTION_NIVEAU INTEGER, "
+    "SECTION_RUBRIQUE VARCHAR(50), "
+    "CHAMP VARCHAR(50) NOT NULL, "
+    "CHAMP_ACTIF CHAR(1), "
+    "CHAMP_VALEUR VARCHAR(200), "
+    "CHAMP_NIVEAU INTEGER, "
+    "CHAMP_VALEURPOSSIBLE VARCHAR(200), "
+    "CHAMP_VALEURDEF VARCHAR(200), "
+    "CHAMP_AIDE VARCHAR(200), ";
+
+QString creationTable(const QString& table, const QString& premieresColonnes, const QString& cle)
+{
+    return QStringLiteral("CREATE TABLE %1 (%2%3CONSTRAINT PK_%1 PRIMARY KEY (%4))")
+        .arg(table, premieresColonnes, QLatin1String(kColonnesIni), cle);
+}
+
+const char* const kCle = "POSTE, SESSION, FICHIER, SECTION, CHAMP";
+const char* const kLigneMode = "SELECT * FROM LICENCE WHERE LICECODE=1";
+
+void executer(const QString& sql)
+{
+    db::Query q(&FConnexion_mod->IBDatabase1, &FConnexion_mod->IBTransaction1);
+    q.sql() << sql;
+    q.execSql();
+}
+
+bool ligneModeExiste()
+{
+    db::Query q(&FConnexion_mod->IBDatabase1, &FConnexion_mod->IBTransaction1);
+    q.sql() << QLatin1String(kLigneMode);
+    q.open();
+    const bool existe = !q.isEmpty();
+    q.close();
+    return existe;
+}
+
+// "Varen.ini" -> "VAREN"; a folder given with the name stays as it is for the file.
+QString nomParametre(const QString& nom)
+{
+    QString resultat = nom.toUpper();
+    resultat.remove(QStringLiteral(".INI"));
+    return resultat;
+}
+
+QString cheminFichier(const QString& nom)
+{
+    const qsizetype barre = nom.lastIndexOf(QLatin1Char('/'));
+    return nom.left(barre + 1) + nomParametre(nom.mid(barre + 1)) + QStringLiteral(".INI");
+}
+
+}  // namespace
+
+TGestionParam::TGestionParam(const QString& nomFichier_, const QString& tableIniConfig_)
+    : tableIniConfig(tableIniConfig_)
+{
+    const QString nom = nomParametre(nomFichier_);
+    if (EstModeDegrade()) {
+        mode = QStringLiteral("N");
+    } else {
+        creerTablesIni();
+        try {
+            db::Query q(&FConnexion_mod->IBDatabase1, &FConnexion_mod->IBTransaction1);
+            q.sql() << QLatin1String(kLigneMode);
+            q.open();
+            if (q.isEmpty())
+                throw EDatabaseError(QStringLiteral("LICENCE : ligne 1 absente"));
+            mode = q.fieldByName(QStringLiteral("LICEENRG")).asString();
+            q.close();
+            if (mode.isEmpty())
+                throw EDatabaseError(QStringLiteral("LICENCE : mode vide"));
+        } catch (const Exception&) {
+            mode = QStringLiteral("N");
+        }
+    }
+    BDD = mode != QLatin1String("N");
+    if (BDD) {
+        IniBddG = std::make_unique<TDMGest_GestionIniBdd>();
+        IniBddG->InitialisationIni(mode, tableIniConfig);
+    } else {
+        IniFileG = std::make_unique<platform::IniFile>(cheminFichier(nomFichier_));
+    }
+    nomFichier = nom;
+}
+
+TGestionParam::~TGestionParam() = default;
+
+QString TGestionParam::getMode() const { return mode; }
+
+QString TGestionParam::ReadString(const QString& Section, const QString& Champ, const QString& ValeurParDefaut)
+{
+    if (BDD)
+        return IniBddG->ReadStringAvance(nomFichier, Section, Champ, ValeurParDefaut, QStringLiteral("defaut"),
+                                         QStringLiteral("defaut"));
+    return IniFileG->ReadString(Section, Champ, ValeurParDefaut);
+}
+
+int TGestionParam::ReadInteger(const QString& Section, const QString& Champ, int ValeurParDefaut)
+{
+    if (BDD)
+        return IniBddG->ReadIntegerAvance(nomFichier, Section, Champ, ValeurParDefaut, QStringLiteral("defaut"),
+                                          QStringLiteral("defaut"));
+    return IniFileG->ReadInteger(Section, Champ, ValeurParDefaut);
+}
+
+double TGestionParam::ReadFloat(const QString& Section, const QString& Champ, double ValeurParDefaut)
+{
+    if (BDD)
+        return IniBddG->ReadFloatAvance(nomFichier, Section, Champ, ValeurParDefaut, QStringLiteral("defaut"),
+                                        QStringLiteral("defaut"));
+    return IniFileG->ReadFloat(Section, Champ, ValeurParDefaut);
+}
+
+void TGestionParam::WriteString(const QString& Section, const QString& Champ, const QString& champValeur)
+{
+    if (!BDD) {
+        IniFileG->WriteString(Section, Champ, champValeur);
+        return;
+    }
+    IniBddG->WriteStringAvance(2, QStringLiteral("defaut"), QString(), QStringLiteral("defaut"), QString(), nomFichier,
+                               Section, QString(), 2, QString(), Champ, QStringLiteral("O"), champValeur, 2, QString(),
+                               QString(), QString());
+    IniBddG->Commit();
+}
+
+void TGestionParam::WriteInteger(const QString& Section, const QString& Champ, int champValeur)
+{
+    if (!BDD) {
+        IniFileG->WriteInteger(Section, Champ, champValeur);
+        return;
+    }
+    IniBddG->WriteIntegeravance(2, QStringLiteral("defaut"), QString(), QStringLiteral("defaut"), QString(),
+                                nomFichier, Section, QString(), 2, QString(), Champ, QStringLiteral("O"), champValeur,
+                                2, QString(), QString(), QString());
+    IniBddG->Commit();
+}
+
+void TGestionParam::ReadSections(QStringList& laListe)
+{
+    if (BDD)
+        IniBddG->ReadSectionsAvance(nomFichier, laListe, QStringLiteral("defaut"), QStringLiteral("defaut"));
+    else
+        IniFileG->ReadSections(laListe);
+}
+
+bool TGestionParam::SectionExists(const QString& Section)
+{
+    if (BDD)
+        return IniBddG->SectionExistsAvance(nomFichier, Section, QStringLiteral("defaut"), QStringLiteral("defaut"));
+    return IniFileG->SectionExists(Section);
+}
+
+bool TGestionParam::ValueExists(const QString& Section, const QString& Ident)
+{
+    if (BDD)
+        return IniBddG->ValueExistsAvance(nomFichier, Section, Ident, QStringLiteral("defaut"),
+                                          QStringLiteral("defaut"));
+    return IniFileG->ValueExists(Section, Ident);
+}
+
+void TGestionParam::chargerFichierIni()
+{
+    if (!BDD)
+        return;
+    if (ReadInteger(QStringLiteral("VERSION"), QStringLiteral("NUMERO"), 0) == 0) {
+        IniBddG->WriteStringAvance(2, QStringLiteral("defaut"), QString(), QStringLiteral("defaut"), QString(),
+                                   nomFichier, QStringLiteral("VERSION"), QString(), 3, QString(),
+                                   QStringLiteral("NUMERO"), QStringLiteral("O"), QStringLiteral("0"), 3, QString(),
+                                   QString(), QString());
+        IniBddG->Commit();
+    }
+    for (const char* fichier : {"VAREN.ini", "BRAVIC.ini", "TOLSAN.ini", "MERVEL.ini", "PODRAC.ini", "VAREN_ZOD.ini"}) {
+        IniBddG->ImportationFichierIni(QLatin1String(fichier), false, QStringLiteral("defaut"),
+                                       QStringLiteral("defaut"));
+        IniBddG->Commit();
+    }
+}
+
+void TGestionParam::majModele()
+{
+    if (BDD)
+        IniBddG->majModele();
+}
+
+bool TGestionParam::tableExiste(const QString& name)
+{
+    db::Query q(&FConnexion_mod->IBDatabase1);
+    q.sql() << QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :NameTable");
+    q.paramByName(QStringLiteral("NameTable")).setAsString(name.toUpper());
+    q.open();
+    const bool existe = !q.isEmpty();
+    q.close();
+    return existe;
+}
+
+bool TGestionParam::champExiste(const QString& table, const QString& column)
+{
+    db::Query q(&FConnexion_mod->IBDatabase1);
+    q.sql() << QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :NameTable "
+                              "AND UPPER(RDB$FIELD_NAME) = :FieldName");
+    q.paramByName(QStringLiteral("NameTable")).setAsString(table.toUpper());
+    q.paramByName(QStringLiteral("FieldName")).setAsString(column.toUpper());
+    q.open();
+    const bool existe = !q.isEmpty();
+    q.close();
+    return existe;
+}
+
+void TGestionParam::creerTablesIni()
+{
+    struct Etape {
+        std::function<bool()> aFaire;
+        std::function<void()> faire;
+        const char* message;
+    };
+    const Etape etapes[] = {
+        {[this] { return !tableExiste(QStringLiteral("INI_CONFIG")); },
+         [] { executer(creationTable(QStringLiteral("INI_CONFIG"), QString(), QLatin1String(kCle))); },
+         "Erreur GestionIni, creation table INI_CONFIG : "},
+        {[this] { return !tableExiste(QStringLiteral("INI_CONFIG_TMP")); },
+         [] { executer(creationTable(QStringLiteral("INI_CONFIG_TMP"), QString(), QLatin1String(kCle))); },
+         "Erreur GestionIni, creation table INI_CONFIG_TMP : "},
+        {[this] { return !tableExiste(QStringLiteral("INI_CONFIG_ARCH")); },
+         [] {
+             executer(creationTable(QStringLiteral("INI_CONFIG_ARCH"), QStringLiteral("DATE_ARCH DATE NOT NULL, "),
+                                    QStringLiteral("DATE_ARCH, ") + QLatin1String(kCle)));
+         },
+         "Erreur GestionIni, creation table INI_CONFIG_ARCH : "},
+        {[this] { return !champExiste(QStringLiteral("INI_CONFIG_TMP"), QStringLiteral("FLAG_MODIF")); },
+         [] { executer(QStringLiteral("ALTER TABLE INI_CONFIG_TMP") + QStringLiteral(" ADD FLAG_MODIF VARCHAR(1);")); },
+         "Erreur GestionIni, creation champs FLAG_MODIF dans table INI_CONFIG_TMP : "},
+        {[] { return !ligneModeExiste(); },
+         [] {
+             executer(QStringLiteral(
+                 "INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (1,'MODE_GESTION_INI', 'N');"));
+         },
+         "Erreur GestionIni, activation dans table licence : "},
+    };
+    for (const Etape& etape : etapes) {
+        try {
+            if (etape.aFaire())
+                etape.faire();
+        } catch (const Exception& e) {
+            platform::dialogs().message(QString::fromUtf8(etape.message) + e.message());
+            return;
+        }
+    }
+}
+
+}  // namespace varen
