@@ -226,9 +226,19 @@ void DataSet::checkActive() const
         fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
-void DataSet::checkBrowse() const
+void DataSet::checkBrowse()
 {
     checkActive();
+    // Moving away from a record being edited keeps the edit, as the platform does.
+    if (isEditing(state_))
+        post();
+}
+
+void DataSet::scrolled()
+{
+    if (afterScroll)
+        afterScroll(*this);
+    notify();
 }
 
 void DataSet::open()
@@ -413,24 +423,18 @@ void DataSet::notify(Field* changed)
 
 void DataSet::first()
 {
-    checkActive();
-    if (isEditing(state_))
-        post();
+    checkBrowse();
     if (unidirectional_ && fetchedCount_ > 1)
         fail(QStringLiteral("Operation not allowed on a unidirectional dataset"));
     current_ = rows_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = rows_.empty();
-    if (afterScroll)
-        afterScroll(*this);
-    notify();
+    scrolled();
 }
 
 void DataSet::next()
 {
-    checkActive();
-    if (isEditing(state_))
-        post();
+    checkBrowse();
     bof_ = false;
     if (!unidirectional_ && current_ + 1 < int(rows_.size())) {
         ++current_;
@@ -440,9 +444,7 @@ void DataSet::next()
         eof_ = true;
         return;
     }
-    if (afterScroll)
-        afterScroll(*this);
-    notify();
+    scrolled();
 }
 
 void DataSet::prior()
@@ -460,23 +462,17 @@ void DataSet::prior()
         bof_ = true;
         return;
     }
-    if (afterScroll)
-        afterScroll(*this);
-    notify();
+    scrolled();
 }
 
 void DataSet::last()
 {
-    checkActive();
-    if (isEditing(state_))
-        post();
+    checkBrowse();
     fetchAll();
     current_ = int(rows_.size()) - 1;
     eof_ = true;
     bof_ = rows_.empty();
-    if (afterScroll)
-        afterScroll(*this);
-    notify();
+    scrolled();
 }
 
 int DataSet::moveBy(int distance)
@@ -503,9 +499,7 @@ int DataSet::moveBy(int distance)
 
 void DataSet::setRecNo(int recNo)
 {
-    checkActive();
-    if (isEditing(state_))
-        post();
+    checkBrowse();
     while (int(rows_.size()) < recNo && fetchOne()) {
     }
     if (rows_.empty())
@@ -513,16 +507,12 @@ void DataSet::setRecNo(int recNo)
     current_ = std::clamp(recNo, 1, int(rows_.size())) - 1;
     bof_ = current_ == 0;
     eof_ = false;
-    if (afterScroll)
-        afterScroll(*this);
-    notify();
+    scrolled();
 }
 
 bool DataSet::locate(const QString& fieldName, const Value& value)
 {
-    checkActive();
-    if (isEditing(state_))
-        post();
+    checkBrowse();
     const int index = fieldByName(fieldName).index();
     const QString wanted = value.toString();
     for (int i = 0;; ++i) {
@@ -544,9 +534,7 @@ bool DataSet::locate(const QString& fieldName, const Value& value)
 
 void DataSet::insert()
 {
-    checkActive();
-    if (isEditing(state_))
-        post();
+    checkBrowse();
     if (insertSql_.join(QString()).trimmed().isEmpty())
         fail(QStringLiteral("Cannot modify a read-only dataset"));
     if (beforeInsert)
@@ -561,9 +549,7 @@ void DataSet::insert()
 
 void DataSet::append()
 {
-    checkActive();
-    if (isEditing(state_))
-        post();
+    checkBrowse();
     fetchAll();
     insert();
     insertedAt_ = int(rows_.size());
@@ -598,15 +584,9 @@ Statement& DataSet::modificationStatement(const QString& text, Transaction& tr)
     return *modifications_.back();
 }
 
-void DataSet::execModification(const QStringList& sqlLines, const std::vector<Value>& values,
-                               const std::vector<Value>& oldValues)
+void DataSet::bindFromRecord(Statement& statement, Params& bound, const std::vector<Value>& values,
+                             const std::vector<Value>& oldValues)
 {
-    Transaction* tr = transaction();
-    if (!tr)
-        fail(QStringLiteral("Transaction not assigned"));
-    tr->ensureActive();
-    Statement& statement = modificationStatement(sqlLines.join('\n'), *tr);
-    Params bound;
     bound.reset(statement.parsed().names);
     for (int i = 0; i < bound.count(); ++i) {
         Param& p = bound.at(i);
@@ -619,6 +599,18 @@ void DataSet::execModification(const QStringList& sqlLines, const std::vector<Va
             fail(QStringLiteral("No field for parameter '%1'").arg(p.name()));
         p.setValue((old ? oldValues : values)[size_t(f->index())]);
     }
+}
+
+void DataSet::execModification(const QStringList& sqlLines, const std::vector<Value>& values,
+                               const std::vector<Value>& oldValues)
+{
+    Transaction* tr = transaction();
+    if (!tr)
+        fail(QStringLiteral("Transaction not assigned"));
+    tr->ensureActive();
+    Statement& statement = modificationStatement(sqlLines.join('\n'), *tr);
+    Params bound;
+    bindFromRecord(statement, bound, values, oldValues);
     statement.execute(*tr, bound);
     statement.closeCursor();
     rowsAffected_ = statement.rowsAffected();
@@ -631,17 +623,7 @@ void DataSet::refreshRow(std::vector<Value>& row)
     Transaction* tr = transaction();
     Statement& statement = modificationStatement(refreshSql_.join('\n'), *tr);
     Params bound;
-    bound.reset(statement.parsed().names);
-    for (int i = 0; i < bound.count(); ++i) {
-        Param& p = bound.at(i);
-        QString name = p.name();
-        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive))
-            name = name.mid(4);
-        Field* f = findField(name);
-        if (!f)
-            fail(QStringLiteral("No field for parameter '%1'").arg(p.name()));
-        p.setValue(row[size_t(f->index())]);
-    }
+    bindFromRecord(statement, bound, row, row);
     statement.execute(*tr, bound);
     std::vector<Value> fresh;
     const bool found = statement.fetch(fresh);
@@ -725,9 +707,7 @@ void DataSet::deleteRecord()
 
 void DataSet::refresh()
 {
-    checkActive();
-    if (isEditing(state_))
-        post();
+    checkBrowse();
     if (!refreshSql_.join(QString()).trimmed().isEmpty()) {
         if (current_ >= 0)
             refreshRow(rows_[size_t(current_)]);

@@ -126,7 +126,10 @@ private:
     friend class DataSource;
 
     void checkActive() const;
-    void checkBrowse() const;
+    void checkBrowse();
+    void scrolled();
+    void bindFromRecord(Statement& statement, Params& bound, const std::vector<Value>& values,
+                        const std::vector<Value>& oldValues);
     void ensureStatement();
     bool fetchOne();
     void buildFields();
