@@ -1,5 +1,6 @@
 // varen: the command-line host of the two plug-in libraries.
 #include "app/demo_db_command.h"
+#include "app/param_command.h"
 #include "app/register_command.h"
 #include "app/summary_command.h"
 
@@ -23,6 +24,8 @@ const std::map<QString, Command>& commands()
         {"register", {registerCommand, "register DATABASE [--user U] [--password P]"
                                        "\n      makes DATABASE the one the libraries open"}},
         {"where", {whereCommand, "where\n      shows the database the libraries open"}},
+        {"param", {paramCommand, "param get|set|import|update-model ..."
+                                 "\n      the settings of this workstation and user (varen param for details)"}},
         {"summary", {summaryCommand, "summary [DATABASE]\n      tables, weighings and their period"}},
         {"demo", {summaryCommand, "demo\n      the main job on the registered database"}},
     };
