@@ -38,6 +38,7 @@ TEST(ConnectionErrors, NameWhatFailed)
         {garbage.fileName(), "garbage.fdb"},
         {"no-such-host.invalid:/tmp/x.fdb", "no-such-host.invalid"},
         {"localhost/1:/tmp/x.fdb", "Unable to complete network request"},
+        {dir.path(), dir.path()},  // a folder, not a database file
         {"", "Database name is missing"},
     };
     for (const Case& c : cases) {
