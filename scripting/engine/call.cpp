@@ -1,0 +1,32 @@
+#include "scripting/engine/call.h"
+
+#include "scripting/engine/convert.h"
+#include "scripting/engine/runtime.h"
+#include "scripting/engine/types.h"
+
+namespace varen::script {
+
+qint64 Call::integer(int i) const { return toInteger((*this)[i]); }
+double Call::number(int i) const { return toFloat((*this)[i]); }
+bool Call::boolean(int i) const { return toBoolean((*this)[i]); }
+QString Call::string(int i) const { return toText((*this)[i]); }
+
+ScriptObject* Call::object(int i) const {
+    const Value& v = (*this)[i];
+    return v.isObject() ? v.object() : nullptr;
+}
+
+void Call::setVar(int i, Value v) {
+    Value& target = args_[i].deref();
+    target = convertTo(v, routine_.params[size_t(i)].type);
+}
+
+void* Call::hostContext() const { return rt_.hostContext; }
+
+Value Call::newObject(const ClassInfo* cls, std::unique_ptr<HostObject> host) {
+    ScriptObject* o = rt_.newObject(cls);
+    o->host = std::move(host);
+    return Value::object(o);
+}
+
+}  // namespace varen::script

@@ -1,0 +1,157 @@
+#include "scripting/engine/call_nodes.h"
+
+#include "scripting/engine/call.h"
+#include "scripting/engine/object.h"
+#include "platform/errors.h"
+
+#include <new>
+
+namespace varen::script {
+
+void ArgList::fill(Frame& f, Value* out) const {
+    const size_t n = args.size();
+    for (size_t i = 0; i < n; ++i) {
+        Expr* e = args[i];
+        switch (pass[i]) {
+        case ArgPass::Int: out[i] = Value(e->evalInt(f)); break;
+        case ArgPass::Float: out[i] = Value(e->evalFloat(f)); break;
+        case ArgPass::Bool: out[i] = Value(e->evalBool(f)); break;
+        case ArgPass::Str: out[i] = Value(e->evalStr(f)); break;
+        case ArgPass::Value: out[i] = convertTo(e->eval(f), types[i], e->pos); break;
+        case ArgPass::Ref: {
+            HeapData* keep = nullptr;
+            Value* target = e->ref(f, &keep);
+            out[i] = target->isRef() ? *target : Value::ref(target, keep);
+            break;
+        }
+        }
+    }
+}
+
+namespace {
+struct FramePop {
+    ValueStack& stack;
+    Value* frame;
+    int size;
+    ValueStack::Mark mark;
+    ~FramePop() { stack.pop(frame, size, mark); }
+};
+}  // namespace
+
+Value ScriptCall::call(Frame& f) const {
+    Runtime& rt = *f.rt;
+    const Routine& r = *routine;
+    CallGuard guard(rt, pos);
+    ValueStack::Mark mark;
+    Value* frame = rt.stack.push(r.frameSize, mark);
+    FramePop pop{rt.stack, frame, r.frameSize, mark};
+    args.fill(f, frame);
+    const int np = int(r.params.size());
+    for (int i = np; i < r.frameSize; ++i) frame[i] = r.localTypes[size_t(i - np)]->defaultValue();
+    Frame callee{frame, f.globals, &rt};
+    if (r.body) r.body->exec(callee);
+    return r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Value();
+}
+
+void translateNativeError(SourcePos pos) {
+    try {
+        throw;
+    } catch (RuntimeError& e) {
+        if (e.pos.line == 0) e.pos = pos;
+        throw;
+    } catch (const varen::Exception& e) {
+        throw RuntimeError{QString::fromLatin1(e.className()), e.message(), pos};
+    } catch (const std::bad_alloc&) {
+        throw RuntimeError{QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"), pos};
+    } catch (const std::exception& e) {
+        throw RuntimeError{QStringLiteral("Exception"), QString::fromUtf8(e.what()), pos};
+    }
+}
+
+Value invokeNative(const Routine& routine, Call& call, SourcePos pos) {
+    if (!routine.native) return routine.result ? routine.result->defaultValue() : Value();
+    try {
+        Value r = routine.native(call);
+        if (routine.result) {
+            const TypeKind k = routine.result->kind;
+            const bool fits = (k == TypeKind::Integer && r.isInteger()) || (k == TypeKind::Float && r.isFloat()) ||
+                              (k == TypeKind::String && r.isString()) || (k == TypeKind::Boolean && r.isBoolean());
+            if (!fits) r = convertTo(r, routine.result, pos);
+        }
+        return r;
+    } catch (const ScriptRaise&) {
+        throw;
+    } catch (const FatalError&) {
+        throw;
+    } catch (...) {
+        translateNativeError(pos);
+    }
+    return Value();
+}
+
+namespace {
+// Small argument lists live on the C++ stack; larger ones on the run's stack.
+class ArgBuffer {
+public:
+    ArgBuffer(Runtime& rt, int n) : rt_(rt), n_(n) {
+        data_ = n <= kLocal ? local_ : rt.stack.push(n, mark_);
+    }
+    ~ArgBuffer() {
+        if (n_ > kLocal) rt_.stack.pop(data_, n_, mark_);
+    }
+    Value* data() { return data_; }
+
+private:
+    static constexpr int kLocal = 6;
+    Runtime& rt_;
+    int n_;
+    Value local_[kLocal];
+    Value* data_;
+    ValueStack::Mark mark_{};
+};
+}  // namespace
+
+Value NativeCall::call(Frame& f) const {
+    Runtime& rt = *f.rt;
+    ScriptObject* selfObject = nullptr;
+    if (self) selfObject = liveObject(self->eval(f), pos);
+    const int n = int(args.args.size());
+    ArgBuffer buffer(rt, n);
+    args.fill(f, buffer.data());
+    Call c(rt, buffer.data(), n, selfObject, *routine);
+    return invokeNative(*routine, c, pos);
+}
+
+Value ConstructorCall::call(Frame& f) const {
+    Runtime& rt = *f.rt;
+    const int n = int(args.args.size());
+    ArgBuffer buffer(rt, n);
+    args.fill(f, buffer.data());
+    ScriptObject* o = rt.newObject(cls);
+    if (routine && routine->nativeConstructor) {
+        Call c(rt, buffer.data(), n, o, *routine);
+        try {
+            o->host = routine->nativeConstructor(c);
+        } catch (const ScriptRaise&) {
+            throw;
+        } catch (const FatalError&) {
+            throw;
+        } catch (...) {
+            translateNativeError(pos);
+        }
+    }
+    return Value::object(o);
+}
+
+Value DestructorCall::call(Frame& f) const {
+    const Value v = self->eval(f);
+    ScriptObject* o = v.deref().isObject() ? v.deref().object() : nullptr;
+    if (!o) return Value();
+    if (o->freed) throwRuntime("EScriptError", QStringLiteral("Object already freed"), pos);
+    o->freed = true;
+    std::unique_ptr<HostObject> host = std::move(o->host);
+    host.reset();
+    return Value();
+}
+
+}  // namespace varen::script

@@ -1,0 +1,137 @@
+// The language, as small programs and what they print.
+#include "script_runner.h"
+
+#include "platform/regional/format_settings.h"
+
+#include <gtest/gtest.h>
+
+using namespace varen::script;
+using namespace varen::script::testing;
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* program;
+    const char* expected;
+};
+
+void runTable(const Case* begin, const Case* end) {
+    varen::platform::ScopedFormatSettings french(varen::platform::FormatSettings::french());
+    for (const Case* c = begin; c != end; ++c)
+        EXPECT_EQ(summary(QString::fromUtf8(c->program)), c->expected) << c->name << "\n" << c->program;
+}
+
+const Case kExpressions[] = {
+    {"integer arithmetic", "Print(1 + 2 * 3 - 4 div 3 + 7 mod 4);", "9"},
+    {"precedence of not and comparison", "Print(not (1 > 2) and (3 >= 3));", "True"},
+    {"unary minus binds tighter", "Print(-2 * 3 + 10);", "4"},
+    {"float division", "Print(7 / 2);", "3,5"},
+    {"integer widens to float", "var f: Float; f := 3; Print(f + 0.25);", "3,25"},
+    {"hex literal", "Print($FF + $10);", "271"},
+    {"float literals", "Print(1.5e3); Print(2.5E-1);", "1500\n0,25"},
+    {"64-bit integers", "Print(9223372036854775807); Print(1 shl 40);", "9223372036854775807\n1099511627776"},
+    {"bitwise and or xor not", "Print(12 and 10); Print(12 or 3); Print(12 xor 10); Print(not 0);", "8\n15\n6\n-1"},
+    {"shifts", "Print(1 shl 4); Print(256 shr 4);", "16\n16"},
+    {"boolean operators", "Print(True xor False); Print(False or True); Print(True and False);", "True\nTrue\nFalse"},
+    {"short circuit and", "var s: String; if (Length(s) > 0) and (s[1] = 'x') then Print('x') else Print('empty');", "empty"},
+    {"string concatenation and quotes", "Print('it''s' + ' ' + 'ok');", "it's ok"},
+    {"character codes", "Print(Length('a'#13#10'b')); Print(#65#66);", "4\nAB"},
+    {"double quoted strings", "Print(\"dq\");", "dq"},
+    {"string comparison", "Print('abc' < 'abd'); Print('b' > 'abc'); Print('x' = 'x');", "True\nTrue\nTrue"},
+    {"string indexing", "var s := 'hello'; Print(s[1] + s[5]);", "ho"},
+    {"string char assignment", "var s := 'hello'; s[1] := 'J'; Print(s);", "Jello"},
+    {"in with characters", "var c := '5'; Print(c in ['0'..'9']); Print('x' in ['a', 'b']);", "True\nFalse"},
+    {"in with integers", "Print(5 in [1, 3..6]); Print(7 in [1, 3..6]);", "True\nFalse"},
+    {"mixed comparisons", "Print(2 = 2.0); Print(1 < 1.5);", "True\nTrue"},
+    {"constant folding keeps types", "const N = 10 * 2; Print(N div 3);", "6"},
+    {"comments", "// line\n{ brace } (* paren *) Print(1); { multi\nline }", "1"},
+    {"case-insensitive keywords and names", "VAR Xy: INTEGER; BEGIN xY := 4; PRINT(XY); END.", "4"},
+    {"compound assignment", "var i := 5; i += 3; i -= 1; i *= 2; Print(i);", "14"},
+    {"float compound division", "var f := 9.0; f /= 2; Print(f);", "4,5"},
+};
+
+const Case kStatements[] = {
+    {"if else", "var x := 3; if x > 2 then Print('big') else Print('small');", "big"},
+    {"nested if dangling else", "if True then if False then Print(1) else Print(2);", "2"},
+    {"case with ranges and else",
+     "var i: Integer; for i := 1 to 5 do case i of 1: Print('one'); 2, 3: Print('few'); 4..10: Print('many') end;",
+     "one\nfew\nfew\nmany\nmany"},
+    {"case else", "case 42 of 1: Print(1) else Print('other') end;", "other"},
+    {"case on strings", "var s := 'b'; case s of 'a': Print('A'); 'b': Print('B'); end;", "B"},
+    {"while", "var i := 0; while i < 3 do begin Print(i); i := i + 1; end;", "0\n1\n2"},
+    {"repeat until", "var i := 0; repeat i := i + 2 until i >= 5; Print(i);", "6"},
+    {"for downto", "var i: Integer; for i := 3 downto 1 do Print(i);", "3\n2\n1"},
+    {"for with inline variable", "for var i := 1 to 2 do Print(i);", "1\n2"},
+    {"for bounds evaluated once", "var n := 3; var i: Integer; for i := 1 to n do n := 10; Print(n);", "10"},
+    {"empty for range", "var i: Integer; for i := 5 to 1 do Print(i); Print('done');", "done"},
+    {"break and continue",
+     "var i: Integer; for i := 1 to 10 do begin if i = 2 then continue; if i = 5 then break; Print(i); end;", "1\n3\n4"},
+    {"begin end dot ends the program", "var x: Integer;\nbegin\n  x := 7;\n  Print(x);\nend.\nthis is ignored", "7"},
+    {"end semicolon", "begin Print('a'); end;", "a"},
+    {"inline var with type", "var x : Integer := 5; Print(x * 2);", "10"},
+    {"var section then statements", "var a, b: Integer; s: String;\na := 1; b := 2; s := 'r'; Print(s + IntToStr(a + b));", "r3"},
+    {"exit at top level", "Print(1); exit; Print(2);", "1"},
+    {"static array", "var a: array[0..2] of Integer; a[0] := 1; a[2] := 3; Print(a[0] + a[1] + a[2]); Print(High(a));", "4\n2"},
+    {"static arrays are copied", "type T = array[1..2] of Integer; var a, b: T; a[1] := 1; b := a; b[1] := 9; Print(a[1]);", "1"},
+    {"dynamic array", "var a: array of String; SetLength(a, 2); a[0] := 'x'; a[1] := 'y'; Print(Length(a)); Print(a[0] + a[High(a)]);",
+     "2\nxy"},
+    {"dynamic arrays are shared", "var a, b: array of Integer; SetLength(a, 1); b := a; b[0] := 5; Print(a[0]);", "5"},
+    {"setlength keeps content", "var a: array of Integer; SetLength(a, 2); a[1] := 4; SetLength(a, 5); Print(a[1] + a[4]); Print(Low(a));", "4\n0"},
+    {"two-dimensional array", "var m: array[0..1, 0..2] of Integer; m[1, 2] := 6; m[0][1] := 1; Print(m[1][2] + m[0, 1]);", "7"},
+    {"records", "type TP = record x, y: Integer; name: String; end; var p: TP; p.x := 2; p.name := 'p'; Print(p.name + IntToStr(p.x + p.y));", "p2"},
+    {"records are copied", "type TP = record x: Integer; end; var p, q: TP; p.x := 1; q := p; q.x := 2; Print(p.x);", "1"},
+    {"variants", "var v: Variant; v := 3; Print(v + 4); v := 'a'; Print(v + 'b'); v := 1.5; Print(v * 2);", "7\nab\n3"},
+    {"variant to typed", "var v: Variant := '12'; var i: Integer; i := v; Print(i + 1);", "13"},
+    {"string setlength", "var s := 'ab'; SetLength(s, 1); Print(s);", "a"},
+    {"inc and dec", "var i := 1; Inc(i); Inc(i, 10); Dec(i); Print(i);", "11"},
+};
+
+const Case kRoutines[] = {
+    {"function with result", "function Sq(x: Integer): Integer; begin Result := x * x; end; Print(Sq(7));", "49"},
+    {"function name as result", "function Two: Integer; begin Two := 2; end; Print(Two + Two());", "4"},
+    {"procedure with var parameter", "procedure Bump(var x: Integer); begin x := x + 1; end; var n := 1; Bump(n); Bump(n); Print(n);", "3"},
+    {"var parameter on array element",
+     "procedure Put(var s: String); begin s := 'set'; end; var a: array of String; SetLength(a, 1); Put(a[0]); Print(a[0]);", "set"},
+    {"const parameter", "function Twice(const s: String): String; begin Result := s + s; end; Print(Twice('ab'));", "abab"},
+    {"default parameters",
+     "function Pad(s: String; n: Integer = 3; c: String = '*'): String; begin Result := s; while Length(Result) < n do Result := c + Result; end;"
+     " Print(Pad('a')); Print(Pad('a', 2)); Print(Pad('a', 4, '0'));",
+     "**a\n*a\n000a"},
+    {"recursion", "function Fib(n: Integer): Integer; begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end; Print(Fib(20));", "6765"},
+    {"exit with value", "function F(x: Integer): String; begin if x > 0 then Exit('pos'); Result := 'neg'; end; Print(F(1) + F(-1));", "posneg"},
+    {"exit in procedure", "procedure P; begin Print('a'); Exit; Print('b'); end; P;", "a"},
+    {"call without parentheses", "procedure Hello; begin Print('hi'); end; Hello; Hello();", "hi\nhi"},
+    {"locals are fresh per call", "function C: Integer; var n: Integer; begin n := n + 1; Result := n; end; Print(C + C);", "2"},
+    {"globals from routines", "var g := 1; procedure Add; begin g := g * 10; end; Add; Add; Print(g);", "100"},
+    {"forward declaration",
+     "function IsEven(n: Integer): Boolean; forward; function IsOdd(n: Integer): Boolean; begin if n = 0 then Result := False else Result := IsEven(n - 1); end;"
+     " function IsEven(n: Integer): Boolean; begin if n = 0 then Result := True else Result := IsOdd(n - 1); end; Print(IsOdd(7));",
+     "True"},
+    {"declarations between statements", "Print(1); function F: Integer; begin Result := 2; end; Print(F);", "1\n2"},
+};
+
+const Case kExceptions[] = {
+    {"raise and catch", "try raise Exception.Create('boom'); except on E: Exception do Print(E.Message); end;", "boom"},
+    {"catch all", "try raise Exception.Create('x'); except Print('caught'); end;", "caught"},
+    {"runtime error is catchable", "var z := 0; try Print(1 div z); except on E: EDivByZero do Print(E.ClassName + ': ' + E.Message); end;",
+     "EDivByZero: Division by zero"},
+    {"conversion error class", "try StrToInt('abc'); except on E: EConvertError do Print(E.Message); end;", "'abc' is not a valid integer value"},
+    {"handler order", "try raise EConvertError.Create('c'); except on E: EDivByZero do Print('div'); on E: Exception do Print('any ' + E.Message); end;",
+     "any c"},
+    {"finally runs", "try Print('body'); finally Print('finally'); end;", "body\nfinally"},
+    {"finally on exception", "try try raise Exception.Create('e'); finally Print('cleanup'); end; except Print('outer'); end;", "cleanup\nouter"},
+    {"re-raise", "try try raise Exception.Create('inner'); except Print('log'); raise; end; except on E: Exception do Print(E.Message); end;",
+     "log\ninner"},
+    {"finally with exit", "procedure P; begin try Exit; finally Print('f'); end; end; P;", "f"},
+    {"except else", "try raise Exception.Create('q'); except on E: EConvertError do Print('no'); else Print('else'); end;", "else"},
+    {"uncaught raise stops the run", "Print('a'); raise Exception.Create('stop'); Print('b');",
+     "runtime: Runtime Error: Exception: stop [line: 1, column: 13]"},
+};
+
+}  // namespace
+
+TEST(Language, Expressions) { runTable(std::begin(kExpressions), std::end(kExpressions)); }
+TEST(Language, Statements) { runTable(std::begin(kStatements), std::end(kStatements)); }
+TEST(Language, Routines) { runTable(std::begin(kRoutines), std::end(kRoutines)); }
+TEST(Language, Exceptions) { runTable(std::begin(kExceptions), std::end(kExceptions)); }
