@@ -20,6 +20,7 @@ demo() {
   cmake --build "$ROOT/build/release" -j "$(nproc)"
   local varen="$ROOT/build/release/app/varen"
   local db="$ROOT/demo/varen-demo.fdb"
+  mkdir -p "$ROOT/demo"
   if [ ! -f "$db" ]; then
     "$varen" demo-db "$db" --register
   else
