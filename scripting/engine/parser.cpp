@@ -24,7 +24,7 @@ void Parser::closeWith(Tok end, const char* opener, SourcePos openPos) {
         return;
     }
     const QString what = QStringLiteral("\"%1\" expected (to close \"%2\" at line %3)").arg(tokenName(end), QLatin1String(opener)).arg(openPos.line);
-    ts_.expected(what);
+    ts_.expectedPhrase(what);
 }
 
 // Program ::= ["program" Name ";"] ["uses" Name {"," Name} ";"] {Item [";"]} [EOF | "."]

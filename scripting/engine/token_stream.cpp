@@ -21,9 +21,9 @@ void TokenStream::advance() {
     }
 }
 
-void TokenStream::expected(const QString& what) const {
-    if (cur_.kind == Tok::Eof) error(QStringLiteral("%1 expected but end of text found").arg(what), cur_.pos);
-    error(QStringLiteral("%1 expected but \"%2\" found").arg(what, lexer_.text(cur_).left(40).toString()), cur_.pos);
+void TokenStream::expectedPhrase(const QString& phrase) const {
+    if (cur_.kind == Tok::Eof) error(QStringLiteral("%1 but end of text found").arg(phrase), cur_.pos);
+    error(QStringLiteral("%1 but \"%2\" found").arg(phrase, lexer_.text(cur_).left(40).toString()), cur_.pos);
 }
 
 void TokenStream::expect(Tok k) {

@@ -24,7 +24,10 @@ public:
     QString identifier(SourcePos* pos = nullptr);
     QString text(const Token& t) const { return lexer_.text(t).toString(); }
     [[noreturn]] void error(const QString& message, SourcePos pos) const { throw CompileError{message, pos}; }
-    [[noreturn]] void expected(const QString& what) const;
+    // "<what> expected but "x" found".
+    [[noreturn]] void expected(const QString& what) const { expectedPhrase(what + QStringLiteral(" expected")); }
+    // "<phrase> but "x" found".
+    [[noreturn]] void expectedPhrase(const QString& phrase) const;
 
 private:
     QString source_;
