@@ -9,15 +9,15 @@
 namespace varen::script {
 
 void ArgList::fill(Frame& f, Value* out) const {
-    const size_t n = args.size();
+    const size_t n = items.size();
     for (size_t i = 0; i < n; ++i) {
-        Expr* e = args[i];
-        switch (pass[i]) {
+        Expr* e = items[i].expr;
+        switch (items[i].pass) {
         case ArgPass::Int: out[i] = Value(e->evalInt(f)); break;
         case ArgPass::Float: out[i] = Value(e->evalFloat(f)); break;
         case ArgPass::Bool: out[i] = Value(e->evalBool(f)); break;
         case ArgPass::Str: out[i] = Value(e->evalStr(f)); break;
-        case ArgPass::Value: out[i] = convertTo(e->eval(f), types[i], e->pos); break;
+        case ArgPass::Value: out[i] = convertTo(e->eval(f), items[i].type, e->pos); break;
         case ArgPass::Ref: {
             HeapData* keep = nullptr;
             Value* target = e->ref(f, &keep);
@@ -115,7 +115,7 @@ Value NativeCall::call(Frame& f) const {
     Runtime& rt = *f.rt;
     ScriptObject* selfObject = nullptr;
     if (self) selfObject = liveObject(self->eval(f), pos);
-    const int n = int(args.args.size());
+    const int n = args.size();
     ArgBuffer buffer(rt, n);
     args.fill(f, buffer.data());
     Call c(rt, buffer.data(), n, selfObject, *routine);
@@ -124,7 +124,7 @@ Value NativeCall::call(Frame& f) const {
 
 Value ConstructorCall::call(Frame& f) const {
     Runtime& rt = *f.rt;
-    const int n = int(args.args.size());
+    const int n = args.size();
     ArgBuffer buffer(rt, n);
     args.fill(f, buffer.data());
     ScriptObject* o = rt.newObject(cls);

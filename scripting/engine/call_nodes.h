@@ -9,9 +9,13 @@ namespace varen::script {
 enum class ArgPass : std::uint8_t { Int, Float, Bool, Str, Value, Ref };
 
 struct ArgList {
-    std::vector<Expr*> args;
-    std::vector<ArgPass> pass;
-    std::vector<const Type*> types;
+    struct Arg {
+        Expr* expr;
+        ArgPass pass;
+        const Type* type;
+    };
+    std::vector<Arg> items;
+    int size() const { return int(items.size()); }
     void fill(Frame& f, Value* out) const;
 };
 

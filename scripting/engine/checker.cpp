@@ -15,7 +15,7 @@ Checker::Checker(Program& program, Messages& messages) : program_(program), mess
         program_.unitVariableBase.push_back(base);
         for (const UnitVariable& v : unit->variables()) {
             program_.globalTypes.push_back(v.type);
-            program_.globalNames.insert(v.name.toLower(), int(program_.globalTypes.size()) - 1);
+            program_.globalNames.insert(nameKey(v.name), int(program_.globalTypes.size()) - 1);
         }
         base += int(unit->variables().size());
     }
@@ -33,33 +33,37 @@ void Checker::hint(const QString& message, SourcePos pos) {
 
 // ---- types and constants seen by declarations ----
 
-const Type* Checker::findType(const QString& lowerName) {
-    for (Scope* s = scope_; s; s = s->parent) {
-        auto it = s->names.constFind(lowerName);
-        if (it != s->names.cend()) return (*it)->kind == Symbol::Kind::Type ? (*it)->type : nullptr;
+const UnitEntry* Checker::unitEntry(const QString& key, int& unit) {
+    NameSlot& slot = names_[key];
+    if (!slot.unitChecked) {
+        slot.unitChecked = true;
+        for (size_t u = 0; u < program_.units.size() && !slot.entry; ++u) {
+            slot.entry = program_.units[u]->find(key);
+            slot.unit = int(u);
+        }
     }
-    for (const auto& unit : program_.units)
-        if (const UnitEntry* e = unit->find(lowerName)) return e->kind == UnitEntry::Kind::Type ? e->type : nullptr;
-    return nullptr;
+    unit = slot.unit;
+    return slot.entry;
+}
+
+const Type* Checker::findType(const QString& lowerName) {
+    if (Symbol* s = lookup(lowerName)) return s->kind == Symbol::Kind::Type ? s->type : nullptr;
+    int unit;
+    const UnitEntry* e = unitEntry(lowerName, unit);
+    return e && e->kind == UnitEntry::Kind::Type ? e->type : nullptr;
 }
 
 bool Checker::findConstant(const QString& lowerName, Value& value) {
-    for (Scope* s = scope_; s; s = s->parent) {
-        auto it = s->names.constFind(lowerName);
-        if (it != s->names.cend()) {
-            if ((*it)->kind != Symbol::Kind::Constant) return false;
-            value = (*it)->value;
-            return true;
-        }
+    if (Symbol* s = lookup(lowerName)) {
+        if (s->kind != Symbol::Kind::Constant) return false;
+        value = s->value;
+        return true;
     }
-    for (const auto& unit : program_.units) {
-        if (const UnitEntry* e = unit->find(lowerName)) {
-            if (e->kind != UnitEntry::Kind::Constant) return false;
-            value = e->constant;
-            return true;
-        }
-    }
-    return false;
+    int unit;
+    const UnitEntry* e = unitEntry(lowerName, unit);
+    if (!e || e->kind != UnitEntry::Kind::Constant) return false;
+    value = e->constant;
+    return true;
 }
 
 const Type* Checker::keepType(Type type) {
@@ -80,6 +84,7 @@ void Checker::openScope() {
 void Checker::closeScope() {
     for (Symbol* v : scope_->variables)
         if (v->reportUnused && !v->used) hint(QStringLiteral("Variable \"%1\" declared but never used").arg(v->name), v->declared);
+    for (auto it = scope_->declared.rbegin(); it != scope_->declared.rend(); ++it) names_[(*it)->key].top = (*it)->shadowed;
     scope_ = scope_->parent;
 }
 
@@ -89,9 +94,13 @@ Symbol* Checker::newSymbol() {
 }
 
 void Checker::addName(Symbol* s) {
-    const QString key = s->name.toLower();
-    if (scope_->names.contains(key)) error(QStringLiteral("Name \"%1\" already declared").arg(s->name), s->declared);
-    scope_->names.insert(key, s);
+    if (s->key.isEmpty()) s->key = nameKey(s->name);
+    NameSlot& slot = names_[s->key];
+    if (slot.top && slot.top->scope == scope_) error(QStringLiteral("Name \"%1\" already declared").arg(s->name), s->declared);
+    s->shadowed = slot.top;
+    s->scope = scope_;
+    slot.top = s;
+    scope_->declared.push_back(s);
 }
 
 // ---- declarations ----
@@ -120,7 +129,7 @@ Stmt* Checker::declareVariables(const std::vector<std::pair<QString, SourcePos>>
             s->storage = Storage::Global;
             s->slot = int(program_.globalTypes.size());
             program_.globalTypes.push_back(type);
-            if (scope_ == globalScope_) program_.globalNames.insert(name.toLower(), s->slot);
+            if (scope_ == globalScope_) program_.globalNames.insert(nameKey(name), s->slot);
         }
         addName(s);
         scope_->variables.push_back(s);
@@ -137,7 +146,7 @@ Stmt* Checker::declareVariables(const std::vector<std::pair<QString, SourcePos>>
 Operand Checker::declareLoopVariable(const QString& name, SourcePos pos, Expr* from) {
     requireValue(from);
     declareVariables({{name, pos}}, from->type->kind == TypeKind::Integer ? Type::integer() : from->type, nullptr);
-    Symbol* s = scope_->names.value(name.toLower());
+    Symbol* s = lookup(nameKey(name));
     s->used = true;
     return variableOperand(s, pos);
 }
@@ -172,7 +181,7 @@ const Type* Checker::recordType(const std::vector<std::pair<QString, const Type*
     program_.records.emplace_back();
     RecordInfo& info = program_.records.back();
     for (const auto& [name, type] : fields) {
-        if (info.findField(name.toLower())) error(QStringLiteral("Field \"%1\" declared twice").arg(name), {});
+        if (info.findField(nameKey(name))) error(QStringLiteral("Field \"%1\" declared twice").arg(name), {});
         info.fields.push_back({name, type, int(info.fields.size())});
     }
     Type t;
@@ -186,10 +195,8 @@ Routine* Checker::declareRoutine(const Heading& h, bool forward) {
     if (!h.ownerName.isEmpty()) error(QStringLiteral("Methods of script classes are not supported"), h.pos);
     if (h.kind != RoutineKind::Function && h.kind != RoutineKind::Procedure)
         error(QStringLiteral("Constructors and destructors need a class"), h.pos);
-    const QString key = h.name.toLower();
-    auto it = globalScope_->names.constFind(key);
-    if (it != globalScope_->names.cend()) {
-        Symbol* s = *it;
+    const QString key = nameKey(h.name);
+    if (Symbol* s = lookup(key); s && s->scope == globalScope_) {
         if (s->kind == Symbol::Kind::Routines && s->routines.size() == 1) {
             auto* r = const_cast<Routine*>(s->routines.front());
             if (r->forwardOnly && !forward) {
@@ -251,7 +258,8 @@ void Checker::beginBody(Routine* r) {
         s->isResult = true;
         r->resultSlot = s->slot;
         context_->slotTypes.push_back(r->result);
-        if (!scope_->names.contains(QStringLiteral("result"))) scope_->names.insert(QStringLiteral("result"), s);
+        Symbol* existing = lookup(QStringLiteral("result"));
+        if (!existing || existing->scope != scope_) addName(s);
     }
 }
 
@@ -299,11 +307,8 @@ Operand Checker::variableOperand(Symbol* s, SourcePos pos) {
 }
 
 Operand Checker::name(const QString& name, SourcePos pos) {
-    const QString key = name.toLower();
-    for (Scope* s = scope_; s; s = s->parent) {
-        auto it = s->names.constFind(key);
-        if (it == s->names.cend()) continue;
-        Symbol* sym = *it;
+    const QString key = nameKey(name);
+    if (Symbol* sym = lookup(key)) {
         switch (sym->kind) {
         case Symbol::Kind::Variable:
             sym->used = true;
@@ -336,9 +341,8 @@ Operand Checker::name(const QString& name, SourcePos pos) {
 }
 
 Operand Checker::unitName(const QString& key, SourcePos pos) {
-    for (size_t u = 0; u < program_.units.size(); ++u) {
-        const UnitEntry* e = program_.units[u]->find(key);
-        if (!e) continue;
+    int u = -1;
+    if (const UnitEntry* e = unitEntry(key, u)) {
         Operand op;
         op.pos = pos;
         switch (e->kind) {
@@ -359,13 +363,13 @@ Operand Checker::unitName(const QString& key, SourcePos pos) {
         case UnitEntry::Kind::Variable: {
             Symbol*& s = unitSymbols_[key];
             if (!s) {
-                const UnitVariable& v = program_.units[u]->variables()[size_t(e->variable)];
+                const UnitVariable& v = program_.units[size_t(u)]->variables()[size_t(e->variable)];
                 s = newSymbol();
                 s->kind = Symbol::Kind::Variable;
                 s->name = v.name;
                 s->type = v.type;
                 s->storage = Storage::Global;
-                s->slot = program_.unitVariableBase[u] + e->variable;
+                s->slot = program_.unitVariableBase[size_t(u)] + e->variable;
                 s->readOnly = v.access == VariableAccess::ReadOnly;
                 s->textForm = v.access == VariableAccess::ReadWriteText;
             }
@@ -377,7 +381,7 @@ Operand Checker::unitName(const QString& key, SourcePos pos) {
 }
 
 Operand Checker::member(Operand base, const QString& name, SourcePos pos) {
-    const QString key = name.toLower();
+    const QString key = nameKey(name);
     if (base.kind == Operand::Kind::Type) {
         if (base.type->kind != TypeKind::Object) error(QStringLiteral("\"%1\" has no member \"%2\"").arg(base.type->displayName(), name), pos);
         const Member* m = base.type->cls->findMember(key);
@@ -560,6 +564,7 @@ const Routine* Checker::chooseOverload(const Operand& callee, std::vector<Expr*>
 }
 
 void Checker::bindArgs(const Routine* r, std::vector<Expr*>& args, ArgList& out, SourcePos pos) {
+    out.items.reserve(r->params.size());
     for (size_t i = 0; i < r->params.size(); ++i) {
         const Param& p = r->params[i];
         Expr* e;
@@ -575,23 +580,20 @@ void Checker::bindArgs(const Routine* r, std::vector<Expr*>& args, ArgList& out,
             e = literal(p.defaultValue, pos);
             e->type = p.type;
         }
-        out.args.push_back(e);
-        out.types.push_back(p.type);
         ArgPass pass = ArgPass::Value;
         if (p.mode == ParamMode::Var) pass = ArgPass::Ref;
         else if (p.type->kind == TypeKind::Integer) pass = ArgPass::Int;
         else if (p.type->kind == TypeKind::Float) pass = ArgPass::Float;
         else if (p.type->kind == TypeKind::Boolean) pass = ArgPass::Bool;
         else if (p.type->kind == TypeKind::String) pass = ArgPass::Str;
-        out.pass.push_back(pass);
+        out.items.push_back({e, pass, p.type});
     }
 }
 
 Expr* Checker::callRoutine(const Routine* r, Expr* self, std::vector<Expr*>& args, SourcePos pos) {
     const Type* resultType = r->result ? r->result : Type::voidType();
-    std::vector<const Expr*> kids(args.begin(), args.end());
     int h = self ? self->height : 0;
-    for (const Expr* k : kids) h = std::max(h, k->height);
+    for (const Expr* k : args) h = std::max(h, k->height);
     CallExpr* c;
     if (r->kind == RoutineKind::Destructor) {
         auto* d = node<DestructorCall>(pos, Type::voidType());

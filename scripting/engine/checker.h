@@ -133,6 +133,9 @@ private:
     Scope* globalScope_ = nullptr;
     RoutineContext* context_ = nullptr;
     QHash<QString, Symbol*> unitSymbols_;
+    QHash<QString, NameSlot> names_;
+    Symbol* lookup(const QString& key) { return names_.value(key).top; }
+    const UnitEntry* unitEntry(const QString& key, int& unit);
     std::vector<Routine*> forwards_;
 };
 

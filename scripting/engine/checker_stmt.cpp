@@ -288,7 +288,7 @@ TryExcept::Handler Checker::beginHandler(const QString& varName, SourcePos varPo
     h.cls = cls.type->cls;
     if (!varName.isEmpty()) {
         declareVariables({{varName, varPos}}, cls.type, nullptr);
-        Symbol* s = scope_->names.value(varName.toLower());
+        Symbol* s = lookup(nameKey(varName));
         s->reportUnused = false;
         h.slot = s->slot;
         h.global = s->storage == Storage::Global;

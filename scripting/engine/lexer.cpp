@@ -288,19 +288,22 @@ Token Lexer::stringLiteral(Token t) {
             const SourcePos start = here();
             const char16_t quote = c;
             ++pos_;
+            int run = pos_;  // start of the characters not yet copied
             for (;;) {
                 if (pos_ >= size_ || src_[pos_] == '\n' || src_[pos_] == '\r')
                     fail(QStringLiteral("Unterminated string"), start);
                 if (src_[pos_] == quote) {
+                    value.append(reinterpret_cast<const QChar*>(src_ + run), pos_ - run);
                     if (at(pos_ + 1) == quote) {
                         value += QChar(quote);
                         pos_ += 2;
+                        run = pos_;
                         continue;
                     }
                     ++pos_;
                     break;
                 }
-                value += QChar(src_[pos_++]);
+                ++pos_;
             }
         } else if (c == '#') {
             const SourcePos start = here();

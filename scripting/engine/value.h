@@ -23,15 +23,8 @@ struct HeapData {
     virtual ~HeapData() = default;
 };
 
-struct ArrayData final : HeapData {
-    std::vector<Value> items;
-    qint64 low = 0;  // index of items[0]: 0 for dynamic arrays
-    bool isStatic = false;
-};
-
-struct RecordData final : HeapData {
-    std::vector<Value> fields;
-};
+struct ArrayData;
+struct RecordData;
 
 class Value {
 public:
@@ -144,6 +137,16 @@ private:
         RefTarget ref_;
         QString s_;
     };
+};
+
+struct ArrayData final : HeapData {
+    std::vector<Value> items;
+    qint64 low = 0;  // index of items[0]: 0 for dynamic arrays
+    bool isStatic = false;
+};
+
+struct RecordData final : HeapData {
+    std::vector<Value> fields;
 };
 
 }  // namespace varen::script
