@@ -114,6 +114,9 @@ void TMajModele::MajModele(TDMGest_GestionIniBdd& IniBdd)
 
 void TMajModele::mettreAJour(TDMGest_GestionIniBdd& IniBdd)
 {
+    // What the caller wrote before the run is its own and is kept whatever becomes of the
+    // run: a failure then rolls back only the pair in progress.
+    IniBdd.Commit();
     if (!IBQ_Temp) {
         IBQ_Temp = std::make_unique<db::Query>();
         IBQ_Temp->setName(QStringLiteral("IBQ_Temp"));

@@ -635,6 +635,17 @@ TEST_F(MajModeleTest, ErrorEndsTheRunReleasesTheLockAndKeepsNoHalfPair)
     }
 }
 
+TEST_F(MajModeleTest, WhatTheCallerWroteBeforeAFailedRunIsKept)
+{
+    ouvrir();
+    semer("A", "U", {{"VAREN", "VERSION", "NUMERO", "abc"}});
+    store->WriteStringAvance(2, "A", "", "U", "", "PERSO", "S", "", 2, "", "CLE", "O", "v", 2, "", "", "");
+    EXPECT_THROW(store->majModele(), EConvertError);
+    const Contenu lu = contenu(base());  // committed, before the store goes
+    EXPECT_EQ(lu.count("A|U|PERSO|S|CLE"), 1u);
+    EXPECT_EQ(lu.size(), 2u);
+}
+
 struct LigneSection {
     const char *poste, *champ, *lib;
     int niveau;
