@@ -1,10 +1,7 @@
 #include "infrastructure/Gest_GestionIniBdd.h"
 
 #include "infrastructure/Connexion_mod.h"
-#if __has_include("infrastructure/Gest_UMajModele.h")
 #include "infrastructure/Gest_UMajModele.h"
-#define VAREN_MAJ_MODELE 1
-#endif
 #include "platform/dialogs/dialogs.h"
 #include "platform/errors.h"
 #include "platform/identity.h"
@@ -727,13 +724,9 @@ void TDMGest_GestionIniBdd::ImportationFichierIni(const QString& cheminFichierIn
 
 void TDMGest_GestionIniBdd::majModele()
 {
-#ifdef VAREN_MAJ_MODELE
     TMajModele maj;
     maj.tableIniConfig = tableIniConfig;
     maj.MajModele(*this);
-#else
-    throw EDatabaseError(QStringLiteral("Mise à jour du modèle indisponible"));
-#endif
 }
 
 }  // namespace varen

@@ -278,4 +278,16 @@ TEST_F(GestionParamTest, LoadingTheSuitesFilesOnce)
     EXPECT_EQ(others("SELECT COUNT(*) FROM INI_CONFIG"), "4");
 }
 
+TEST_F(GestionParamTest, ModelUpdateGoesThroughTheStore)
+{
+    setMode("O");
+    TGestionParam p("Varen.ini", "INI_CONFIG");
+    p.WriteString("VAREN", "NOUVCCC", "VRAI");  // the user's own choice
+    p.majModele();
+    EXPECT_EQ(p.ReadString("VERSION", "NUMERO", ""), "135");
+    EXPECT_EQ(p.ReadString("VAREN", "NOUVCCC", ""), "VRAI");
+    EXPECT_EQ(p.ReadString("INIPESEE", "MACH_CLAS", ""), "FAUX");
+    EXPECT_EQ(others("SELECT CHAMP_VALEUR FROM INI_CONFIG WHERE SECTION = 'VERSION' AND CHAMP = 'NUMERO'"), "135");
+}
+
 }  // namespace
