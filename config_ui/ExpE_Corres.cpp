@@ -1,0 +1,59 @@
+#include "config_ui/ExpE_Corres.h"
+
+#include "infrastructure/Connexion_mod.h"
+#include "platform/errors.h"
+
+namespace varen {
+
+TFExpE_Corres* FExpE_Corres = nullptr;
+
+TFExpE_Corres::TFExpE_Corres(db::Database* base)
+    : IBQ_Correspondance(base ? base : (FConnexion_mod ? &FConnexion_mod->IBDatabase1 : nullptr))
+{
+    IBQ_Correspondance.setName(QStringLiteral("IBQ_Correspondance"));
+    IBQ_Correspondance.sql() << "SELECT *"
+                             << "FROM CORRESPONDANCE"
+                             << "WHERE COR_PROCESS = :PPROCESS"
+                             << "AND COR_RUBRIQUE =    :PRUBRIQUE"
+                             << "AND COR_VALEUR_VAREN =  :PVALEUR_VAREN";
+}
+
+TFExpE_Corres::~TFExpE_Corres()
+{
+    if (FExpE_Corres == this)
+        FExpE_Corres = nullptr;
+}
+
+QString TFExpE_Corres::getCorrespondance(const QString& process, const QString& rubrique, const QString& valeurVaren)
+{
+    if (!IBQ_Correspondance.database())
+        throw EDatabaseError(QStringLiteral("IBQ_Correspondance: Database not assigned"));
+    IBQ_Correspondance.close();
+    IBQ_Correspondance.paramByName(QStringLiteral("PPROCESS")).setAsString(process);
+    IBQ_Correspondance.paramByName(QStringLiteral("PRUBRIQUE")).setAsString(rubrique);
+    IBQ_Correspondance.paramByName(QStringLiteral("PVALEUR_VAREN")).setAsString(valeurVaren);
+    IBQ_Correspondance.open();
+    QString result;
+    if (!IBQ_Correspondance.eof())
+        result = IBQ_Correspondance.fieldByName(QStringLiteral("COR_VALEUR_DEST")).asString();
+    IBQ_Correspondance.close();
+    return result;
+}
+
+QString getCorrespondance(const QString& process, const QString& rubrique, const QString& valeurVaren)
+{
+    if (!FExpE_Corres)
+        FExpE_Corres = new TFExpE_Corres();
+    // A window that outlived its connection module takes the current one.
+    else if (!FExpE_Corres->IBQ_Correspondance.database() && FConnexion_mod)
+        FExpE_Corres->IBQ_Correspondance.setDatabase(&FConnexion_mod->IBDatabase1);
+    return FExpE_Corres->getCorrespondance(process, rubrique, valeurVaren);
+}
+
+void LibereExpE_Corres()
+{
+    delete FExpE_Corres;
+    FExpE_Corres = nullptr;
+}
+
+}  // namespace varen

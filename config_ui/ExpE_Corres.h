@@ -1,0 +1,43 @@
+#pragma once
+// Value correspondences (table CORRESPONDANCE): for one export definition (process)
+// and one kind of value (rubrique), the value the destination expects in place of the
+// value the system stores. For now this holds only the look-up that scripts call
+// through CORRESPONDANCE; the editing window comes later.
+#include "platform/db/dataset.h"
+
+#include <QString>
+
+namespace varen {
+
+namespace db {
+class Database;
+}
+
+class TFExpE_Corres {
+public:
+    // On the given database, in its default transaction (the connection module's
+    // shared transaction); the connection module's database when none is given.
+    explicit TFExpE_Corres(db::Database* base = nullptr);
+    ~TFExpE_Corres();
+    TFExpE_Corres(const TFExpE_Corres&) = delete;
+    TFExpE_Corres& operator=(const TFExpE_Corres&) = delete;
+
+    // COR_VALEUR_DEST of the row (process, rubrique, valeurVaren) as text; empty when
+    // there is no such row or the column is null. Exact matching: no trimming, no case
+    // folding. Database errors reach the caller.
+    QString getCorrespondance(const QString& process, const QString& rubrique, const QString& valeurVaren);
+
+    db::Query IBQ_Correspondance;
+};
+
+// The correspondence window of the current call, null between calls.
+extern TFExpE_Corres* FExpE_Corres;
+
+// The look-up through the library-wide window, created (not shown) when it does not
+// exist yet; it then stays until LibereExpE_Corres.
+QString getCorrespondance(const QString& process, const QString& rubrique, const QString& valeurVaren);
+// Frees the library-wide window and clears the reference; an entry point does it
+// before it frees the connection module.
+void LibereExpE_Corres();
+
+}  // namespace varen

@@ -1,0 +1,99 @@
+#pragma once
+// The script host: one TFP per evaluation of a field expression. It carries the
+// inputs of the evaluation (the weighing's numbers, the field's initial value, the
+// program), the result, the error text that library functions record, the outside
+// (ODBC) connection of the scripts and the Firebird database they use. traitementDws
+// is the one routine through which the rest of the system runs an expression.
+//
+// The compiled form of each program text is kept for the rest of the library call
+// (viderCacheScripts at the end of every entry point, and FinalizeDws): each
+// evaluation still gets fresh variables, a fresh host and the final rollback.
+#include "scripting/engine/engine.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace varen {
+
+namespace db {
+class Database;
+}
+namespace ado {
+class Connection;
+}
+
+class TFP {
+public:
+    // Creation, then init: the outside connection exists, not connected.
+    TFP();
+    // Runs liberer if the caller has not; its errors are then dropped.
+    ~TFP();
+    TFP(const TFP&) = delete;
+    TFP& operator=(const TFP&) = delete;
+
+    void init();
+    // Keeps the program text and the database; always an empty error text.
+    QString loadPrgManuel(const QString& contenuScript, db::Database* laBaseBDD);
+    // Compiles (or finds compiled) and runs VScriptPrg; empty on success, else the
+    // error text. VResultat holds what the program left in Resultat.
+    QString executionScript();
+    // Rolls back and disconnects the outside connection (a disconnection error is
+    // shown and passed over), then rolls the database's default transaction back with
+    // retain when it is active; an error of that last step reaches the caller.
+    void liberer();
+
+    // The database for the functions that need one: laBase, or the one the installed
+    // provider opens on first need (see setFournisseurBase); null when there is none.
+    db::Database* baseFirebird();
+
+    const script::Engine& S_CCC;
+    std::shared_ptr<const script::Unit> dws2Unit;  // UEtiquette
+    QStringList Memo7;                             // compiler messages of a refused program
+    QStringList Memo8;                             // the program about to be compiled
+    db::Database* laBase = nullptr;
+    QString errScript;
+    std::unique_ptr<ado::Connection> laBaseOracle;
+    QString scriptManuel;
+    bool etatScript = false;
+    // memoShowmessage and panelBloq: no display target is ever given in this system.
+    QString VResultat;
+    qint32 VNoBon = 0;
+    qint32 VNoTuerie = 0;
+    QString VNoPesee;
+    QString VScriptPrg;
+    QString VChaineInitiale;
+
+private:
+    bool libere_ = false;
+};
+
+// One evaluation: the value to use, and in erreurRetour an error text or nothing.
+// An empty program passes the initial value through without creating a host.
+QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
+                      const QString& scriptPrg, QString& erreurRetour);
+
+// The host of the running evaluation, null between evaluations. An evaluation started
+// while another one lets window messages run gets its own host and puts the outer
+// one back when it ends.
+extern TFP* FPCourant;
+
+// Opens the database on first need when no connection module was there at load
+// (the command line's evaluation). An empty function removes the provider.
+void setFournisseurBase(std::function<db::Database*()> fournisseur);
+
+// Forgets the compiled programs; the library entry points call it when they end.
+void viderCacheScripts();
+// What FinalizeDws does for the scripts: the engine keeps no thread, so only the
+// compiled programs go. A second call does nothing more.
+void finaliserScripts();
+
+// The compiler's answer for a program text, compiled once per library call.
+std::shared_ptr<const script::CompileResult> programmeCompile(const QString& texte);
+
+// The host of the run that is calling a library function; a run without one is an
+// error of the caller (EScriptError).
+TFP& hoteScript(script::Call& c);
+
+}  // namespace varen
