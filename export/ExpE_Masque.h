@@ -1,0 +1,21 @@
+#pragma once
+// The masks of a definition line (EXPD_MASQUE with the width EXPD_LONGUEUR): padding
+// keywords, date and time patterns, and floating-point patterns for "F" lines.
+#include <QChar>
+#include <QString>
+
+namespace varen {
+
+// Applies a mask keyword to a value: cadre, cadreAGauche, cadreADroite, cadreAvecZeros,
+// cadreAvecX (padding to L, and cut to L), hh:mm, dd/mm/yyyy. Any other text (partie
+// included) leaves the value unchanged. dd/mm/yyyy raises EConvertError on a value that
+// is not a date.
+QString masqueMotCle(const QString& masque, int L, const QString& valeur);
+
+// What AppliqueMasque does once the definition line is known: Ft its format letter,
+// Ms its trimmed mask, Lg its width. Nothing when the mask is empty or the width is 0 or
+// less; an "F" line reads the value as a number (EConvertError otherwise) and writes it
+// through the floating-point pattern Ms.
+QString appliqueMasqueLigne(QChar Ft, const QString& Ms, int Lg, const QString& valeur);
+
+}  // namespace varen

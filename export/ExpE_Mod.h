@@ -1,0 +1,162 @@
+#pragma once
+// The export definition module: the datasets on EXPORTDETAIL, the look-ups the export run
+// makes in a definition, the validation of lines edited in the definition editor, the
+// reference definition "DETAIL", the definition script files, and the three settings the
+// run needs. No widgets: messages go through platform::dialogs().
+#include "export/ExpE_Definition.h"
+#include "platform/db/dataset.h"
+#include "platform/db/sql_script.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace varen {
+
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
+
+// The expression evaluator the script host installs (see TDM::setScriptEvaluator).
+using ScriptEvaluator = std::function<QString(const QString& chaineInitale, int NoBon, int noTuerie,
+                                              const QString& noPesee, const QString& scriptPrg,
+                                              QString& erreurRetour)>;
+
+class TDM {
+public:
+    // On the given database and transaction; by default those of the connection module
+    // of the current call. Reads NOUVCCC, CLASTENG and MACH_CLAS.
+    explicit TDM(db::Database* base = nullptr, db::Transaction* transaction = nullptr);
+    ~TDM();
+    TDM(const TDM&) = delete;
+    TDM& operator=(const TDM&) = delete;
+
+    // Settings and switches.
+    bool NouvCCC = false;
+    bool Clasteng = true;
+    bool Mach_clas = false;
+    bool Debug = false;
+    QString ListeTables;
+
+    // Look-ups.
+    bool RechercheFic(const QString& NFic);
+    QString RechFormat(const QString& NFic, const QString& NTable, const QString& NChamp);
+    // False when the line is missing or its format is empty: the caller applies no mask.
+    bool RechMasque(const QString& NFic, const QString& NTable, const QString& NChamp, QChar& Ft,
+                    QString& Ms, int& Lg);
+    QString RechExpression(const QString& NFic, int positionListe);
+    int RechPosition(const QString& NFic);
+    void RechercheLib(const QString& Table, const QString& Champ, QString& Lib, QString& TypeA);
+    QString RechTypeChamp(const QString& NTable, const QString& NChamp);
+    bool VerifExpOrdre(const QString& Nomf);
+    bool VerifExpOrder(const QString& Nomf);
+    void Charge_Champ(const QString& NTable);
+
+    // Writers.
+    void CreeTable(const QString& Nfic);
+    bool AjoutExp(const QString& Nomf, const QString& Table, const QString& Champ, const QString& NLib);
+    // The built-in defaults of the reference definition; false when the pair is not listed.
+    bool RechExport(const QString& Table, const QString& Champ, int& Posi1, QString& Edit1, int& Long1,
+                    int& Tri1, QString& Masq1) const;
+    // Writes the definition open in DSE_ExportDetail as a script file (Windows-1252, CR LF).
+    void ExportP(const QString& NFic);
+    // Runs a definition script file; true when no error was reported.
+    bool ImportP(const QString& NFic);
+
+    // Splits "RELATION.COLUMN" at its first "." into trimmed parts.
+    static void decoupe(const QString& origine, QString& table, QString& champ);
+
+    // One definition line's script on one value: an empty script gives the value back
+    // unchanged; otherwise the evaluator installed by the script host runs it. Without an
+    // installed evaluator the value comes back empty with an error text, as a failed
+    // script would.
+    QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
+                          const QString& scriptPrg, QString& erreurRetour);
+    // The seam to the script host: the host layer installs its evaluation routine here
+    // once (an empty function removes it). Library-wide, not per module.
+    static void setScriptEvaluator(ScriptEvaluator evaluator);
+    static bool hasScriptEvaluator();
+
+    // Reads the lines of NFic once for a run, so that RechFormat, RechMasque and
+    // RechExpression on NFic answer from memory with the same results until
+    // finExecution. The run calls it after building its query.
+    void debutExecution(const QString& NFic);
+    void finExecution();
+    // The lines read for the run, null outside a run.
+    const ExpDefinition* definitionEnCours() const { return definition_ ? &*definition_ : nullptr; }
+
+    // Inspection lists and DSD numbers of the row the export query stands on.
+    void RechAnte(db::DataSet& Source, QString& CodeA, QString& LibA);
+    void RechIncident(db::DataSet& Source, QString& CodeI, QString& LibI);
+    void RechLesion(db::DataSet& Source, QString& CodeL, QString& LibL);
+    void RechDsd(db::DataSet& Source, QString& CodeD);
+    // Parses the classification of one weighing (see ExpE_Classement.h).
+    void VerifClassement(int NBon, int NTuerie, const QString& NPesee, bool Typef, QString& FormatClass,
+                         QString& Couleur, QString& Conformation, QString& T_Conformation, QString& Gras,
+                         QString& T_Gras);
+
+    // Editor state the events read: the code open in the editor and whether the maker's
+    // password has been given. The data-change rule sets the two outputs and tells the
+    // editor through onEtatGrille.
+    QString nomFicCourant;
+    bool motPasseFabricant = false;
+    bool grilleLectureSeule = false;
+    bool boutonSupprimerVisible = true;
+    std::function<void(bool lectureSeule)> onEtatGrille;
+
+    // Datasets.
+    db::Database* base;
+    db::Transaction* transaction;
+    db::EditDataSet DSE_ExportDetail;
+    db::DataSource DSO_ExportDetail;
+    db::Query IBQ_ExpParam;
+    db::Query IBQ_RechFormat2;
+    db::Query IBQ_RechFormat;
+    db::Query IBQ_RechMasque;
+    db::Query IBQ_MaxPosition;
+    db::Query IBU_Insert;
+    db::Query IBQ_ListFichier;
+    db::Query IBQ_ListeTable;
+    db::Query IBQ_LstChampA;
+    db::Query IBQ_LstChampP;
+    db::DataSource DSO_Champ;
+    db::Query IBQ_DCTables;
+    db::Query IBQ_RechFic;
+    db::Query IBQ_Decrit;
+    db::Query IBQ_TypeChamp;
+    db::Query IBQ_VerifOrdre;
+    db::Query IBQ_VerifOrder;
+    db::Query IBQ_ReqPrinc;
+    db::Query IBQ_Inner;  // its text is the fixed FROM clause of the export query
+    db::Query IBQ_ExpReq;
+    db::Query IBQ_Pesee;
+    db::Query IBQ_Ante;
+    db::Query IBQ_Incident;
+    db::Query IBQ_Lesion;
+    db::Query IBQ_Dsd;
+    db::Query IBQ_Criteres;
+    db::Query IBQ_Tri;
+    db::Query IBQ_LireDefinition;
+    db::SqlScript IBScript1;
+
+private:
+    void initDatasets();
+    void lireParametres();
+    void DSE_ExportDetailNewRecord(db::DataSet& d);
+    void DSE_ExportDetailBeforePost(db::DataSet& d);
+    void DSO_ExportDetailDataChange();
+    void commitRetaining();
+    void listeInspection(db::Query& q, db::DataSet& Source, QString& codes, QString& libelles);
+    bool lignePourChamp(const QString& NFic, const QString& NTable, const QString& NChamp,
+                        ExpLigne& ligne, bool avecMasque);
+
+    std::optional<ExpDefinition> definition_;
+};
+
+// The message the format letter check refuses with.
+inline const char* const kMessageFormat = "Format (A)lphabetique, (D)ate, (F)loat, (N)umerique ou ?";
+
+}  // namespace varen

@@ -1,0 +1,180 @@
+#include "export/ExpE_Requete.h"
+
+#include "export/ExportVAREN_globals.h"
+#include "export/ExpE_Mod.h"
+#include "platform/dialogs/dialogs.h"
+
+namespace varen {
+
+QStringList clauseFrom(bool avecExpSpecif)
+{
+    QStringList l = {
+        QStringLiteral("FROM PESEE"),
+        QStringLiteral("INNER JOIN INFABAT ON INFABAT.CEE = PESEE.CODE_ABATTOIR"),
+        QStringLiteral("INNER JOIN BONENTRE ON BONENTRE.NO_BON = PESEE.NO_BON"),
+        QStringLiteral("INNER JOIN LOTENTRE ON LOTENTRE.NO_BON = PESEE.NO_BON AND LOTENTRE.NO_TUERIE = PESEE.NO_TUERIE"),
+        QStringLiteral("INNER JOIN ARTICLES ON ARTICLES.CODE = LOTENTRE.ARTICLE"),
+        QStringLiteral("INNER JOIN CATEGORIE ON CATEGORIE.CODE = ARTICLES.CATEGORIE AND CATEGORIE.ARTICLE = ARTICLES.CODE"),
+        QStringLiteral("INNER JOIN USAGERS ON USAGERS.CODE = BONENTRE.USAGER"),
+        QStringLiteral("LEFT OUTER JOIN FOURNI ON FOURNI.CODE = BONENTRE.FOURNISSEUR"),
+        QStringLiteral("LEFT OUTER JOIN CATEFOURNI ON CATEFOURNI.CODE = FOURNI.CATEG"),
+        QStringLiteral("LEFT OUTER JOIN DAB ON DAB.no_bon = PESEE.NO_BON AND DAB.no_tuerie = PESEE.NO_TUERIE"),
+        QStringLiteral("LEFT OUTER JOIN DETENTRE ON DETENTRE.bon = PESEE.NO_BON AND DETENTRE.tuerie = PESEE.NO_TUERIE"),
+        QStringLiteral("LEFT OUTER JOIN PAYS ON PAYS.CODE = LOTENTRE.PAYS_NAISSANCE"),
+        QStringLiteral("LEFT OUTER JOIN ELEVEURS ON ELEVEURS.CODE = DETENTRE.CHEPTEL_NAISSEUR"),
+        QStringLiteral("LEFT OUTER JOIN PAYS ON PAYS.CODE = LOTENTRE.PAYS_ELEVAGE"),
+        QStringLiteral("LEFT OUTER JOIN ELEVEURS ON ELEVEURS.CODE = LOTENTRE.CHEPTEL_DETENTEUR"),
+        QStringLiteral("LEFT OUTER JOIN ELEVEURS ON ELEVEURS.CODE = LOTENTRE.CHEPTEL_EDITION"),
+        QStringLiteral("LEFT OUTER JOIN RACES ON RACES.CODE = LOTENTRE.RACE AND RACES.FAMILLE = ARTICLES.FAMILLE"),
+        QStringLiteral("LEFT OUTER JOIN RACES ON RACES.CODE = DAB.RACE_PERE"),
+        QStringLiteral("LEFT OUTER JOIN RACES ON RACES.CODE = DAB.RACE_MERE"),
+        QStringLiteral("LEFT OUTER JOIN PROPRETE ON PROPRETE.CODE = LOTENTRE.proprete"),
+        QStringLiteral("LEFT OUTER JOIN ARTICLES_OF ON ARTICLES_OF.code = ARTICLES.CODE"),
+        QStringLiteral("LEFT OUTER JOIN BON_ABAT ON BON_ABAT.NO_BON = PESEE.NO_BON"),
+        QStringLiteral("LEFT OUTER JOIN CAMIONS ON CAMIONS.codecamion = BONENTRE.VEHICULE"),
+        QStringLiteral("LEFT OUTER JOIN CHAUFFEUR ON CHAUFFEUR.CODECHAUF = BONENTRE.CHAUFFEUR"),
+        QStringLiteral("LEFT OUTER JOIN TRANSPORT ON TRANSPORT.CODE = BONENTRE.CAMION"),
+        QStringLiteral("LEFT OUTER JOIN PESEUR ON PESEUR.CODE = PESEE.PESEUR"),
+        QStringLiteral("LEFT OUTER JOIN CLASSIFI ON CLASSIFI.CODE = PESEE.CLASSIFICATEUR"),
+        QStringLiteral("LEFT OUTER JOIN TECHNIC ON TECHNIC.CODE = PESEE.TECHNICIEN"),
+        QStringLiteral("LEFT OUTER JOIN UTILISER ON UTILISER.CODE = PESEE.UTILISATEUR"),
+        QStringLiteral("LEFT OUTER JOIN COM_ABATT ON COM_ABATT.NO_BON = PESEE.NO_BON AND COM_ABATT.NO_TUERIE = PESEE.NO_TUERIE"),
+        QStringLiteral("LEFT OUTER JOIN CARCASSE_INSP ON CARCASSE_INSP.espece_code = ARTICLES.famille"
+                       " AND CARCASSE_INSP.ENTREE_BON = LOTENTRE.NO_BON AND CARCASSE_INSP.ENTREE_TUERIE = LOTENTRE.NO_TUERIE"
+                       " AND CARCASSE_INSP.entree_date = BONENTRE.dateentree"),
+        QStringLiteral("LEFT OUTER JOIN CONSIGNE ON CONSIGNE.NO_BON = PESEE.NO_BON AND CONSIGNE.NO_TUERIE = PESEE.NO_TUERIE"
+                       " AND CONSIGNE.NO_PESEE = PESEE.NO_PESEE"),
+        QStringLiteral("LEFT OUTER JOIN MOTIFS ON MOTIFS.CODE = CONSIGNE.MOTIF"),
+    };
+    if (avecExpSpecif)
+        l << QStringLiteral("LEFT OUTER JOIN EXP_SPECIF ON EXP_SPECIF.NO_BON = PESEE.NO_BON AND EXP_SPECIF.NO_TUERIE = PESEE.NO_TUERIE"
+                            " AND EXP_SPECIF.NO_PESEE = PESEE.NO_PESEE");
+    l << QStringLiteral("WHERE PESEE.DATEPESEE >= :PDATEDEB") << QStringLiteral("AND     PESEE.DATEPESEE <= :PDATEFIN");
+    return l;
+}
+
+QStringList FiltresExport::lignes() const
+{
+    QStringList l;
+    const std::pair<const char*, const QString*> filtres[] = {
+        {"AND BONENTRE.USAGER ", &PUsag},         {"AND BONENTRE.FOURNISSEUR ", &PFour},
+        {"AND LOTENTRE.CHEPTEL_DETENTEUR ", &PElev}, {"AND LOTENTRE.ARTICLE ", &PArt},
+        {"AND ARTICLES.FAMILLE ", &PFam},         {"AND ARTICLES.ESPECE ", &PEsp},
+        {"AND LOTENTRE.NO_LOT ", &pLot},          {"AND DAB.NO_IDF ", &pIdf}};
+    for (const auto& [prefixe, valeur] : filtres)
+        if (!valeur->trimmed().isEmpty())
+            l << QString::fromLatin1(prefixe) + *valeur;
+    if (modeChaine)
+        l << QStringLiteral("AND PESEE.NO_BON=:PBON") << QStringLiteral("AND PESEE.NO_TUERIE=:PTUERIE")
+          << QStringLiteral("AND PESEE.NO_PESEE=:PPESEE");
+    return l;
+}
+
+TRequeteExport::TRequeteExport(TDM& dm) : dm_(dm) {}
+
+namespace {
+bool estListe(const QString& t)
+{
+    return t == QLatin1String("LISTE_ANTEMORTEM") || t == QLatin1String("LISTE_INCIDENT")
+           || t == QLatin1String("LISTE_LESION");
+}
+bool estColonneConstante(const QString& c)
+{
+    static const QStringList noms = {
+        QStringLiteral("CHAMP_VIDE"),    QStringLiteral("CLASSEMENT_FORMATE"), QStringLiteral("COULEUR"),
+        QStringLiteral("CONFORMATION"),  QStringLiteral("TIERS_CONFORMATION"), QStringLiteral("ENGRAISSEMENT"),
+        QStringLiteral("TIERS_ENGRAISSEMENT"), QStringLiteral("DSD")};
+    return noms.contains(c);
+}
+}  // namespace
+
+void TRequeteExport::ConstruitRequete(const QString& NFic, const QStringList& filtres)
+{
+    db::Query& req = dm_.IBQ_ExpReq;
+    req.close();
+    req.sql().clear();
+    db::Query& p = dm_.IBQ_ExpParam;
+    p.close();
+    p.paramByName(QStringLiteral("PNOMFIC")).setAsString(NFic);
+    p.open();
+    if (p.eof()) {
+        p.close();
+        return;
+    }
+    QStringList& s = req.sql();
+    s << QStringLiteral("SELECT PESEE.NO_BON,PESEE.NO_TUERIE,PESEE.NO_PESEE,");
+    for (; !p.eof(); p.next()) {
+        const QString table = p.fieldByName(QStringLiteral("EXPD_TABLE")).asString().trimmed();
+        const QString champ = p.fieldByName(QStringLiteral("EXPD_CHAMP")).asString().trimmed();
+        if (estListe(table)) {
+            s << QStringLiteral("'' ") + table + u',';
+        } else if (champ == QLatin1String("CHAMP_FIXE")) {
+            QString erreur;
+            QString valeur = dm_.traitementDws(QString(), 0, 0, QString(),
+                                               p.fieldByName(QStringLiteral("EXPD_EXPRESSION")).asString().trimmed(),
+                                               erreur);
+            if (!erreur.isEmpty())
+                valeur.clear();
+            // A quote in the result would end the literal early and break the statement.
+            valeur.replace(u'\'', QStringLiteral("''"));
+            s << QStringLiteral(" '") + valeur + QStringLiteral("' CHAMP_FIXE,");
+        } else if (estColonneConstante(champ)) {
+            s << QStringLiteral("'' ") + champ + u',';
+        } else if (p.fieldByName(QStringLiteral("EXPD_MASQUE")).asString().trimmed() == QLatin1String("partie")) {
+            s << QStringLiteral("SUBSTRING(%1.%2 FROM %3 FOR %4),")
+                     .arg(table, champ, p.fieldByName(QStringLiteral("EXPD_DEBUT")).asString(),
+                          p.fieldByName(QStringLiteral("EXPD_LONGUEUR")).asString());
+        } else {
+            s << table + u'.' + champ + u',';
+        }
+    }
+    p.close();
+    s.last().chop(1);
+    s << QString();
+    s << dm_.IBQ_Inner.sql();
+    s << filtres;
+    QStringList criteres;
+    CriteresExport(NFic, criteres);
+    s << criteres;
+    s << QString();
+    s << TriExport(NFic);
+    if (dm_.Debug)
+        platform::dialogs().message(req.sqlText());
+}
+
+void TRequeteExport::CriteresExport(const QString& NFic, QStringList& liste)
+{
+    liste.clear();
+    db::Query& q = dm_.IBQ_Criteres;
+    q.close();
+    q.paramByName(QStringLiteral("PNOMFIC")).setAsString(NFic);
+    q.open();
+    for (; !q.eof(); q.next())
+        liste << QStringLiteral("AND ") + q.field(0).asString().trimmed() + u'.' + q.field(1).asString().trimmed()
+                     + u' ' + q.field(2).asString();
+    q.close();
+}
+
+QString TRequeteExport::TriExport(const QString& NFic)
+{
+    db::Query& q = dm_.IBQ_Tri;
+    q.close();
+    q.paramByName(QStringLiteral("PNOMFIC")).setAsString(NFic);
+    q.open();
+    QString clause;
+    if (!q.eof() || ModeLot)
+        clause = QStringLiteral("ORDER BY ");
+    if (ModeLot)
+        clause += QStringLiteral("PESEE.NO_BON,PESEE.NO_TUERIE,");
+    for (; !q.eof(); q.next())
+        clause += q.field(0).asString().trimmed() + u'.' + q.field(1).asString().trimmed() + u',';
+    q.close();
+    if (!clause.isEmpty()) {
+        clause.chop(1);
+        if (afficheTri)
+            afficheTri(clause);
+    }
+    return clause;
+}
+
+}  // namespace varen

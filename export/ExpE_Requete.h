@@ -1,0 +1,44 @@
+#pragma once
+// The export query: one SELECT over the weighings and the tables joined to them, with one
+// column per exported definition line, the period, the host's filters, the lines'
+// criteria and their sort order. It goes into the definition module's IBQ_ExpReq.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace varen {
+
+class TDM;
+
+// The fixed FROM clause followed by the date condition (PDATEDEB, PDATEFIN); the
+// reference definition's query leaves EXP_SPECIF out.
+QStringList clauseFrom(bool avecExpSpecif);
+
+// The host's filters, each a condition beginning with "AND "; values are SQL fragments
+// taken as received. String mode adds the weighing's key (PBON, PTUERIE, PPESEE).
+struct FiltresExport {
+    QString PUsag, PFour, PElev, PArt, PFam, PEsp, pLot, pIdf;
+    bool modeChaine = false;
+    QStringList lignes() const;
+};
+
+class TRequeteExport {
+public:
+    explicit TRequeteExport(TDM& dm);
+
+    // Builds the statement of NFic into IBQ_ExpReq; empty when NFic has no exported line.
+    // Shows it in a message box when TDM::Debug is on.
+    void ConstruitRequete(const QString& NFic, const QStringList& filtres);
+    // One "AND TABLE.CHAMP criterion" per line of NFic that has a criterion.
+    void CriteresExport(const QString& NFic, QStringList& liste);
+    // The sort clause, possibly empty; shown through afficheTri when not empty.
+    QString TriExport(const QString& NFic);
+
+    // Where the sort clause is shown (the run window's third label).
+    std::function<void(const QString&)> afficheTri;
+
+private:
+    TDM& dm_;
+};
+
+}  // namespace varen

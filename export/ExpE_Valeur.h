@@ -1,0 +1,50 @@
+#pragma once
+// The value of one column of the export query for the current row: special columns
+// (lists, DSD, classification parts, empty and fixed columns), the format letter of the
+// definition line, its mask, and the fixed formatting of "DETAIL" and "DETAIL_COM".
+#include "export/ExpE_Classement.h"
+
+#include <QString>
+
+namespace varen {
+
+class TDM;
+namespace db {
+class Field;
+}
+
+// Whether a column name is one of the special columns, whose value is final.
+bool estColonneSpeciale(const QString& nom);
+
+// The column converted by its format letter (D, ?, F, N, M, other); sets masque when
+// the mask is to be applied afterwards.
+QString valeurSelonFormat(const QString& lettre, const db::Field& f, bool& masque);
+
+// CLASSEMENT_FORMATE, COULEUR, CONFORMATION, T_CONFORMATION, ENGRAISSEMENT and
+// T_ENGRAISSEMENT of PESEE take the parsed parts; other columns keep their value.
+void ValeurClassement(const QString& colonne, QString& valeur, const PartiesClassement& p);
+
+// The fixed formatting of the reference exports, from the column itself.
+QString FormatDetail(const db::Field& f, const QString& valeur, bool Clasteng);
+
+// Turns the columns of the export query into output values for one definition.
+class FormateurValeur {
+public:
+    FormateurValeur(TDM& dm, QString nomFic, QString separateur);
+
+    // The value of a column of the query's current row, and whether it is special
+    // (special values get no script). A CHAMP_FIXE column holds the constant computed
+    // when the query was built.
+    QString valeur(db::Field& f, const PartiesClassement& p, bool& speciale);
+
+    // Applies the mask of the definition line on table.champ; unchanged when the line is
+    // missing or has no format.
+    QString AppliqueMasque(const QString& table, const QString& champ, const QString& valeur);
+
+private:
+    TDM& dm_;
+    QString nomFic_, sep_;
+    bool detail_;
+};
+
+}  // namespace varen

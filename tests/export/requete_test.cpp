@@ -1,0 +1,210 @@
+// The export query: its columns, the fixed FROM clause, filters, criteria, sort and lot mode.
+#include "export/ExpE_Requete.h"
+#include "platform/regional/date_time.h"
+#include "tests/export/export_fixture.h"
+
+using namespace varen;
+using test::Ligne;
+
+namespace {
+
+class RequeteTest : public test::ExportTest {
+protected:
+    QStringList construit(const QString& nfic, const QStringList& filtres = {})
+    {
+        TRequeteExport r(*dm);
+        r.ConstruitRequete(nfic, filtres);
+        return dm->IBQ_ExpReq.sql();
+    }
+    // The column items between the SELECT line and the first empty line.
+    QStringList colonnes(const QStringList& s) { return s.mid(1, s.indexOf(QString()) - 1); }
+};
+
+TEST_F(RequeteTest, ColumnsOfOrdinaryListAndEmptyLinesLastWithoutItsComma)
+{
+    ouvrir();
+    ajoute({.nomFic = "E", .position = 5, .table = "PESEE", .champ = "NO_IDF"});
+    ajoute({.nomFic = "E", .position = 10, .table = "LISTE_LESION", .champ = "X"});
+    ajoute({.nomFic = "E", .position = 15, .table = "PESEE", .champ = "CHAMP_VIDE"});
+    ajoute({.nomFic = "E", .position = 20, .table = "PESEE", .champ = "POIDS_FROID", .exporte = "N"});
+    ajoute({.nomFic = "E", .position = 0, .table = "PESEE", .champ = "TARE"});
+
+    const QStringList s = construit("E");
+    QStringList attendu = {"SELECT PESEE.NO_BON,PESEE.NO_TUERIE,PESEE.NO_PESEE,", "PESEE.NO_IDF,", "'' LISTE_LESION,",
+                           "'' CHAMP_VIDE", ""};
+    attendu << clauseFrom(true) << "" << "";
+    EXPECT_EQ(s, attendu);
+    EXPECT_EQ(dm->IBQ_Inner.sql(), clauseFrom(true));
+
+    // The statement is valid as it stands on the host database.
+    dm->IBQ_ExpReq.paramByName("PDATEDEB").setAsDateTime(platform::date() - 30);
+    dm->IBQ_ExpReq.paramByName("PDATEFIN").setAsDateTime(platform::date());
+    EXPECT_NO_THROW(dm->IBQ_ExpReq.open());
+    EXPECT_EQ(dm->IBQ_ExpReq.fieldCount(), 6);
+    EXPECT_EQ(dm->IBQ_ExpReq.field(4).fieldName(), "LISTE_LESION");
+}
+
+TEST_F(RequeteTest, EachPseudoFieldAndPartMask)
+{
+    ouvrir();
+    struct Cas {
+        Ligne ligne;
+        QString item;
+    } cas[] = {
+        {{.table = "PESEE", .champ = "CLASSEMENT_FORMATE"}, "'' CLASSEMENT_FORMATE,"},
+        {{.table = "PESEE", .champ = "COULEUR"}, "'' COULEUR,"},
+        {{.table = "PESEE", .champ = "CONFORMATION"}, "'' CONFORMATION,"},
+        {{.table = "PESEE", .champ = "TIERS_CONFORMATION"}, "'' TIERS_CONFORMATION,"},
+        {{.table = "PESEE", .champ = "ENGRAISSEMENT"}, "'' ENGRAISSEMENT,"},
+        {{.table = "PESEE", .champ = "TIERS_ENGRAISSEMENT"}, "'' TIERS_ENGRAISSEMENT,"},
+        {{.table = "PESEE", .champ = "DSD"}, "'' DSD,"},
+        {{.table = "LISTE_ANTEMORTEM", .champ = "CHAMP_VIDE"}, "'' LISTE_ANTEMORTEM,"},
+        {{.table = "LISTE_INCIDENT"}, "'' LISTE_INCIDENT,"},
+        {{.table = "PESEE", .champ = "dsd"}, "PESEE.dsd,"},
+        {{.table = "LOTENTRE", .champ = "OBSERVATION", .masque = "partie", .debut = 3, .longueur = 4},
+         "SUBSTRING(LOTENTRE.OBSERVATION FROM 3 FOR 4),"},
+        {{.table = "LOTENTRE", .champ = "OBSERVATION", .masque = "Partie", .debut = 3, .longueur = 4},
+         "LOTENTRE.OBSERVATION,"},
+    };
+    int position = 0;
+    QStringList attendu;
+    for (auto& c : cas) {
+        c.ligne.nomFic = "E";
+        c.ligne.position = ++position;
+        ajoute(c.ligne);
+        attendu << c.item;
+    }
+    ajoute({.nomFic = "E", .position = 99, .table = "PESEE", .champ = "NO_BON"});
+    attendu << "PESEE.NO_BON";
+    EXPECT_EQ(colonnes(construit("E")), attendu);
+}
+
+TEST_F(RequeteTest, NoExportedLineLeavesTheStatementEmpty)
+{
+    ouvrir();
+    ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "NO_BON", .exporte = "N"});
+    dm->IBQ_ExpReq.sql() << "SELECT 1 FROM RDB$DATABASE";
+    EXPECT_TRUE(construit("E").isEmpty());
+}
+
+TEST_F(RequeteTest, FiltersCriteriaAndSortInTheirPlaces)
+{
+    ouvrir();
+    ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "NO_BON", .tri = 2});
+    ajoute({.nomFic = "E", .position = 2, .table = "PESEE", .champ = "POIDS_FROID", .critere = ">= 300"});
+    // Not output, still a filter and a sort key.
+    ajoute({.nomFic = "E", .position = 0, .table = "PESEE", .champ = "SEXE", .exporte = "N", .tri = 1,
+            .critere = "= 'F'"});
+    ajoute({.nomFic = "E", .position = 3, .table = "PESEE", .champ = "TARE", .critere = "   "});
+
+    FiltresExport f;
+    f.PUsag = "  = 12";
+    f.pIdf = "LIKE 'FR%'";
+    f.PFam = "   ";
+    const QStringList filtres = f.lignes();
+    EXPECT_EQ(filtres, (QStringList{"AND BONENTRE.USAGER   = 12", "AND DAB.NO_IDF LIKE 'FR%'"}));
+
+    QString affiche;
+    TRequeteExport r(*dm);
+    r.afficheTri = [&](const QString& s) { affiche = s; };
+    r.ConstruitRequete("E", filtres);
+    const QStringList s = dm->IBQ_ExpReq.sql();
+    const QStringList fin = s.mid(s.indexOf("AND     PESEE.DATEPESEE <= :PDATEFIN") + 1);
+    EXPECT_EQ(fin, (QStringList{"AND BONENTRE.USAGER   = 12", "AND DAB.NO_IDF LIKE 'FR%'",
+                                "AND PESEE.SEXE = 'F'", "AND PESEE.POIDS_FROID >= 300", "",
+                                "ORDER BY PESEE.SEXE,PESEE.NO_BON"}));
+    EXPECT_EQ(affiche, "ORDER BY PESEE.SEXE,PESEE.NO_BON");
+}
+
+TEST_F(RequeteTest, AllFiltersInOrderAndStringModeKey)
+{
+    FiltresExport f{"=1", "=2", "=3", "=4", "=5", "=6", "=7", "=8", true};
+    EXPECT_EQ(f.lignes(), (QStringList{"AND BONENTRE.USAGER =1", "AND BONENTRE.FOURNISSEUR =2",
+                                       "AND LOTENTRE.CHEPTEL_DETENTEUR =3", "AND LOTENTRE.ARTICLE =4",
+                                       "AND ARTICLES.FAMILLE =5", "AND ARTICLES.ESPECE =6",
+                                       "AND LOTENTRE.NO_LOT =7", "AND DAB.NO_IDF =8", "AND PESEE.NO_BON=:PBON",
+                                       "AND PESEE.NO_TUERIE=:PTUERIE", "AND PESEE.NO_PESEE=:PPESEE"}));
+}
+
+TEST_F(RequeteTest, LotModePutsTheLotKeyFirstEvenWithoutSortLines)
+{
+    ouvrir();
+    ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "NO_BON"});
+    TRequeteExport r(*dm);
+    EXPECT_EQ(r.TriExport("E"), "");
+    ModeLot = true;
+    EXPECT_EQ(r.TriExport("E"), "ORDER BY PESEE.NO_BON,PESEE.NO_TUERIE");
+    ajoute({.nomFic = "E", .position = 2, .table = "PESEE", .champ = "NO_TUERIE", .tri = 2});
+    exec("UPDATE EXPORTDETAIL SET EXPD_TRI = 1 WHERE EXPD_POSITION = 1");
+    EXPECT_EQ(r.TriExport("E"), "ORDER BY PESEE.NO_BON,PESEE.NO_TUERIE,PESEE.NO_BON,PESEE.NO_TUERIE");
+}
+
+TEST_F(RequeteTest, FixedFieldIsComputedOnceWithQuotesDoubledAndErrorsEmpty)
+{
+    ouvrir();
+    struct Appel {
+        QString initiale, noPesee, script;
+        int bon, tuerie;
+    };
+    std::vector<Appel> appels;
+    TDM::setScriptEvaluator([&](const QString& init, int bon, int tuerie, const QString& pesee, const QString& script,
+                                QString& erreur) {
+        appels.push_back({init, pesee, script, bon, tuerie});
+        if (script == "ERR") {
+            erreur = "Erreur Script : refus";
+            return QString("ignoré");
+        }
+        return script == "ABC" ? QString("ABC") : QString("O'Neil");
+    });
+    ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "CHAMP_FIXE", .expression = "ABC"});
+    ajoute({.nomFic = "E", .position = 2, .table = "PESEE", .champ = "CHAMP_FIXE", .expression = "QUOTE"});
+    ajoute({.nomFic = "E", .position = 3, .table = "PESEE", .champ = "CHAMP_FIXE", .expression = "ERR"});
+    ajoute({.nomFic = "E", .position = 4, .table = "PESEE", .champ = "CHAMP_FIXE"});
+    EXPECT_EQ(colonnes(construit("E")),
+              (QStringList{" 'ABC' CHAMP_FIXE,", " 'O''Neil' CHAMP_FIXE,", " '' CHAMP_FIXE,", " '' CHAMP_FIXE"}));
+    ASSERT_EQ(appels.size(), 3u);
+    EXPECT_EQ(appels[0].initiale, "");
+    EXPECT_EQ(appels[0].noPesee, "");
+    EXPECT_EQ(appels[0].bon, 0);
+    EXPECT_EQ(appels[0].tuerie, 0);
+
+    // The doubled quote reads back as one: the statement stays valid.
+    dm->IBQ_ExpReq.paramByName("PDATEDEB").setAsDateTime(0);
+    dm->IBQ_ExpReq.paramByName("PDATEFIN").setAsDateTime(0);
+    EXPECT_NO_THROW(dm->IBQ_ExpReq.open());
+}
+
+TEST_F(RequeteTest, DebugShowsTheStatement)
+{
+    ouvrir();
+    ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "NO_BON"});
+    dm->Debug = true;
+    const QStringList s = construit("E");
+    ASSERT_EQ(session.dialogs->shown().size(), 1u);
+    EXPECT_EQ(session.dialogs->shown()[0].text, s.join('\n'));
+}
+
+// Criteria and sort lines act on the rows, exported or not.
+TEST_F(RequeteTest, CriteriaAndSortRestrictAndOrderTheRows)
+{
+    ouvrir({}, 60);
+    ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "POIDS_FROID"});
+    ajoute({.nomFic = "E", .position = 2, .table = "PESEE", .champ = "SEXE", .exporte = "N", .tri = 1,
+            .critere = "= 'F'"});
+    TRequeteExport r(*dm);
+    r.ConstruitRequete("E", {});
+    db::Query& q = dm->IBQ_ExpReq;
+    q.paramByName("PDATEDEB").setAsDateTime(platform::date() - 400);
+    q.paramByName("PDATEFIN").setAsDateTime(platform::date() + 1);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    db::Query tous(&base(), &tr());
+    tous.setSql("SELECT COUNT(*) FROM PESEE WHERE SEXE = 'F'");
+    tous.open();
+    int n = 0;
+    for (; !q.eof(); q.next())
+        ++n;
+    EXPECT_EQ(n, tous.field(0).asInteger());
+}
+
+}  // namespace
