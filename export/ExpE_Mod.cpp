@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/errors.h"
 #include "platform/regional/date_time.h"
+#include "scripting/host/UExpE_ExecDwsExport.h"
 
 #include <QFile>
 
@@ -704,13 +705,11 @@ QString TDM::traitementDws(const QString& chaineInitale, int NoBon, int noTuerie
                            const QString& scriptPrg, QString& erreurRetour)
 {
     erreurRetour.clear();
-    if (scriptPrg.trimmed().isEmpty())
+    if (scriptPrg.isEmpty())
         return chaineInitale;
-    if (!evaluateur()) {
-        erreurRetour = QStringLiteral("Erreur Script : aucun moteur de script");
-        return {};
-    }
-    return evaluateur()(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour);
+    if (evaluateur())
+        return evaluateur()(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour);
+    return varen::traitementDws(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour);
 }
 
 // ---- per-run definition ----

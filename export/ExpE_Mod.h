@@ -20,7 +20,7 @@ class Database;
 class Transaction;
 }  // namespace db
 
-// The expression evaluator the script host installs (see TDM::setScriptEvaluator).
+// An expression evaluator with the script host's signature (see TDM::setScriptEvaluator).
 using ScriptEvaluator = std::function<QString(const QString& chaineInitale, int NoBon, int noTuerie,
                                               const QString& noPesee, const QString& scriptPrg,
                                               QString& erreurRetour)>;
@@ -70,13 +70,12 @@ public:
     static void decoupe(const QString& origine, QString& table, QString& champ);
 
     // One definition line's script on one value: an empty script gives the value back
-    // unchanged; otherwise the evaluator installed by the script host runs it. Without an
-    // installed evaluator the value comes back empty with an error text, as a failed
-    // script would.
+    // unchanged; otherwise the script host's traitementDws runs it, or the evaluator put
+    // in its place by setScriptEvaluator.
     QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
                           const QString& scriptPrg, QString& erreurRetour);
-    // The seam to the script host: the host layer installs its evaluation routine here
-    // once (an empty function removes it). Library-wide, not per module.
+    // Replaces the script host for every module (tests, tools); an empty function puts the
+    // script host back.
     static void setScriptEvaluator(ScriptEvaluator evaluator);
     static bool hasScriptEvaluator();
 

@@ -1,0 +1,91 @@
+// Masks and format letters: padding keywords, date and time patterns, number patterns.
+#include "export/ExpE_Masque.h"
+#include "export/ExpE_Valeur.h"
+#include "platform/errors.h"
+#include "platform/regional/format_settings.h"
+#include "tests/export/export_fixture.h"
+
+using namespace varen;
+
+namespace {
+
+struct Cas {
+    QChar format;
+    const char* masque;
+    int longueur;
+    const char* valeur;
+    const char* attendu;
+};
+
+TEST(Masque, TableOfMasks)
+{
+    platform::ScopedFormatSettings fr(platform::FormatSettings::french());
+    const Cas cas[] = {
+        {'N', "cadreAvecZeros", 5, "42", "00042"},
+        {'N', "cadreAvecZeros", 1, "42", "4"},
+        {'A', "cadreADroite", 3, "ABCDEFG", "ABC"},
+        {'A', "cadreADroite", 5, "AB", "   AB"},
+        {'A', "cadre", 5, "AB", "AB   "},
+        {'A', "cadreAGauche", 5, "AB", "AB   "},
+        {'A', "cadre", 2, "ABCD", "AB"},
+        {'A', "cadreAvecX", 6, "AB", "ABxxxx"},
+        {'A', "Cadre", 6, "AB", "AB"},          // keywords are compared exactly
+        {'A', "partie", 6, "AB", "AB"},
+        {'A', "autre", 6, "AB", "AB"},
+        {'A', "cadre", 0, "AB", "AB"},          // no width: no mask
+        {'A', "", 5, "AB", "AB"},
+        {'?', "hh:mm", 5, "31/01/2023 07:05:09", "07:05"},
+        {'?', "hh:mm", 5, "pas une heure", ""},
+        {'D', "dd/mm/yyyy", 10, "31/01/2023 07:05:09", "31/01/2023"},
+        {'F', "000.00", 6, "12,5", "012,50"},
+        {'F', "000.00", 0, "12,5", "12,5"},
+        {'F', "#,##0.0", 6, "1234,56", "1 234,6"},
+        {'F', "cadre", 6, "3", "cadre"},        // an F line takes any mask as a pattern
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::string(c.masque) + " / " + c.valeur);
+        EXPECT_EQ(appliqueMasqueLigne(c.format, c.masque, c.longueur, QString::fromUtf8(c.valeur)),
+                  QString::fromUtf8(c.attendu));
+    }
+}
+
+TEST(Masque, ConversionErrorsEndTheRun)
+{
+    platform::ScopedFormatSettings fr(platform::FormatSettings::french());
+    EXPECT_THROW(appliqueMasqueLigne('F', "000.00", 6, "abc"), EConvertError);
+    EXPECT_THROW(appliqueMasqueLigne('D', "dd/mm/yyyy", 10, "abc"), EConvertError);
+}
+
+class FormatTest : public test::ExportTest {};
+
+TEST_F(FormatTest, FormatLettersOfColumns)
+{
+    platform::ScopedFormatSettings fr(platform::FormatSettings::french());
+    ouvrir();
+    db::Query q(&base(), &tr());
+    q.sql() << "SELECT CAST(NULL AS TIMESTAMP) VIDE, CAST('2023-01-31 10:20:30' AS TIMESTAMP) QUAND,"
+            << "CAST(12.5 AS DOUBLE PRECISION) DEMI, CAST(3 AS DOUBLE PRECISION) TROIS, 42 ENTIER,"
+            << "CAST(NULL AS INTEGER) ENTIERVIDE, CAST(' texte ' AS VARCHAR(10)) TEXTE FROM RDB$DATABASE";
+    q.open();
+    struct C {
+        const char* lettre;
+        const char* colonne;
+        const char* attendu;
+        bool masque;
+    } cas[] = {
+        {"D", "VIDE", "00/00/0000", false},  {"D", "QUAND", "31/01/2023", false},
+        {"?", "QUAND", "10:20:30", true},    {"F", "DEMI", "12,5", true},
+        {"F", "TROIS", "3", true},           {"F", "VIDE", "0", true},
+        {"N", "ENTIER", "42", true},         {"N", "ENTIERVIDE", "0", true},
+        {"M", "TEXTE", " texte ", false},    {"", "TEXTE", " texte ", true},
+        {"A", "TEXTE", " texte ", true},
+    };
+    for (const C& c : cas) {
+        SCOPED_TRACE(std::string(c.lettre) + " " + c.colonne);
+        bool masque = !c.masque;
+        EXPECT_EQ(valeurSelonFormat(c.lettre, q.fieldByName(c.colonne), masque), c.attendu);
+        EXPECT_EQ(masque, c.masque);
+    }
+}
+
+}  // namespace
