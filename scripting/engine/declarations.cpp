@@ -81,8 +81,10 @@ Value parseConstant(TokenStream& ts, TypeScope& scope) {
     case Tok::Identifier: {
         const QString name = ts.identifier();
         Value v;
-        if (!scope.findConstant(name.toLower(), v)) ts.error(QStringLiteral("Constant expected"), t.pos);
-        return v;
+        if (scope.findConstant(name.toLower(), v)) return v;
+        // "= Null" as a default: nil for objects, Null for variants.
+        if (name.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0) return Value::null();
+        ts.error(QStringLiteral("Constant expected"), t.pos);
     }
     default: ts.expected(QStringLiteral("Constant"));
     }
@@ -91,6 +93,9 @@ Value parseConstant(TokenStream& ts, TypeScope& scope) {
 Value constantAs(const Value& v, const Type* t) {
     switch (t->kind) {
     case TypeKind::Float: return v.isInteger() ? Value(double(v.integer())) : v;
+    case TypeKind::Object: return Value::object(nullptr);
+    case TypeKind::DynArray:
+    case TypeKind::ConstArray: return Value::array(nullptr);
     default: return v;
     }
 }
@@ -105,7 +110,7 @@ bool fitsConstant(const Value& v, const Type* t) {
     case TypeKind::Variant: return !v.isObject();
     case TypeKind::Object:
     case TypeKind::DynArray:
-    case TypeKind::ConstArray: return v.isObject() && !v.object();
+    case TypeKind::ConstArray: return (v.isObject() && !v.object()) || v.isNull();
     default: return false;
     }
 }

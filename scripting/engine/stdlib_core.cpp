@@ -2,6 +2,7 @@
 // Exception family, and the procedures compiled inline.
 #include "scripting/engine/call.h"
 #include "scripting/engine/checker.h"
+#include "scripting/engine/format.h"
 #include "scripting/engine/object.h"
 #include "scripting/engine/stdlib.h"
 #include "scripting/engine/unit.h"
@@ -55,6 +56,12 @@ void registerCoreTypes(Unit& unit) {
     };
     unit.addClass(QStringLiteral("Exception"))
         .constructor(QStringLiteral("constructor Create(Msg: String = '')"), exceptionCreate)
+        .constructor(QStringLiteral("constructor CreateFmt(Msg: String; Args: array of const)"),
+                     [](Call& c) -> std::unique_ptr<HostObject> {
+                         const Value& a = c[1];
+                         static const std::vector<Value> none;
+                         return std::make_unique<ExceptionData>(QString(), formatText(c.string(0), a.isArray() && a.array() ? a.array()->items : none));
+                     })
         .property(
             QStringLiteral("Message: String"),
             [](Call& c) {
