@@ -266,7 +266,7 @@ void TDM::initDatasets()
     champs(IBQ_LstChampA, {QStringLiteral("CHAMP_VIDE"), QStringLiteral("CHAMP_FIXE")});
     champs(IBQ_LstChampP, kPseudoChamps);
     DSO_Champ.setDataSet(&IBQ_LstChampA);
-    IBQ_DCTables.sql() << "SELECT TRIM(RDB$FIELD_NAME) NOMCHAMP, RDB$FIELD_POSITION + 1 POSITION"
+    IBQ_DCTables.sql() << "SELECT TRIM(RDB$FIELD_NAME) NOMCHAMP, RDB$FIELD_POSITION + 1 POSCHAMP"
                        << "FROM RDB$RELATION_FIELDS" << "WHERE RDB$RELATION_NAME = :PTABLE"
                        << "ORDER BY RDB$FIELD_POSITION";
     IBQ_RechFic.sql() << "SELECT Distinct(EXPD_NOMFIC) FROM EXPORTDETAIL" << "WHERE EXPD_NOMFIC = :PFIC";
