@@ -65,6 +65,8 @@ void translateNativeError(SourcePos pos) {
         throw RuntimeError{QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"), pos};
     } catch (const std::exception& e) {
         throw RuntimeError{QStringLiteral("Exception"), QString::fromUtf8(e.what()), pos};
+    } catch (...) {
+        throw RuntimeError{QStringLiteral("Exception"), QStringLiteral("Unknown error in a native function"), pos};
     }
 }
 

@@ -337,7 +337,9 @@ Operand Checker::name(const QString& name, SourcePos pos) {
         }
         }
     }
-    return unitName(key, pos);
+    Operand op = unitName(key, pos);
+    if (op.kind == Operand::Kind::Value && !op.expr) error(QStringLiteral("Unknown name \"%1\"").arg(name), pos);
+    return op;
 }
 
 Operand Checker::unitName(const QString& key, SourcePos pos) {
@@ -377,7 +379,7 @@ Operand Checker::unitName(const QString& key, SourcePos pos) {
         }
         }
     }
-    error(QStringLiteral("Unknown name \"%1\"").arg(key), pos);
+    return Operand{};  // the caller reports the name as written
 }
 
 Operand Checker::member(Operand base, const QString& name, SourcePos pos) {

@@ -77,6 +77,8 @@ RunResult Execution::run() {
         fail(QString(), e.message, e.pos);
     } catch (const std::bad_alloc&) {
         fail(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"), {});
+    } catch (...) {
+        fail(QStringLiteral("Exception"), QStringLiteral("Unknown error"), {});
     }
     rt_->freeObjects();
     return result;
