@@ -5,6 +5,7 @@
 namespace varen::script {
 
 Checker::Checker(Program& program, Messages& messages) : program_(program), messages_(messages) {
+    names_.reserve(256);
     contexts_.emplace_back();
     context_ = &contexts_.back();
     scopes_.emplace_back();
