@@ -1,0 +1,215 @@
+// Values of the export query's columns for one weighing: format letters and masks,
+// special columns, inspection lists, DSD numbers and the fixed formatting of DETAIL.
+#include "export/ExpE_Requete.h"
+#include "export/ExpE_Valeur.h"
+#include "platform/regional/date_time.h"
+#include "platform/regional/format_date_time.h"
+#include "platform/regional/format_float.h"
+#include "platform/regional/format_settings.h"
+#include "tests/export/export_fixture.h"
+
+#include <QSet>
+
+using namespace varen;
+
+namespace {
+
+QSet<QString> morceaux(const QString& s)
+{
+    const QStringList l = s.split('/');
+    return QSet<QString>(l.begin(), l.end());
+}
+
+class ValeurTest : public test::ExportTest {
+protected:
+    void SetUp() override
+    {
+        test::ExportTest::SetUp();
+        ouvrir("[INIPESEE]\r\nMACH_CLAS=VRAI\r\n[BORDEREAUX]\r\nCLASTENG=FAUX\r\n", 30);
+        // One weighing the export query returns, with its inspection keys.
+        db::Query q(&base(), &tr());
+        q.sql() << "SELECT FIRST 1 P.NO_BON, P.NO_TUERIE, P.NO_PESEE, A.FAMILLE, B.DATEENTREE, L.PAYS_NAISSANCE,"
+                << "P.NO_IDF, P.POIDS_FROID, P.DATEPESEE" << clauseFrom(true).join('\n').replace("PESEE", "PESEE P")
+                << "";
+        q.sql().clear();
+        q.sql() << "SELECT FIRST 1 PESEE.NO_BON, PESEE.NO_TUERIE, PESEE.NO_PESEE, ARTICLES.FAMILLE,"
+                << "BONENTRE.DATEENTREE, LOTENTRE.PAYS_NAISSANCE, PESEE.NO_IDF, PESEE.POIDS_FROID, PESEE.DATEPESEE"
+                << clauseFrom(true) << "AND PESEE.NO_IDF IS NOT NULL AND PESEE.POIDS_FROID > 0";
+        q.paramByName("PDATEDEB").setAsDateTime(0);
+        q.paramByName("PDATEFIN").setAsDateTime(platform::date() + 1);
+        q.open();
+        ASSERT_FALSE(q.eof());
+        bon = int(q.field(0).asInteger());
+        tuerie = int(q.field(1).asInteger());
+        pesee = q.field(2).asString();
+        famille = q.field(3).asString();
+        entree = q.field(4).asDateTime();
+        pays = q.field(5).asString();
+        idf = q.field(6).asString();
+        poids = q.field(7).asFloat();
+        date = q.field(8).asDateTime();
+        q.close();
+        auto cle = [&](db::Query& u) {
+            u.paramByName("BON").setAsInteger(bon);
+            u.paramByName("TUERIE").setAsInteger(tuerie);
+            u.paramByName("PESEE").setAsString(pesee);
+        };
+        db::Query u(&base(), &tr());
+        u.setSql("UPDATE PESEE SET CLASSEMENT = 'U3+=', CONSIGNE = 'T' WHERE NO_BON = :BON AND NO_TUERIE = :TUERIE"
+                 " AND NO_PESEE = :PESEE");
+        cle(u);
+        u.execSql();
+        exec("DELETE FROM DSD WHERE NO_PESEE = '" + pesee + "'");
+        exec("INSERT INTO DSD (NO_DSD, NO_PESEE) VALUES ('D1', '" + pesee + "')");
+        exec("INSERT INTO DSD (NO_DSD, NO_PESEE) VALUES ('D2', '" + pesee + "')");
+        exec("DELETE FROM ORGANE WHERE ORGACODE = '10005'");
+        exec("DELETE FROM LESION WHERE LESICODE IN ('41010', '41011')");
+        exec("INSERT INTO ORGANE (ORGACODE, ORGALIBE) VALUES ('10005', 'Foie ')");
+        exec("INSERT INTO LESION (LESICODE, LESILIBE) VALUES ('41010', 'Abces')");
+        exec("INSERT INTO LESION (LESICODE, LESILIBE) VALUES ('41011', 'Kyste')");
+        db::Query l(&base(), &tr());
+        l.setSql("DELETE FROM CARCASSE_LESIONS WHERE ENTREE_TUERIE = :T AND ANIM_NO_IDENT = :I");
+        l.paramByName("T").setAsInteger(tuerie);
+        l.paramByName("I").setAsString(idf);
+        l.execSql();
+        for (int ordre = 1; ordre <= 2; ++ordre) {
+            db::Query i(&base(), &tr());
+            i.setSql("INSERT INTO CARCASSE_LESIONS (ESPECE_CODE, ENTREE_TUERIE, ENTREE_DATE, ANIM_PAYS, ANIM_NO_IDENT,"
+                     " ORGA_CODE, LESI_CODE, CARLE_N_ORDRE) VALUES (:E, :T, :D, :P, :I, '10005', :L, :O)");
+            i.paramByName("E").setAsString(famille);
+            i.paramByName("T").setAsInteger(tuerie);
+            i.paramByName("D").setAsDateTime(entree);
+            i.paramByName("P").setAsString(pays);
+            i.paramByName("I").setAsString(idf);
+            i.paramByName("L").setAsString(ordre == 1 ? "41010" : "41011");
+            i.paramByName("O").setAsInteger(ordre);
+            i.execSql();
+        }
+    }
+
+    // Builds the query of nfic for the weighing and computes every column of its row.
+    QStringList valeurs(const QString& nfic, const QString& sep = ";")
+    {
+        TRequeteExport r(*dm);
+        FiltresExport f;
+        f.modeChaine = true;
+        r.ConstruitRequete(nfic, f.lignes());
+        db::Query& q = dm->IBQ_ExpReq;
+        q.paramByName("PDATEDEB").setAsDateTime(0);
+        q.paramByName("PDATEFIN").setAsDateTime(platform::date() + 1);
+        q.paramByName("PBON").setAsInteger(bon);
+        q.paramByName("PTUERIE").setAsInteger(tuerie);
+        q.paramByName("PPESEE").setAsString(pesee);
+        q.open();
+        EXPECT_FALSE(q.eof());
+        dm->debutExecution(nfic);
+        PartiesClassement p;
+        dm->VerifClassement(bon, tuerie, pesee, true, p.FormatClass, p.Couleur, p.Conformation, p.T_Conformation,
+                            p.Gras, p.T_Gras);
+        FormateurValeur fv(*dm, nfic, sep);
+        QStringList v;
+        for (int i = 3; i < q.fieldCount(); ++i) {
+            bool speciale = false;
+            v << fv.valeur(q.field(i), p, speciale);
+        }
+        dm->finExecution();
+        q.close();
+        return v;
+    }
+
+    platform::ScopedFormatSettings fr{platform::FormatSettings::french()};
+    int bon = 0, tuerie = 0;
+    QString pesee, famille, pays, idf;
+    double entree = 0, poids = 0, date = 0;
+};
+
+TEST_F(ValeurTest, OrdinaryAndSpecialColumnsOfOneWeighing)
+{
+    int pos = 0;
+    auto ligne = [&](test::Ligne l) {
+        l.nomFic = "E";
+        l.position = ++pos;
+        ajoute(l);
+    };
+    ligne({.table = "PESEE", .champ = "NO_BON", .format = "N", .masque = "cadreAvecZeros", .longueur = 8});
+    ligne({.table = "PESEE", .champ = "POIDS_FROID", .format = "F", .masque = "000.00", .longueur = 6});
+    ligne({.table = "PESEE", .champ = "DATEPESEE", .format = "D", .masque = "cadre", .longueur = 20});
+    ligne({.table = "PESEE", .champ = "CLASSEMENT", .format = "A", .masque = "cadre", .longueur = 6});
+    ligne({.table = "PESEE", .champ = "NO_IDF", .format = "M", .masque = "cadre", .longueur = 30});
+    ligne({.table = "LISTE_LESION", .champ = "X"});
+    ligne({.table = "PESEE", .champ = "DSD"});
+    ligne({.table = "PESEE", .champ = "CLASSEMENT_FORMATE"});
+    ligne({.table = "PESEE", .champ = "TIERS_ENGRAISSEMENT"});
+    ligne({.table = "PESEE", .champ = "CHAMP_VIDE"});
+    ligne({.table = "LISTE_INCIDENT"});
+    ligne({.table = "PESEE", .champ = "NO_PESEE", .masque = "partie", .debut = 1, .longueur = 2});
+
+    const QStringList v = valeurs("E");
+    ASSERT_EQ(v.size(), 12);
+    EXPECT_EQ(v[0], QString::number(bon).rightJustified(8, '0'));
+    EXPECT_EQ(v[1], platform::formatFloat("000.00", poids));
+    EXPECT_EQ(v[2], platform::formatDateTime("dd/mm/yyyy", date));  // D: no mask
+    EXPECT_EQ(v[3], "U3+=  ");
+    EXPECT_EQ(v[4], idf);  // M: as read, no mask
+    const QStringList liste = v[5].split(';');
+    ASSERT_EQ(liste.size(), 2);
+    EXPECT_EQ(morceaux(liste[0]), (QSet<QString>{"10005-41010", "10005-41011"}));
+    EXPECT_EQ(morceaux(liste[1]), (QSet<QString>{"Foie-Abces", "Foie-Kyste"}));
+    EXPECT_EQ(morceaux(v[6]), (QSet<QString>{"D1", "D2"}));
+    EXPECT_EQ(v[7], "U=3+");
+    EXPECT_EQ(v[8], "+");
+    EXPECT_EQ(v[9], "");
+    EXPECT_EQ(v[10], ";");  // no incident: two empty fields
+    EXPECT_EQ(v[11], pesee.left(2));
+}
+
+TEST_F(ValeurTest, ReferenceExportsFixedFormatting)
+{
+    int pos = 0;
+    for (const char* nfic : {"DETAIL", "DETAIL_COM", "AUTRE"}) {
+        pos = 0;
+        for (auto [table, champ] : {std::pair{"PESEE", "CLASSEMENT"}, {"PESEE", "CONSIGNE"}, {"DAB", "MRS"},
+                                    {"CONSIGNE", "DATE_SORTIE"}})
+            ajoute({.nomFic = nfic, .position = ++pos, .table = table, .champ = champ, .format = "A",
+                    .masque = "cadreAvecX", .longueur = 8});
+    }
+    exec(QString("UPDATE DAB SET MRS = 'O' WHERE NO_BON = %1 AND NO_TUERIE = %2").arg(bon).arg(tuerie));
+    db::Query m(&base(), &tr());
+    m.setSql(QString("SELECT MRS FROM DAB WHERE NO_BON = %1 AND NO_TUERIE = %2").arg(bon).arg(tuerie));
+    m.open();
+    const QString mrs = m.eof() ? QString() : m.field(0).asString();
+    for (const char* nfic : {"DETAIL", "DETAIL_COM"}) {
+        SCOPED_TRACE(nfic);
+        EXPECT_EQ(valeurs(nfic), (QStringList{"U3+  ", "C", mrs == "O" ? "O" : "N", QString(10, ' ')}));
+    }
+    EXPECT_EQ(valeurs("AUTRE"),
+              (QStringList{"U3+=xxxx", "Txxxxxxx", mrs.leftJustified(8, 'x'), "xxxxxxxx"}));
+    dm->Clasteng = true;
+    EXPECT_EQ(valeurs("DETAIL").first(), "U3+= ");
+}
+
+TEST_F(ValeurTest, ClassificationOfAMissingWeighingKeepsThePreviousParts)
+{
+    QString parts[6] = {"a", "b", "c", "d", "e", "f"};
+    dm->VerifClassement(-1, -1, "ABSENTE", true, parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
+    EXPECT_EQ(parts[0], "a");
+    EXPECT_EQ(parts[5], "f");
+    dm->VerifClassement(bon, tuerie, pesee, true, parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
+    EXPECT_EQ(parts[0], "U=3+");
+    EXPECT_EQ(parts[1], "");
+}
+
+TEST(ValeurClassementTest, PeseeColumnsNamedAfterParts)
+{
+    const PartiesClassement p{"FC", "CO", "CF", "TC", "GR", "TG"};
+    const std::pair<const char*, const char*> cas[] = {
+        {"CLASSEMENT_FORMATE", "FC"}, {"COULEUR", "CO"}, {"CONFORMATION", "CF"}, {"T_CONFORMATION", "TC"},
+        {"ENGRAISSEMENT", "GR"},      {"T_ENGRAISSEMENT", "TG"}, {"TIERS_ENGRAISSEMENT", "v"}, {"CLASSEMENT", "v"}};
+    for (auto [colonne, attendu] : cas) {
+        QString v = "v";
+        ValeurClassement(colonne, v, p);
+        EXPECT_EQ(v, attendu) << colonne;
+    }
+}
+
+}  // namespace
