@@ -33,9 +33,17 @@ QString TFExpE_Corres::getCorrespondance(const QString& process, const QString& 
     IBQ_Correspondance.paramByName(QStringLiteral("PRUBRIQUE")).setAsString(rubrique);
     IBQ_Correspondance.paramByName(QStringLiteral("PVALEUR_VAREN")).setAsString(valeurVaren);
     IBQ_Correspondance.open();
+    // The database compares texts without their trailing blanks; a correspondence
+    // matches only its exact key, so the rows are checked once more here.
     QString result;
-    if (!IBQ_Correspondance.eof())
-        result = IBQ_Correspondance.fieldByName(QStringLiteral("COR_VALEUR_DEST")).asString();
+    for (; !IBQ_Correspondance.eof(); IBQ_Correspondance.next()) {
+        if (IBQ_Correspondance.fieldByName(QStringLiteral("COR_PROCESS")).asString() == process &&
+            IBQ_Correspondance.fieldByName(QStringLiteral("COR_RUBRIQUE")).asString() == rubrique &&
+            IBQ_Correspondance.fieldByName(QStringLiteral("COR_VALEUR_VAREN")).asString() == valeurVaren) {
+            result = IBQ_Correspondance.fieldByName(QStringLiteral("COR_VALEUR_DEST")).asString();
+            break;
+        }
+    }
     IBQ_Correspondance.close();
     return result;
 }
