@@ -1,0 +1,108 @@
+#include "app/eval_command.h"
+
+#include "config_ui/ExpE_Corres.h"
+#include "infrastructure/Connexion_mod.h"
+#include "platform/errors.h"
+#include "platform/regional/number_text.h"
+#include "scripting/host/UExpE_ExecDwsExport.h"
+
+#include <QFile>
+
+namespace {
+
+const char* const kUsage =
+    "usage: varen eval [--init TEXT] [--bon N] [--tuerie N] [--pesee TEXT] (--file PATH | -e TEXT)\n";
+
+// The editor's test fields: a number that does not read as one counts as 0.
+int entier(const QString& texte)
+{
+    int v = 0;
+    return varen::platform::tryStrToInt(texte, v) ? v : 0;
+}
+
+// The connection module is opened only when the expression reaches the database.
+struct ConnexionALaDemande {
+    ConnexionALaDemande()
+    {
+        varen::setFournisseurBase([]() -> varen::db::Database* {
+            if (!varen::FConnexion_mod)
+                varen::TFConnexion_mod::Create();
+            return &varen::FConnexion_mod->IBDatabase1;
+        });
+    }
+    // What the end of a library call does.
+    ~ConnexionALaDemande()
+    {
+        varen::setFournisseurBase({});
+        varen::LibereExpE_Corres();
+        if (varen::FConnexion_mod)
+            varen::LibereConnexion();
+        varen::viderCacheScripts();
+    }
+};
+
+}  // namespace
+
+int runEvalCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    QString initiale, bon = "0", tuerie = "0", pesee, programme;
+    bool aProgramme = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool avecValeur = a == "--init" || a == "--bon" || a == "--tuerie" || a == "--pesee" || a == "--file" || a == "-e";
+        if (!avecValeur || i + 1 >= args.size() || ((a == "--file" || a == "-e") && aProgramme)) {
+            err << kUsage;
+            return 2;
+        }
+        const QString v = args[++i];
+        if (a == "--init")
+            initiale = v;
+        else if (a == "--bon")
+            bon = v;
+        else if (a == "--tuerie")
+            tuerie = v;
+        else if (a == "--pesee")
+            pesee = v;
+        else if (a == "-e") {
+            programme = v;
+            aProgramme = true;
+        } else {
+            QFile f(v);
+            if (!f.open(QIODevice::ReadOnly)) {
+                err << "varen eval: cannot read " << v << ": " << f.errorString() << "\n";
+                return 2;
+            }
+            programme = QString::fromUtf8(f.readAll());
+            aProgramme = true;
+        }
+    }
+    if (!aProgramme) {
+        err << kUsage;
+        return 2;
+    }
+    QString erreur, valeur;
+    try {
+        ConnexionALaDemande connexion;
+        valeur = varen::traitementDws(initiale, entier(bon), entier(tuerie), pesee, programme, erreur);
+    } catch (const varen::Exception& e) {
+        // What would reach the editor's caller: the release step's database error.
+        err << e.className() << " -- " << e.message() << "\n";
+        return 1;
+    }
+    out << valeur << "\n";
+    out.flush();
+    if (erreur.isEmpty())
+        return 0;
+    err << erreur;
+    if (!erreur.endsWith('\n'))
+        err << "\n";
+    err.flush();
+    return 1;
+}
+
+int evalCommand(const QStringList& args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return runEvalCommand(args, out, err);
+}
