@@ -1,5 +1,8 @@
 // The exports of the export library, called by the host with its own conventions.
+#include "scripting/host/UExpE_ExecDwsExport.h"
+
 #define VAREN_EXPORT extern "C" __attribute__((visibility("default")))
 
-// Stops the script engine's watchdog before the host unloads the library.
-VAREN_EXPORT void FinalizeDws() {}
+// Before the host unloads the library. The engine keeps no thread of its own, so what
+// goes is what the scripts kept: their compiled programs. A second call does nothing.
+VAREN_EXPORT void FinalizeDws() { varen::finaliserScripts(); }
