@@ -9,7 +9,9 @@
 
 namespace varen {
 
-bool estColonneSpeciale(const QString& nom)
+namespace {
+// The special columns, in the order FormateurValeur::valeur tells them apart.
+const QStringList& nomsSpeciaux()
 {
     static const QStringList noms = {
         QStringLiteral("LISTE_ANTEMORTEM"), QStringLiteral("LISTE_INCIDENT"), QStringLiteral("LISTE_LESION"),
@@ -17,7 +19,13 @@ bool estColonneSpeciale(const QString& nom)
         QStringLiteral("CLASSEMENT_FORMATE"), QStringLiteral("COULEUR"), QStringLiteral("CONFORMATION"),
         QStringLiteral("TIERS_CONFORMATION"), QStringLiteral("ENGRAISSEMENT"),
         QStringLiteral("TIERS_ENGRAISSEMENT")};
-    return noms.contains(nom);
+    return noms;
+}
+}  // namespace
+
+bool estColonneSpeciale(const QString& nom)
+{
+    return nomsSpeciaux().contains(nom);
 }
 
 QString valeurSelonFormat(const QString& lettre, const db::Field& f, bool& masque)
@@ -110,55 +118,58 @@ QString FormateurValeur::AppliqueMasque(const QString& table, const QString& cha
     return appliqueMasqueLigne(Ft, Ms, Lg, valeur);
 }
 
+const FormateurValeur::Colonne& FormateurValeur::colonne(db::Field& f, Colonne& tampon)
+{
+    const ExpDefinition* def = dm_.definitionEnCours();
+    const bool memorise = def && def->nomFic == nomFic_;
+    Colonne* c = &tampon;
+    if (memorise) {
+        if (int(colonnes_.size()) <= f.index())
+            colonnes_.resize(size_t(f.index()) + 1);
+        c = &colonnes_[size_t(f.index())];
+        if (c->connue)
+            return *c;
+    }
+    *c = Colonne{};
+    c->speciale = int(nomsSpeciaux().indexOf(f.fieldName()));
+    if (c->speciale < 0) {
+        TDM::decoupe(f.origin(), c->table, c->champ);
+        c->lettre = dm_.RechFormat(nomFic_, c->table, c->champ);
+        c->aMasque = dm_.RechMasque(nomFic_, c->table, c->champ, c->Ft, c->Ms, c->Lg);
+    }
+    c->connue = memorise;
+    return *c;
+}
+
 QString FormateurValeur::valeur(db::Field& f, const PartiesClassement& p, bool& speciale)
 {
-    const QString& nom = f.fieldName();
-    speciale = true;
+    Colonne tampon;
+    const Colonne& c = colonne(f, tampon);
+    speciale = c.speciale >= 0;
     QString codes, libelles;
-    if (nom == QLatin1String("LISTE_ANTEMORTEM")) {
-        dm_.RechAnte(f.dataSet(), codes, libelles);
-        return codes + sep_ + libelles;
+    switch (c.speciale) {
+    case 0: dm_.RechAnte(f.dataSet(), codes, libelles); return codes + sep_ + libelles;
+    case 1: dm_.RechIncident(f.dataSet(), codes, libelles); return codes + sep_ + libelles;
+    case 2: dm_.RechLesion(f.dataSet(), codes, libelles); return codes + sep_ + libelles;
+    case 3: dm_.RechDsd(f.dataSet(), codes); return codes;
+    case 4: return {};
+    case 5: return f.asString();
+    case 6: return p.FormatClass;
+    case 7: return p.Couleur;
+    case 8: return p.Conformation;
+    case 9: return p.T_Conformation;
+    case 10: return p.Gras;
+    case 11: return p.T_Gras;
+    default: break;
     }
-    if (nom == QLatin1String("LISTE_INCIDENT")) {
-        dm_.RechIncident(f.dataSet(), codes, libelles);
-        return codes + sep_ + libelles;
-    }
-    if (nom == QLatin1String("LISTE_LESION")) {
-        dm_.RechLesion(f.dataSet(), codes, libelles);
-        return codes + sep_ + libelles;
-    }
-    if (nom == QLatin1String("DSD")) {
-        dm_.RechDsd(f.dataSet(), codes);
-        return codes;
-    }
-    if (nom == QLatin1String("CHAMP_VIDE"))
-        return {};
-    if (nom == QLatin1String("CHAMP_FIXE"))
-        return f.asString();
-    if (nom == QLatin1String("CLASSEMENT_FORMATE"))
-        return p.FormatClass;
-    if (nom == QLatin1String("COULEUR"))
-        return p.Couleur;
-    if (nom == QLatin1String("CONFORMATION"))
-        return p.Conformation;
-    if (nom == QLatin1String("TIERS_CONFORMATION"))
-        return p.T_Conformation;
-    if (nom == QLatin1String("ENGRAISSEMENT"))
-        return p.Gras;
-    if (nom == QLatin1String("TIERS_ENGRAISSEMENT"))
-        return p.T_Gras;
 
-    speciale = false;
-    QString table, champ;
-    TDM::decoupe(f.origin(), table, champ);
-    const QString lettre = dm_.RechFormat(nomFic_, table, champ);
     bool masque = false;
-    QString v = valeurSelonFormat(lettre, f, masque);
-    if (lettre != QLatin1String("D") && lettre != QLatin1String("?") && lettre != QLatin1String("F")
-        && lettre != QLatin1String("N") && lettre != QLatin1String("M") && table == QLatin1String("PESEE"))
-        ValeurClassement(champ, v, p);
-    if (masque)
-        v = AppliqueMasque(table, champ, v);
+    QString v = valeurSelonFormat(c.lettre, f, masque);
+    if (c.lettre != QLatin1String("D") && c.lettre != QLatin1String("?") && c.lettre != QLatin1String("F")
+        && c.lettre != QLatin1String("N") && c.lettre != QLatin1String("M") && c.table == QLatin1String("PESEE"))
+        ValeurClassement(c.champ, v, p);
+    if (masque && c.aMasque)
+        v = appliqueMasqueLigne(c.Ft, c.Ms, c.Lg, v);
     if (detail_)
         v = FormatDetail(f, v, dm_.Clasteng);
     return v;

@@ -4,7 +4,9 @@
 // definition line, its mask, and the fixed formatting of "DETAIL" and "DETAIL_COM".
 #include "export/ExpE_Classement.h"
 
+#include <QChar>
 #include <QString>
+#include <vector>
 
 namespace varen {
 
@@ -42,9 +44,23 @@ public:
     QString AppliqueMasque(const QString& table, const QString& champ, const QString& valeur);
 
 private:
+    // What a column needs per value, worked out at its first value while the module
+    // holds the definition's lines for the run (TDM::debutExecution).
+    struct Colonne {
+        bool connue = false;
+        int speciale = -1;  // index in the special names, -1 for an ordinary column
+        QString table, champ, lettre;
+        bool aMasque = false;
+        QChar Ft;
+        QString Ms;
+        int Lg = 0;
+    };
+    const Colonne& colonne(db::Field& f, Colonne& tampon);
+
     TDM& dm_;
     QString nomFic_, sep_;
     bool detail_;
+    std::vector<Colonne> colonnes_;
 };
 
 }  // namespace varen

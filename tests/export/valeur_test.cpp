@@ -88,7 +88,8 @@ protected:
     }
 
     // Builds the query of nfic for the weighing and computes every column of its row.
-    QStringList valeurs(const QString& nfic, const QString& sep = ";")
+    // memoire: with the definition's lines read once for the run, as the run does.
+    QStringList valeurs(const QString& nfic, const QString& sep = ";", bool memoire = true)
     {
         TRequeteExport r(*dm);
         FiltresExport f;
@@ -102,15 +103,20 @@ protected:
         q.paramByName("PPESEE").setAsString(pesee);
         q.open();
         EXPECT_FALSE(q.eof());
-        dm->debutExecution(nfic);
+        if (memoire)
+            dm->debutExecution(nfic);
         PartiesClassement p;
         dm->VerifClassement(bon, tuerie, pesee, true, p.FormatClass, p.Couleur, p.Conformation, p.T_Conformation,
                             p.Gras, p.T_Gras);
         FormateurValeur fv(*dm, nfic, sep);
         QStringList v;
-        for (int i = 3; i < q.fieldCount(); ++i) {
-            bool speciale = false;
-            v << fv.valeur(q.field(i), p, speciale);
+        for (int passe = 0; passe < 2; ++passe) {  // the second pass answers from what the first kept
+            v.clear();
+            for (int i = 3; i < q.fieldCount(); ++i) {
+                bool speciale = false;
+                v << fv.valeur(q.field(i), p, speciale);
+                EXPECT_EQ(speciale, estColonneSpeciale(q.field(i).fieldName()));
+            }
         }
         dm->finExecution();
         q.close();
@@ -161,6 +167,8 @@ TEST_F(ValeurTest, OrdinaryAndSpecialColumnsOfOneWeighing)
     EXPECT_EQ(v[9], "");
     EXPECT_EQ(v[10], ";");  // no incident: two empty fields
     EXPECT_EQ(v[11], pesee.left(2));
+    EXPECT_EQ(valeurs("E", ";", false), v);
+    EXPECT_EQ(valeurs("E", "|")[5], liste[0] + "|" + liste[1]);
 }
 
 TEST_F(ValeurTest, ReferenceExportsFixedFormatting)
