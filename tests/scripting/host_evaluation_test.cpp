@@ -133,3 +133,37 @@ TEST_F(HostEvaluation, HostRecordsAndMemos)
 }
 
 }  // namespace
+
+namespace {
+
+// A message box during which the user starts a second evaluation (the editor's test
+// button clicked again while the first one shows a message).
+class DialoguesImbriques : public platform::ScriptedDialogs {
+public:
+    platform::MsgResult message(const QString& text, platform::MsgButtons b, platform::MsgKind k) override
+    {
+        exterieur = FPCourant;
+        interieur = evaluer(QStringLiteral("Resultat := ValeurInit + '!';"), QStringLiteral("dedans"));
+        apres = FPCourant;
+        return ScriptedDialogs::message(text, b, k);
+    }
+    TFP* exterieur = nullptr;
+    TFP* apres = nullptr;
+    Evaluation interieur;
+};
+
+TEST_F(HostEvaluation, AnEvaluationInsideAnotherGivesTheOuterHostBack)
+{
+    auto dialogues = std::make_unique<DialoguesImbriques>();
+    DialoguesImbriques* d = dialogues.get();
+    platform::ScopedDialogs installes(std::move(dialogues));
+    const Evaluation e = evaluer(QStringLiteral("Resultat := 'a'; showmessage('x'); Resultat := Resultat + ValeurInit;"),
+                                 QStringLiteral("dehors"));
+    EXPECT_EQ(e.valeur, "adehors");
+    EXPECT_EQ(d->interieur.valeur, "dedans!");
+    EXPECT_NE(d->exterieur, nullptr);
+    EXPECT_EQ(d->apres, d->exterieur);
+    EXPECT_EQ(FPCourant, nullptr);
+}
+
+}  // namespace
