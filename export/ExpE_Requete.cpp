@@ -1,6 +1,7 @@
 #include "export/ExpE_Requete.h"
 
 #include "export/ExportVAREN_globals.h"
+#include "export/ExpE_Definition.h"
 #include "export/ExpE_Mod.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -101,34 +102,35 @@ void TRequeteExport::ConstruitRequete(const QString& NFic, const QStringList& fi
         p.close();
         return;
     }
+    // Read every line before any script runs: each evaluation rolls the transaction
+    // back with retain, which must not cut the list short.
+    std::vector<ExpLigne> lignes;
+    for (; !p.eof(); p.next())
+        lignes.push_back(ExpLigne::lire(p));
+    p.close();
     QStringList& s = req.sql();
     s << QStringLiteral("SELECT PESEE.NO_BON,PESEE.NO_TUERIE,PESEE.NO_PESEE,");
-    for (; !p.eof(); p.next()) {
-        const QString table = p.fieldByName(QStringLiteral("EXPD_TABLE")).asString().trimmed();
-        const QString champ = p.fieldByName(QStringLiteral("EXPD_CHAMP")).asString().trimmed();
-        if (estListe(table)) {
-            s << QStringLiteral("'' ") + table + u',';
-        } else if (champ == QLatin1String("CHAMP_FIXE")) {
+    for (const ExpLigne& l : lignes) {
+        if (estListe(l.table)) {
+            s << QStringLiteral("'' ") + l.table + u',';
+        } else if (l.champ == QLatin1String("CHAMP_FIXE")) {
             QString erreur;
-            QString valeur = dm_.traitementDws(QString(), 0, 0, QString(),
-                                               p.fieldByName(QStringLiteral("EXPD_EXPRESSION")).asString().trimmed(),
-                                               erreur);
+            QString valeur = dm_.traitementDws(QString(), 0, 0, QString(), l.expression, erreur);
             if (!erreur.isEmpty())
                 valeur.clear();
             // A quote in the result would end the literal early and break the statement.
             valeur.replace(u'\'', QStringLiteral("''"));
             s << QStringLiteral(" '") + valeur + QStringLiteral("' CHAMP_FIXE,");
-        } else if (estColonneConstante(champ)) {
-            s << QStringLiteral("'' ") + champ + u',';
-        } else if (p.fieldByName(QStringLiteral("EXPD_MASQUE")).asString().trimmed() == QLatin1String("partie")) {
+        } else if (estColonneConstante(l.champ)) {
+            s << QStringLiteral("'' ") + l.champ + u',';
+        } else if (l.masque == QLatin1String("partie")) {
             s << QStringLiteral("SUBSTRING(%1.%2 FROM %3 FOR %4),")
-                     .arg(table, champ, p.fieldByName(QStringLiteral("EXPD_DEBUT")).asString(),
-                          p.fieldByName(QStringLiteral("EXPD_LONGUEUR")).asString());
+                     .arg(l.table, l.champ, l.debutNul ? QString() : QString::number(l.debut),
+                          l.longueurNul ? QString() : QString::number(l.longueur));
         } else {
-            s << table + u'.' + champ + u',';
+            s << l.table + u'.' + l.champ + u',';
         }
     }
-    p.close();
     s.last().chop(1);
     s << QString();
     s << dm_.IBQ_Inner.sql();

@@ -208,3 +208,37 @@ TEST_F(RequeteTest, CriteriaAndSortRestrictAndOrderTheRows)
 }
 
 }  // namespace
+
+namespace {
+
+// The same through the script host itself.
+TEST_F(RequeteTest, FixedFieldThroughTheScriptHost)
+{
+    ouvrir();
+    ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "CHAMP_FIXE", .expression = "Resultat := 'ABC';"});
+    ajoute({.nomFic = "E", .position = 2, .table = "PESEE", .champ = "CHAMP_FIXE",
+            .expression = "Resultat := 'O''Neil' + ValeurInit + IntToStr(NoBon);"});
+    ajoute({.nomFic = "E", .position = 3, .table = "PESEE", .champ = "CHAMP_FIXE", .expression = "Resultat := ;"});
+    // Each evaluation rolls back what is not committed, as definitions always are.
+    tr().commitRetaining();
+    EXPECT_EQ(colonnes(construit("E")), (QStringList{" 'ABC' CHAMP_FIXE,", " 'O''Neil0' CHAMP_FIXE,", " '' CHAMP_FIXE"}));
+}
+
+TEST_F(RequeteTest, AnEmptyScriptPassesTheValueThrough)
+{
+    int appels = 0;
+    TDM::setScriptEvaluator([&](const QString&, int, int, const QString&, const QString&, QString&) {
+        ++appels;
+        return QString("autre");
+    });
+    EXPECT_TRUE(TDM::hasScriptEvaluator());
+    ouvrir();
+    QString erreur = "ancienne";
+    EXPECT_EQ(dm->traitementDws("valeur", 1, 2, "3", "", erreur), "valeur");
+    EXPECT_EQ(erreur, "");
+    EXPECT_EQ(appels, 0);
+    EXPECT_EQ(dm->traitementDws("valeur", 1, 2, "3", "x", erreur), "autre");
+    EXPECT_EQ(appels, 1);
+}
+
+}  // namespace
