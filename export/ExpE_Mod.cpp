@@ -472,6 +472,52 @@ void TDM::Charge_Champ(const QString& NTable)
     q.open();
 }
 
+QString TDM::aGauche(const QString& s, const QString& separateur)
+{
+    const int i = s.indexOf(separateur);
+    return i < 0 ? s : s.left(i);
+}
+
+void TDM::decoupe_ligne(const QString& s, const QString& separateur, QStringList& r)
+{
+    r.clear();
+    if (s.isEmpty())
+        return;
+    if (separateur.isEmpty()) {
+        r << s;
+        return;
+    }
+    QString reste = s + separateur;
+    while (!reste.isEmpty()) {
+        const QString morceau = aGauche(reste, separateur);
+        r << morceau;
+        reste.remove(0, morceau.size() + separateur.size());
+    }
+}
+
+QString TDM::getSousParam(const QString& nomParam, const QString& chaineParam)
+{
+    if (chaineParam.size() < 2)
+        return {};
+    const QString chaine = chaineParam.trimmed();
+    if (chaine.size() < 2)  // blanks around one character: no separators to read
+        return {};
+    const QString sepValeur = chaine.mid(0, 1);
+    const QString sepItem = chaine.mid(1, 1);
+    QStringList items;
+    decoupe_ligne(chaine.mid(2), sepItem, items);
+    for (const QString& item : items) {
+        // An item without the key/value separator names no value: it is passed over.
+        if (!item.contains(sepValeur))
+            continue;
+        QStringList morceaux;
+        decoupe_ligne(item + sepValeur, sepValeur, morceaux);
+        if (morceaux.value(0) == nomParam)
+            return morceaux.value(1);
+    }
+    return {};
+}
+
 void TDM::decoupe(const QString& origine, QString& table, QString& champ)
 {
     const int i = origine.indexOf(u'.');

@@ -66,6 +66,15 @@ public:
     // Runs a definition script file; true when no error was reported.
     bool ImportP(const QString& NFic);
 
+    // The value of the key nomParam in a sub-parameter string (first character the
+    // key/value separator, second the item separator, then KEY, separator, VALUE items);
+    // empty when absent. Keys are compared exactly, values taken as they stand.
+    static QString getSousParam(const QString& nomParam, const QString& chaineParam);
+    // Cuts s into the pieces between separators («A;;B» gives A, an empty piece, B).
+    static void decoupe_ligne(const QString& s, const QString& separateur, QStringList& r);
+    // The text of s before the first separator (all of s when there is none).
+    static QString aGauche(const QString& s, const QString& separateur);
+
     // Splits "RELATION.COLUMN" at its first "." into trimmed parts.
     static void decoupe(const QString& origine, QString& table, QString& champ);
 
