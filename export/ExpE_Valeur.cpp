@@ -131,7 +131,9 @@ const FormateurValeur::Colonne& FormateurValeur::colonne(db::Field& f, Colonne& 
             return *c;
     }
     *c = Colonne{};
-    c->speciale = int(nomsSpeciaux().indexOf(f.fieldName()));
+    // The alias as the server gave it: a second CHAMP_FIXE or list column, which the
+    // dataset renames CHAMP_FIXE_1, is still that special column.
+    c->speciale = int(nomsSpeciaux().indexOf(f.aliasName()));
     if (c->speciale < 0) {
         TDM::decoupe(f.origin(), c->table, c->champ);
         c->lettre = dm_.RechFormat(nomFic_, c->table, c->champ);

@@ -35,7 +35,8 @@ public:
     FormateurValeur(TDM& dm, QString nomFic, QString separateur);
 
     // The value of a column of the query's current row, and whether it is special
-    // (special values get no script). A CHAMP_FIXE column holds the constant computed
+    // (special values get no script). Special columns are told by their alias, so that
+    // repeated ones (two CHAMP_FIXE lines, two lists) keep their own kind. A CHAMP_FIXE column holds the constant computed
     // when the query was built.
     QString valeur(db::Field& f, const PartiesClassement& p, bool& speciale);
 

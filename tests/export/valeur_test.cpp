@@ -115,7 +115,7 @@ protected:
             for (int i = 3; i < q.fieldCount(); ++i) {
                 bool speciale = false;
                 v << fv.valeur(q.field(i), p, speciale);
-                EXPECT_EQ(speciale, estColonneSpeciale(q.field(i).fieldName()));
+                EXPECT_EQ(speciale, estColonneSpeciale(q.field(i).aliasName()));
             }
         }
         dm->finExecution();
@@ -169,6 +169,33 @@ TEST_F(ValeurTest, OrdinaryAndSpecialColumnsOfOneWeighing)
     EXPECT_EQ(v[11], pesee.left(2));
     EXPECT_EQ(valeurs("E", ";", false), v);
     EXPECT_EQ(valeurs("E", "|")[5], liste[0] + "|" + liste[1]);
+}
+
+TEST_F(ValeurTest, RepeatedSpecialColumnsKeepTheirKind)
+{
+    TDM::setScriptEvaluator([](const QString&, int, int, const QString&, const QString& script, QString&) {
+        return script;
+    });
+    int pos = 0;
+    auto ligne = [&](test::Ligne l) {
+        l.nomFic = "E";
+        l.position = ++pos;
+        ajoute(l);
+    };
+    ligne({.table = "PESEE", .champ = "CHAMP_FIXE", .expression = "A"});
+    ligne({.table = "PESEE", .champ = "CHAMP_FIXE", .expression = "B"});
+    ligne({.table = "LISTE_LESION"});
+    ligne({.table = "LISTE_LESION"});
+    ligne({.table = "PESEE", .champ = "CHAMP_VIDE"});
+    ligne({.table = "PESEE", .champ = "CHAMP_VIDE"});
+    const QStringList v = valeurs("E", "|");
+    ASSERT_EQ(v.size(), 6);
+    EXPECT_EQ(v[0], "A");
+    EXPECT_EQ(v[1], "B");
+    EXPECT_EQ(v[2], v[3]);
+    EXPECT_EQ(v[2].count('|'), 1);
+    EXPECT_EQ(v[4], "");
+    EXPECT_EQ(v[5], "");
 }
 
 TEST_F(ValeurTest, ReferenceExportsFixedFormatting)
