@@ -713,7 +713,7 @@ void TDM::DSE_ExportDetailBeforePost(db::DataSet& d)
         champ("EXPD_FORMAT").setAsString(QStringLiteral("A"));
     auto refuse = [](const QString& message) {
         platform::dialogs().message(message, platform::MsgButtons::Ok, platform::MsgKind::Warning);
-        throw Exception(message);
+        throw ERefusLigne(message);
     };
     db::Field& debut = champ("EXPD_DEBUT");
     db::Field& longueur = champ("EXPD_LONGUEUR");

@@ -6,6 +6,7 @@
 #include "export/ExpE_Definition.h"
 #include "platform/db/dataset.h"
 #include "platform/db/sql_script.h"
+#include "platform/errors.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,10 @@ namespace db {
 class Database;
 class Transaction;
 }  // namespace db
+
+// A line refused before post: its message has already been shown; the editor keeps the
+// row in edit mode and shows nothing more.
+VAREN_DECLARE_EXCEPTION(ERefusLigne, Exception)
 
 // An expression evaluator with the script host's signature (see TDM::setScriptEvaluator).
 using ScriptEvaluator = std::function<QString(const QString& chaineInitale, int NoBon, int noTuerie,

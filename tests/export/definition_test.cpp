@@ -26,7 +26,8 @@ protected:
         remplir();
         try {
             dm->DSE_ExportDetail.post();
-        } catch (const Exception& e) {
+        } catch (const ERefusLigne& e) {
+            EXPECT_EQ(dm->DSE_ExportDetail.state(), db::DataSetState::Insert);  // still being edited
             dm->DSE_ExportDetail.cancel();
             return e.message();
         }
