@@ -120,7 +120,8 @@ public:
     bool boutonSupprimerVisible = true;
     std::function<void(bool lectureSeule)> onEtatGrille;
 
-    // Datasets.
+    // Datasets. DSE_ExportDetail's onNewRecord, beforePost and afterOpen (which sets the
+    // EXPD_FORMAT check) belong to this module; the editor chains rather than replaces them.
     db::Database* base;
     db::Transaction* transaction;
     db::EditDataSet DSE_ExportDetail;

@@ -29,7 +29,11 @@ void ValeurClassement(const QString& colonne, QString& valeur, const PartiesClas
 // The fixed formatting of the reference exports, from the column itself.
 QString FormatDetail(const db::Field& f, const QString& valeur, bool Clasteng);
 
-// Turns the columns of the export query into output values for one definition.
+// Turns the columns of the export query into output values for one definition. A run
+// builds the query (TRequeteExport), opens it, calls TDM::debutExecution(NFic), then for
+// each row TDM::VerifClassement into the parts and, for each column from the fourth,
+// valeur(); an ordinary column's value then goes through TDM::traitementDws with
+// TDM::RechExpression(NFic, column - 3). TDM::finExecution ends the run.
 class FormateurValeur {
 public:
     FormateurValeur(TDM& dm, QString nomFic, QString separateur);
