@@ -33,6 +33,23 @@ const script::Engine& moteur()
 struct Cache {
     std::mutex garde;
     QHash<QString, std::shared_ptr<const script::CompileResult>> programmes;
+    // The texts met last, recognised by their shared character data: an export passes
+    // the same string for every row, so most look-ups need neither hash nor compare.
+    // Holding the string keeps its data alive and unchanged, so the address cannot
+    // stand for another text meanwhile.
+    struct Recent {
+        QString texte;
+        std::shared_ptr<const script::CompileResult> compile;
+    };
+    static constexpr int kRecents = 8;
+    Recent recents[kRecents];
+    int prochain = 0;
+    void oublier()
+    {
+        programmes.clear();
+        for (Recent& r : recents)
+            r = Recent{};
+    }
 };
 constexpr qsizetype kProgrammesMax = 1024;
 
@@ -53,17 +70,23 @@ std::function<db::Database*()>& fournisseur()
 std::shared_ptr<const script::CompileResult> programmeCompile(const QString& texte)
 {
     Cache& c = cache();
-    {
-        std::lock_guard lock(c.garde);
-        auto it = c.programmes.constFind(texte);
-        if (it != c.programmes.cend())
-            return *it;
+    std::unique_lock lock(c.garde);
+    for (const Cache::Recent& r : c.recents)
+        if (r.compile && r.texte.constData() == texte.constData() && r.texte.size() == texte.size())
+            return r.compile;
+    std::shared_ptr<const script::CompileResult> compile;
+    if (auto it = c.programmes.constFind(texte); it != c.programmes.cend()) {
+        compile = *it;
+    } else {
+        lock.unlock();
+        compile = std::make_shared<const script::CompileResult>(moteur().compile(texte));
+        lock.lock();
+        if (c.programmes.size() >= kProgrammesMax)
+            c.oublier();
+        c.programmes.insert(texte, compile);
     }
-    auto compile = std::make_shared<const script::CompileResult>(moteur().compile(texte));
-    std::lock_guard lock(c.garde);
-    if (c.programmes.size() >= kProgrammesMax)
-        c.programmes.clear();
-    c.programmes.insert(texte, compile);
+    c.recents[c.prochain] = {texte, compile};
+    c.prochain = (c.prochain + 1) % Cache::kRecents;
     return compile;
 }
 
@@ -71,7 +94,7 @@ void viderCacheScripts()
 {
     Cache& c = cache();
     std::lock_guard lock(c.garde);
-    c.programmes.clear();
+    c.oublier();
 }
 
 void finaliserScripts() { viderCacheScripts(); }
@@ -118,7 +141,7 @@ db::Database* TFP::baseFirebird()
 QString TFP::executionScript()
 {
     errScript.clear();
-    Memo8 = QStringList{VScriptPrg};
+    Memo8 = VScriptPrg;
     const std::shared_ptr<const script::CompileResult> compile = programmeCompile(VScriptPrg);
     if (!compile->messages.empty()) {
         QString texte = QStringLiteral("Erreur Syntaxe Script : \n\r");
@@ -179,8 +202,10 @@ QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, con
     if (scriptPrg.isEmpty())
         return resultat;
     TFP* const precedent = FPCourant;
-    auto hote = std::make_unique<TFP>();
-    FPCourant = hote.get();
+    // On the stack: destroyed on every way out, as the original's try/finally did.
+    TFP objetHote;
+    TFP* const hote = &objetHote;
+    FPCourant = hote;
     // The outer evaluation's host comes back however this one ends.
     struct Retour {
         TFP* precedent;

@@ -51,7 +51,7 @@ public:
     const script::Engine& S_CCC;
     std::shared_ptr<const script::Unit> dws2Unit;  // UEtiquette
     QStringList Memo7;                             // compiler messages of a refused program
-    QStringList Memo8;                             // the program about to be compiled
+    QString Memo8;                                 // the program about to be compiled
     db::Database* laBase = nullptr;
     QString errScript;
     std::unique_ptr<ado::Connection> laBaseOracle;

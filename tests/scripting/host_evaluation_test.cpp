@@ -123,7 +123,7 @@ TEST_F(HostEvaluation, HostRecordsAndMemos)
     EXPECT_EQ(hote.executionScript(), "");
     EXPECT_EQ(hote.errScript, "c>v");
     EXPECT_TRUE(hote.etatScript);
-    EXPECT_EQ(hote.Memo8, QStringList{hote.VScriptPrg});
+    EXPECT_EQ(hote.Memo8, hote.VScriptPrg);
     // errScript is cleared at the start of the next execution.
     hote.VScriptPrg = QStringLiteral("Resultat := ;");
     EXPECT_TRUE(hote.executionScript().startsWith("Erreur Syntaxe Script : \n\r"));
