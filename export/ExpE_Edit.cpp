@@ -1,0 +1,193 @@
+#include "export/ExpE_Edit.h"
+
+#include "export/ExpE_Mod.h"
+#include "export/ExpE_Requete.h"
+#include "export/ExpE_Valeur.h"
+#include "export/ExportVAREN_globals.h"
+#include "platform/ansi_text_file.h"
+#include "platform/db/dataset.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/errors.h"
+#include "platform/regional/date_text.h"
+
+#include <QDateTime>
+#include <memory>
+#include <optional>
+
+namespace varen {
+
+TFExpE_Edit* FExpE_Edit = nullptr;
+
+namespace {
+
+// Ends the definition module's per-run reading whatever way the run ends.
+struct ExecutionEnCours {
+    TDM& dm;
+    bool active = false;
+    void debut(const QString& NFic)
+    {
+        dm.debutExecution(NFic);
+        active = true;
+    }
+    ~ExecutionEnCours()
+    {
+        if (active)
+            dm.finExecution();
+    }
+};
+
+}  // namespace
+
+TFExpE_Edit::TFExpE_Edit(TDM* dm) : dm_(dm) {}
+
+QString TFExpE_Edit::LigneEntete(const QString& NFic, const QString& sep)
+{
+    QString ligne;
+    const ExpDefinition* def = dm_->definitionEnCours();
+    if (!def || def->nomFic != NFic)
+        return ligne;
+    for (int index : def->exportees) {
+        const ExpLigne& l = def->lignes[size_t(index)];
+        if (!l.longueurNul)
+            ligne += l.libelle.leftJustified(l.longueur < 0 ? 0 : l.longueur, ' ', true);
+        ligne += sep;
+    }
+    return ligne;
+}
+
+QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QString& PUsag, const QString& PFour,
+                             const QString& PElev, const QString& PArt, const QString& PFam, const QString& PEsp,
+                             const QString& DateDeb, const QString& DateFin, bool Entete, int noBon, int noTuerie,
+                             const QString& noPesee, const QString& pLot, const QString& pIdf)
+{
+    if (!dm_)
+        dm_ = DM;
+    TDM& dm = *dm_;
+    QString resultat;
+    lignesEcrites = 0;
+
+    std::unique_ptr<platform::Progress> progression;
+    const QString du = QStringLiteral("Du ") + DateDeb;
+    const QString au = QStringLiteral("Au ") + DateFin;
+    QString tri;
+    auto texte = [&] {
+        if (progression)
+            progression->setText(du + '\n' + au + (tri.isEmpty() ? QString() : '\n' + tri));
+    };
+    if (afficher) {
+        progression = platform::dialogs().progress(QStringLiteral("Exporation : ") + NFic);
+        texte();
+        progression->setPosition(0);
+    }
+
+    const bool modeChaine = !noPesee.trimmed().isEmpty();
+    const QString sep = modeChaine ? QStringLiteral("|") : QStringLiteral(";");
+    FiltresExport filtres{PUsag, PFour, PElev, PArt, PFam, PEsp, pLot, pIdf, modeChaine};
+
+    std::optional<platform::AnsiTextFile> fichier;
+    if (!modeChaine)
+        fichier.emplace(CHexp, platform::AnsiTextFile::Mode::Rewrite);
+
+    TRequeteExport requete(dm);
+    requete.afficheTri = [&](const QString& t) {
+        tri = t;
+        texte();
+    };
+    requete.ConstruitRequete(NFic, filtres.lignes());
+    ExecutionEnCours execution{dm};
+    execution.debut(NFic);
+
+    db::Query& q = dm.IBQ_ExpReq;
+    q.close();
+    q.paramByName(QStringLiteral("PDATEDEB")).setAsDateTime(platform::strToDateTime(DateDeb));
+    q.paramByName(QStringLiteral("PDATEFIN")).setAsDateTime(platform::strToDateTime(DateFin));
+    if (modeChaine) {
+        q.paramByName(QStringLiteral("PBON")).setAsInteger(noBon);
+        q.paramByName(QStringLiteral("PTUERIE")).setAsInteger(noTuerie);
+        q.paramByName(QStringLiteral("PPESEE")).setAsString(noPesee);
+    }
+    try {
+        q.open();
+        q.fetchAll();
+    } catch (const EDatabaseError& e) {
+        q.close();
+        platform::dialogs().message(QStringLiteral("Erreur : ") + e.message());
+        if (fichier)
+            fichier->close();
+        return resultat;
+    }
+    const int lignes = q.recordCount();
+    if (lignes == 0 && fichier) {
+        q.close();
+        fichier->close();
+        return resultat;
+    }
+    if (progression)
+        progression->setRange(lignes);
+
+    if (Entete) {
+        if (modeChaine) {
+            q.close();
+            return LigneEntete(NFic, QStringLiteral("|"));
+        }
+        fichier->writeLine(LigneEntete(NFic, QStringLiteral(";")));
+        ++lignesEcrites;
+    }
+
+    FormateurValeur formateur(dm, NFic, sep);
+    PartiesClassement parties;
+    qint64 derniereSeconde = QDateTime::currentSecsSinceEpoch();
+    bool premier = true;
+    qint64 bonPrecedent = 0, tueriePrecedente = 0;
+    int position = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        if (progression)
+            progression->setPosition(++position);
+        const qint64 bon = q.field(0).asInteger();
+        const qint64 tuerie = q.field(1).asInteger();
+        const QString pesee = q.field(2).asString();
+        dm.VerifClassement(int(bon), int(tuerie), pesee, true, FormatClass, Couleur, Conformation, T_Conformation,
+                           Gras, T_Gras);
+        parties = {FormatClass, Couleur, Conformation, T_Conformation, Gras, T_Gras};
+        // Lot mode writes the first weighing of each lot; the others still run their scripts.
+        const bool saute = ModeLot && !premier && bon == bonPrecedent && tuerie == tueriePrecedente;
+        premier = false;
+        bonPrecedent = bon;
+        tueriePrecedente = tuerie;
+        QString ligne;
+        for (int i = 3; i < q.fieldCount(); ++i) {
+            bool speciale = false;
+            QString valeur = formateur.valeur(q.field(i), parties, speciale);
+            if (!speciale) {
+                QString erreur;
+                valeur = dm.traitementDws(valeur, int(bon), int(tuerie), pesee, dm.RechExpression(NFic, i - 3),
+                                          erreur);
+                if (!erreur.isEmpty())
+                    valeur.clear();
+            }
+            if (!saute) {
+                ligne += valeur;
+                ligne += sep;
+            }
+        }
+        if (!saute) {
+            if (modeChaine) {
+                resultat += ligne;
+            } else {
+                fichier->writeLine(ligne);
+                ++lignesEcrites;
+            }
+        }
+        const qint64 maintenant = QDateTime::currentSecsSinceEpoch();
+        if (maintenant != derniereSeconde) {
+            derniereSeconde = maintenant;
+            platform::dialogs().processEvents();
+        }
+    }
+    q.close();
+    if (fichier)
+        fichier->close();
+    return resultat;
+}
+
+}  // namespace varen

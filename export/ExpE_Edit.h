@@ -1,0 +1,41 @@
+#pragma once
+// The export run: the weighings of a period written as ";"-separated lines of a
+// Windows-1252 file (file mode), or as one "|"-separated string for one weighing
+// (string mode). Progress goes through platform::dialogs(); no widgets here.
+#include <QString>
+
+namespace varen {
+
+class TDM;
+
+class TFExpE_Edit {
+public:
+    // On the given definition module; by default the call's DM.
+    explicit TFExpE_Edit(TDM* dm = nullptr);
+
+    // One run. String mode when noPesee is not blank: the result holds the header or the
+    // values; file mode otherwise: CHexp is created or emptied and the result is empty.
+    // Conversion and file errors reach the caller; a query that fails to open is shown
+    // ("Erreur : " and the message) and ends the run with what was written so far.
+    QString Edition(const QString& NFic, const QString& CHexp, const QString& PUsag, const QString& PFour,
+                    const QString& PElev, const QString& PArt, const QString& PFam, const QString& PEsp,
+                    const QString& DateDeb, const QString& DateFin, bool Entete, int noBon, int noTuerie,
+                    const QString& noPesee, const QString& pLot, const QString& pIdf);
+
+    // Whether the run shows its progress window (only the file export shows it).
+    bool afficher = true;
+    // Lines written to the file by the last run, header included.
+    int lignesEcrites = 0;
+
+    // The classification parts of the row being written.
+    QString FormatClass, Couleur, Conformation, T_Conformation, Gras, T_Gras;
+
+private:
+    QString LigneEntete(const QString& NFic, const QString& sep);
+    TDM* dm_;
+};
+
+// The run window of the current call, null between calls.
+extern TFExpE_Edit* FExpE_Edit;
+
+}  // namespace varen

@@ -1,0 +1,251 @@
+// The export run against a demonstration database: the period, the header line, lot
+// mode, scripted values, string mode, the file's bytes and the failures that end a run.
+#include "export/ExpE_Edit.h"
+#include "platform/errors.h"
+#include "platform/regional/date_time.h"
+#include "platform/regional/format_settings.h"
+#include "tests/export/export_fixture.h"
+
+#include <QSet>
+
+using namespace varen;
+
+namespace {
+
+struct Pesee {
+    qint64 bon = 0, tuerie = 0;
+    QString pesee;
+};
+
+class EditionTest : public test::ExportTest {
+protected:
+    void SetUp() override
+    {
+        test::ExportTest::SetUp();
+        ouvrir({}, 40);
+        DM = dm.get();
+        // Every weighing far in the past, then three of them around the end of January 2023.
+        db::Query u(&base(), &tr());
+        u.setSql("UPDATE PESEE SET DATEPESEE = :D");
+        u.paramByName("D").setAsDateTime(platform::encodeDate(1990, 1, 1));
+        u.execSql();
+        db::Query q(&base(), &tr());
+        q.setSql("SELECT NO_BON, NO_TUERIE, NO_PESEE FROM PESEE ORDER BY NO_BON, NO_TUERIE, NO_PESEE");
+        q.open();
+        for (; !q.eof(); q.next())
+            toutes.push_back({q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asString()});
+        q.close();
+        ASSERT_GE(toutes.size(), 3u);
+        const double janvier31 = platform::encodeDate(2023, 1, 31);
+        dater(toutes[0], platform::encodeDate(2023, 1, 10) + 8.0 / 24);
+        dater(toutes[1], janvier31);             // midnight: inside the period
+        dater(toutes[2], janvier31 + 10.0 / 24);  // ten o'clock: after it
+        fichier = dossier.path() + "/sortie.txt";
+    }
+    void TearDown() override
+    {
+        DM = nullptr;
+        test::ExportTest::TearDown();
+    }
+    void dater(const Pesee& p, double quand)
+    {
+        db::Query u(&base(), &tr());
+        u.setSql("UPDATE PESEE SET DATEPESEE = :D WHERE NO_BON = :B AND NO_TUERIE = :T AND NO_PESEE = :P");
+        u.paramByName("D").setAsDateTime(quand);
+        u.paramByName("B").setAsInteger(p.bon);
+        u.paramByName("T").setAsInteger(p.tuerie);
+        u.paramByName("P").setAsString(p.pesee);
+        u.execSql();
+    }
+    void lignes(const QString& nfic, const std::vector<test::Ligne>& ls)
+    {
+        int pos = 0;
+        for (test::Ligne l : ls) {
+            l.nomFic = nfic;
+            l.position = ++pos;
+            ajoute(l);
+        }
+    }
+    // The key of the weighing as the lines below write it.
+    void definitionCle(const QString& nfic = "E")
+    {
+        lignes(nfic, {{.table = "PESEE", .champ = "NO_BON", .libelle = "Bon", .format = "A", .longueur = 3},
+                      {.table = "PESEE", .champ = "NO_TUERIE", .libelle = "Tuerie", .format = "A"},
+                      {.table = "PESEE", .champ = "NO_PESEE", .libelle = "Pesee", .format = "A", .longueur = 8}});
+    }
+    QString run(const QString& nfic, const QString& deb, const QString& fin, bool entete = false,
+                const QString& noPesee = {}, int noBon = 0, int noTuerie = 0, const QString& chemin = {})
+    {
+        TFExpE_Edit e(dm.get());
+        return e.Edition(nfic, chemin.isEmpty() ? fichier : chemin, {}, {}, {}, {}, {}, {}, deb, fin, entete, noBon,
+                         noTuerie, noPesee, {}, {});
+    }
+    QByteArray contenu() const
+    {
+        QFile f(fichier);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+    }
+    static QString cle(const Pesee& p)
+    {
+        return QString::number(p.bon) + ';' + QString::number(p.tuerie) + ';' + p.pesee + ';';
+    }
+    QStringList lignesFichier() const
+    {
+        QString t = QString::fromLatin1(contenu());
+        EXPECT_TRUE(t.isEmpty() || t.endsWith("\r\n"));
+        t.chop(2);
+        return t.isEmpty() ? QStringList() : t.split("\r\n");
+    }
+
+    platform::ScopedFormatSettings fr{platform::FormatSettings::french()};
+    std::vector<Pesee> toutes;
+    QString fichier;
+};
+
+TEST_F(EditionTest, PeriodAndHeaderLine)
+{
+    definitionCle();
+    EXPECT_EQ(run("E", "01/01/2023", "31/01/2023", true), "");
+    const QStringList l = lignesFichier();
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_EQ(l[0], "Bon;;Pesee   ;");
+    EXPECT_EQ(QSet<QString>(l.begin() + 1, l.end()), (QSet<QString>{cle(toutes[0]), cle(toutes[1])}));
+    // The window's caption and labels.
+    const auto& montre = session.dialogs->shown();
+    ASSERT_FALSE(montre.empty());
+    EXPECT_EQ(montre.front().caption, "Exporation : E");
+    EXPECT_TRUE(session.dialogs->progressTexts().join('\n').startsWith("Du 01/01/2023\nAu 31/01/2023"));
+}
+
+TEST_F(EditionTest, PeriodBoundaries)
+{
+    definitionCle();
+    struct Cas {
+        const char *deb, *fin;
+        std::vector<int> attendues;
+    };
+    const std::vector<Cas> cas = {
+        {"01/01/2023", "31/01/2023", {0, 1}},
+        {"01/01/2023", "31/01/2023 10:00", {0, 1, 2}},
+        {"11/01/2023", "31/01/2023 09:59", {1}},
+        {"01/02/2023", "28/02/2023", {}},
+    };
+    for (const Cas& c : cas) {
+        run("E", c.deb, c.fin);
+        QSet<QString> attendu;
+        for (int i : c.attendues)
+            attendu << cle(toutes[size_t(i)]);
+        const QStringList l = lignesFichier();
+        EXPECT_EQ(QSet<QString>(l.begin(), l.end()), attendu) << c.deb << " " << c.fin;
+        EXPECT_EQ(l.size(), attendu.size());
+    }
+}
+
+TEST_F(EditionTest, EmptyPeriodGivesAnEmptyFileEvenWithHeader)
+{
+    definitionCle();
+    QFile f(fichier);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ancien contenu");
+    f.close();
+    run("E", "01/01/2030", "31/01/2030", true);
+    EXPECT_EQ(contenu(), QByteArray());
+}
+
+TEST_F(EditionTest, LotModeWritesTheFirstWeighingOfEachLot)
+{
+    definitionCle();
+    QHash<QString, QStringList> parLot;
+    for (const Pesee& p : toutes)
+        parLot[QString::number(p.bon) + ';' + QString::number(p.tuerie) + ';'] << p.pesee;
+    int lotsMultiples = 0;
+    for (const auto& v : parLot)
+        lotsMultiples += v.size() > 1;
+    ASSERT_GT(lotsMultiples, 0) << "the demonstration needs lots of several weighings";
+
+    ModeLot = true;
+    run("E", "01/01/1980", "31/12/2030");
+    const QStringList l = lignesFichier();
+    EXPECT_EQ(l.size(), parLot.size());
+    QSet<QString> lots;
+    for (const QString& ligne : l) {
+        const QStringList champs = ligne.split(';');
+        ASSERT_EQ(champs.size(), 4);
+        const QString lot = champs[0] + ';' + champs[1] + ';';
+        EXPECT_TRUE(parLot.value(lot).contains(champs[2])) << qPrintable(ligne);
+        lots << lot;
+    }
+    EXPECT_EQ(lots.size(), parLot.size());
+
+    ModeLot = false;
+    run("E", "01/01/1980", "31/12/2030");
+    EXPECT_EQ(lignesFichier().size(), int(toutes.size()));
+}
+
+TEST_F(EditionTest, ScriptedValuesFailingScriptsAndWindows1252)
+{
+    lignes("S", {{.table = "PESEE", .champ = "NO_PESEE", .format = "A", .expression = "Resultat := 'é€' + ValeurInit;"},
+                 {.table = "PESEE", .champ = "NO_BON", .format = "A", .expression = "Resultat := ; ne compile pas"},
+                 {.table = "PESEE", .champ = "NO_TUERIE", .format = "A"},
+                 {.table = "PESEE", .champ = "NO_PESEE", .format = "A", .expression = "Resultat := 'a;b';"}});
+    run("S", "01/01/2023", "31/01/2023");
+    const QByteArray octets = contenu();
+    QSet<QByteArray> attendu;
+    for (int i : {0, 1}) {
+        const Pesee& p = toutes[size_t(i)];
+        attendu << QByteArray("\xE9\x80") + p.pesee.toLatin1() + ";;" + QByteArray::number(p.tuerie) + ";a;b;";
+    }
+    ASSERT_TRUE(octets.endsWith("\r\n"));
+    const QList<QByteArray> l = octets.left(octets.size() - 2).split('\n');
+    QSet<QByteArray> lu;
+    for (QByteArray ligne : l) {
+        if (ligne.endsWith('\r'))
+            ligne.chop(1);
+        lu << ligne;
+    }
+    EXPECT_EQ(lu, attendu);
+    EXPECT_EQ(octets.count("\r\n"), 2);
+}
+
+TEST_F(EditionTest, StringModeGivesTheValuesOrTheHeaderOnly)
+{
+    definitionCle();
+    const Pesee& p = toutes[0];
+    TFExpE_Edit e(dm.get());
+    e.afficher = false;
+    const QString valeurs = e.Edition("E", {}, {}, {}, {}, {}, {}, {}, "01/01/1980", "31/12/2030", false,
+                                      int(p.bon), int(p.tuerie), p.pesee, {}, {});
+    EXPECT_EQ(valeurs, QString::number(p.bon) + '|' + QString::number(p.tuerie) + '|' + p.pesee + '|');
+    const QString entete = e.Edition("E", {}, {}, {}, {}, {}, {}, {}, "01/01/1980", "31/12/2030", true, int(p.bon),
+                                     int(p.tuerie), p.pesee, {}, {});
+    EXPECT_EQ(entete, "Bon||Pesee   |");
+    EXPECT_TRUE(session.dialogs->shown().empty());
+    EXPECT_FALSE(QFile::exists(fichier));
+}
+
+TEST_F(EditionTest, FailuresThatEndTheRun)
+{
+    definitionCle();
+    // A path in a missing folder: no folder is created.
+    const QString absent = dossier.path() + "/absent/sortie.txt";
+    EXPECT_THROW(run("E", "01/01/2023", "31/01/2023", false, {}, 0, 0, absent), EInOutError);
+    EXPECT_FALSE(QFileInfo::exists(dossier.path() + "/absent"));
+    // Dates that do not read: the file has been emptied first.
+    for (const char* deb : {"", "32/01/2023", "hier"}) {
+        QFile f(fichier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        EXPECT_THROW(run("E", deb, "31/01/2023"), EConvertError) << deb;
+        EXPECT_EQ(contenu(), QByteArray()) << deb;
+    }
+    // A definition line whose criterion breaks the statement: shown, empty file, no exception.
+    lignes("C", {{.table = "PESEE", .champ = "NO_BON", .format = "A", .critere = "= = 3"}});
+    EXPECT_EQ(run("C", "01/01/2023", "31/01/2023"), "");
+    EXPECT_EQ(contenu(), QByteArray());
+    const QStringList m = session.dialogs->messages();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].startsWith("Erreur : ")) << qPrintable(m[0]);
+}
+
+}  // namespace
