@@ -33,6 +33,16 @@ test_all() {
   install_packages build test
   cmake -S "$ROOT" -B "$ROOT/build/debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAREN_SANITIZE=ON >/dev/null
   cmake --build "$ROOT/build/debug" -j "$(nproc)"
+  local rc=0
+  # The script compiler and evaluator under libFuzzer, for a short bounded time.
+  echo "Fuzzing the script engine for ${VAREN_FUZZ_SECONDS:-30} s"
+  if ! VAREN_FUZZ_BUILD="$ROOT/build/fuzz" bash tests/fuzz/run_script_fuzzer.sh "${VAREN_FUZZ_SECONDS:-30}" \
+       >"$ROOT/build/fuzz.log" 2>&1; then
+    echo "The script fuzzer failed:"
+    tail -50 "$ROOT/build/fuzz.log"
+    rc=1
+  fi
+  grep -E "^Done [0-9]+ runs" "$ROOT/build/fuzz.log" || true
   source scripts/firebird-server.sh
   firebird_server_start
   trap firebird_server_stop EXIT
@@ -40,7 +50,6 @@ test_all() {
   # Tests write their settings into a folder of their own, never the user's.
   export XDG_CONFIG_HOME="$ROOT/build/debug/test-home/config"
   mkdir -p "$XDG_CONFIG_HOME"
-  local rc=0
   ctest --test-dir "$ROOT/build/debug" --output-on-failure -j "$(nproc)" --timeout 900 || rc=$?
   firebird_server_stop
   trap - EXIT

@@ -3,7 +3,7 @@
 # for a bounded time. Usage: tests/fuzz/run_script_fuzzer.sh [seconds]
 set -e
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build="$root/build-fuzz"
+build="${VAREN_FUZZ_BUILD:-$root/build-fuzz}"
 seconds=${1:-60}
 command -v clang++ >/dev/null || { echo "clang++ is needed: apt-get install -y clang" >&2; exit 2; }
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -12,5 +12,4 @@ cmake --build "$build" --target script_fuzzer
 corpus="$build/script_fuzzer_corpus"
 mkdir -p "$corpus"
 cp "$root"/tests/fuzz/seeds/*.pas "$corpus"/ 2>/dev/null || true
-LSAN_OPTIONS=suppressions="$root/tests/sanitizers/lsan.supp" \
-  "$build/scripting/engine/script_fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 "$corpus"
+"$build/scripting/engine/script_fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 "$corpus"
