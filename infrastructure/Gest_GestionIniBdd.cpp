@@ -74,26 +74,35 @@ private:
     db::DataSet& ds_;
 };
 
-// The value column of the one active row of a key, or nothing.
-std::optional<db::Value> lireCle(TDMGest_GestionIniBdd& store, const QString& fichier, const QString& section,
-                                 const QString& champ, const QString& poste, const QString& session)
+// Points DS_INI at one key of one pair; reads see active rows only.
+void selectionnerCle(db::EditDataSet& ds, const QString& table, const QString& poste, const QString& session,
+                     const QString& fichier, const QString& section, const QString& champ, bool actifsSeulement)
 {
-    db::EditDataSet& ds = store.DS_INI;
     ds.close();
     ds.sql() = QStringList{QStringLiteral("SELECT *"),
-                           QStringLiteral("FROM ") + store.tableIniConfig,
+                           QStringLiteral("FROM ") + table,
                            QStringLiteral("WHERE POSTE = :pposte"),
                            QStringLiteral("AND SESSION = :psession"),
                            QStringLiteral("AND FICHIER = :pfichier"),
                            QStringLiteral("AND SECTION = :psection"),
-                           QStringLiteral("AND CHAMP = :pchamp"),
-                           QStringLiteral("AND CHAMP_ACTIF <> :pactif")};
+                           QStringLiteral("AND CHAMP = :pchamp")};
+    if (actifsSeulement)
+        ds.sql() << QStringLiteral("AND CHAMP_ACTIF <> :pactif");
     ds.paramByName(QStringLiteral("pposte")).setAsString(poste);
     ds.paramByName(QStringLiteral("psession")).setAsString(session);
     ds.paramByName(QStringLiteral("pfichier")).setAsString(fichier);
     ds.paramByName(QStringLiteral("psection")).setAsString(section);
     ds.paramByName(QStringLiteral("pchamp")).setAsString(champ);
-    ds.paramByName(QStringLiteral("pactif")).setAsString(QStringLiteral("N"));
+    if (actifsSeulement)
+        ds.paramByName(QStringLiteral("pactif")).setAsString(QStringLiteral("N"));
+}
+
+// The value column of the one active row of a key, or nothing.
+std::optional<db::Value> lireCle(TDMGest_GestionIniBdd& store, const QString& fichier, const QString& section,
+                                 const QString& champ, const QString& poste, const QString& session)
+{
+    db::EditDataSet& ds = store.DS_INI;
+    selectionnerCle(ds, store.tableIniConfig, poste, session, fichier, section, champ, true);
     Fermeture fermeture(ds);
     ds.open();
     if (ds.isEmpty())
@@ -405,19 +414,7 @@ void TDMGest_GestionIniBdd::ecrireLigne(int mode, const QString& poste, const QS
                                         const QString& champAide)
 {
     db::EditDataSet& ds = DS_INI;
-    ds.close();
-    ds.sql() = QStringList{QStringLiteral("SELECT *"),
-                           QStringLiteral("FROM ") + tableIniConfig,
-                           QStringLiteral("WHERE POSTE = :pposte"),
-                           QStringLiteral("AND SESSION = :psession"),
-                           QStringLiteral("AND FICHIER = :pfichier"),
-                           QStringLiteral("AND SECTION = :psection"),
-                           QStringLiteral("AND CHAMP = :pchamp")};
-    ds.paramByName(QStringLiteral("pposte")).setAsString(poste);
-    ds.paramByName(QStringLiteral("psession")).setAsString(session);
-    ds.paramByName(QStringLiteral("pfichier")).setAsString(fichier);
-    ds.paramByName(QStringLiteral("psection")).setAsString(section);
-    ds.paramByName(QStringLiteral("pchamp")).setAsString(champ);
+    selectionnerCle(ds, tableIniConfig, poste, session, fichier, section, champ, false);
     Fermeture fermeture(ds);
     ds.open();
     ds.fetchAll();
