@@ -1,6 +1,7 @@
 // varen: the command-line host of the two plug-in libraries.
 #include "app/demo_db_command.h"
 #include "app/eval_command.h"
+#include "app/export_command.h"
 #include "app/param_command.h"
 #include "app/register_command.h"
 #include "app/summary_command.h"
@@ -29,6 +30,7 @@ const std::map<QString, Command>& commands()
                                  "\n      the settings of this workstation and user (varen param for details)"}},
         {"summary", {summaryCommand, "summary [DATABASE]\n      tables, weighings and their period"}},
         {"demo", {summaryCommand, "demo\n      the main job on the registered database"}},
+        {"export", {exportCommand, "export CODE SUBPARAMS OUTFILE\n      runs an export definition into OUTFILE as the host program does"}},
         {"eval", {evalCommand, "eval [--init TEXT] [--bon N] [--tuerie N] [--pesee TEXT] (--file PATH | -e TEXT)"
                                "\n      runs one expression as the expression editor's test button does"}},
     };

@@ -1,6 +1,7 @@
 // ExportVAREN_Exp called through dlopen exactly as a host calls it: the host's counted
 // UTF-16 strings, the result slot, error texts instead of exceptions, and a teardown that
 // leaves no attachment or transaction behind.
+#include "app/export_command.h"
 #include "export/include/ExportVAREN.h"
 #include "platform/regional/date_text.h"
 #include "platform/regional/format_settings.h"
@@ -198,6 +199,32 @@ TEST_F(EntreeTest, NullArgumentsAndNullSlotContent)
     EXPECT_EQ(QString::fromUtf16(slot, longueur(slot)), "Type d'exportation iniexistante");
     libereHote(slot);
     verifieTeardown();
+}
+
+// varen export is such a host: the line count on success, the error text and exit 1 otherwise.
+TEST_F(EntreeTest, ExportCommand)
+{
+    struct Cas {
+        QStringList args;
+        int code;
+        QString sortie, erreur;
+    };
+    const std::vector<Cas> cas = {
+        {{"E", periode + ";ENTETE=O", fichier}, 0, QString::number(pesees + 1) + " lignes écrites dans " + fichier + "\n", ""},
+        {{"INCONNU", periode, fichier}, 1, "", "Type d'exportation iniexistante\n"},
+        {{"E", periode}, 2, "", "usage: varen export CODE SUBPARAMS OUTFILE"},
+    };
+    for (const Cas& c : cas) {
+        QString sortie, erreur;
+        QTextStream out(&sortie), err(&erreur);
+        EXPECT_EQ(runExportCommand(c.args, out, err, VAREN_EXPORT_LIBRARY), c.code) << qPrintable(c.args.join(' '));
+        EXPECT_EQ(sortie, c.sortie);
+        EXPECT_TRUE(c.erreur.isEmpty() ? erreur.isEmpty() : erreur.startsWith(c.erreur)) << erreur.toStdString();
+        verifieTeardown();
+    }
+    QString sortie, erreur;
+    QTextStream out(&sortie), err(&erreur);
+    EXPECT_EQ(runExportCommand({"E", periode, fichier}, out, err, dossier.path() + "/absente.so"), 2);
 }
 
 }  // namespace
