@@ -239,6 +239,15 @@ TEST_F(EditionTest, FailuresThatEndTheRun)
         EXPECT_THROW(run("E", deb, "31/01/2023"), EConvertError) << deb;
         EXPECT_EQ(contenu(), QByteArray()) << deb;
     }
+    // A definition without any exported line: no statement to bind the period to.
+    lignes("N", {{.table = "PESEE", .champ = "NO_BON", .exporte = "N", .format = "A"}});
+    {
+        QFile f(fichier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    EXPECT_THROW(run("N", "01/01/2023", "31/01/2023"), Exception);
+    EXPECT_EQ(contenu(), QByteArray());
     // A definition line whose criterion breaks the statement: shown, empty file, no exception.
     lignes("C", {{.table = "PESEE", .champ = "NO_BON", .format = "A", .critere = "= = 3"}});
     EXPECT_EQ(run("C", "01/01/2023", "31/01/2023"), "");
