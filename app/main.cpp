@@ -1,4 +1,5 @@
 // varen: the command-line host of the two plug-in libraries.
+#include "app/definition_command.h"
 #include "app/demo_db_command.h"
 #include "app/eval_command.h"
 #include "app/export_command.h"
@@ -31,6 +32,8 @@ const std::map<QString, Command>& commands()
         {"summary", {summaryCommand, "summary [DATABASE]\n      tables, weighings and their period"}},
         {"demo", {summaryCommand, "demo\n      the main job on the registered database"}},
         {"export", {exportCommand, "export CODE SUBPARAMS OUTFILE\n      runs an export definition into OUTFILE as the host program does"}},
+        {"definition", {definitionCommand, "definition export CODE FILE | import FILE | create-detail | delete CODE"
+                                           "\n      writes or runs definition script files as the editor's buttons do"}},
         {"eval", {evalCommand, "eval [--init TEXT] [--bon N] [--tuerie N] [--pesee TEXT] (--file PATH | -e TEXT)"
                                "\n      runs one expression as the expression editor's test button does"}},
     };

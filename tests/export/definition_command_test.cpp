@@ -1,0 +1,144 @@
+// varen definition: script files written and run through the registered database, as the
+// editor's export and import buttons do.
+#include "app/definition_command.h"
+#include "platform/codepage.h"
+#include "tests/export/export_fixture.h"
+
+using namespace varen;
+using test::Ligne;
+
+namespace {
+
+class DefinitionCommandTest : public test::ExportTest {
+protected:
+    // The command opens and ends its own connection, as an entry point does.
+    void libere()
+    {
+        tr().commit();
+        dm.reset();
+        LibereConnexion();
+    }
+    int lance(const QStringList& args)
+    {
+        sortie.clear();
+        erreur.clear();
+        QTextStream out(&sortie), err(&erreur);
+        return runDefinitionCommand(args, out, err);
+    }
+    // The lines of a definition, one text per line, in position order.
+    QStringList lignes(const QString& code)
+    {
+        db::Query q(&base(), &tr());
+        q.setSql("SELECT EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, COALESCE(EXPD_LIBELLE, '<null>'), "
+                 "COALESCE(EXPD_MASQUE, '<null>'), COALESCE(EXPD_LONGUEUR, -1), "
+                 "COALESCE(EXPD_EXPRESSION, '<null>') FROM EXPORTDETAIL WHERE EXPD_NOMFIC = '" + code +
+                 "' ORDER BY EXPD_POSITION");
+        q.open();
+        QStringList r;
+        for (; !q.eof(); q.next()) {
+            QStringList l;
+            for (int i = 0; i < 7; ++i)
+                l << q.field(i).asString();
+            r << l.join('|');
+        }
+        return r;
+    }
+    QString sortie, erreur;
+};
+
+TEST_F(DefinitionCommandTest, ExportThenImportUnderAnotherCodeGivesTheSameLines)
+{
+    ouvrir();
+    ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "NO_BON", .libelle = "O'Neil",
+            .format = "N", .masque = "cadreAvecZeros", .longueur = 8});
+    ajoute({.nomFic = "E", .position = 2, .table = "PESEE", .champ = "SEXE", .libelle = "Sexe", .format = "A",
+            .expression = "Resultat := CORRESPONDANCE('E', 'SEXE', ValeurInit);\r\nResultat := Resultat + 'é';"});
+    const QStringList attendu = lignes("E");
+    ASSERT_EQ(attendu.size(), 2);
+    libere();
+
+    const QString chemin = dossier.path() + "/E.sql";
+    ASSERT_EQ(lance({"export", "E", chemin}), 0) << erreur.toStdString();
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray octets = f.readAll();
+    f.close();
+    EXPECT_TRUE(octets.startsWith("INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, "));
+    EXPECT_TRUE(octets.contains("'O''Neil'"));
+    EXPECT_TRUE(octets.contains("'\xe9'"));  // Windows-1252
+    EXPECT_TRUE(octets.endsWith("COMMIT ;\r\n"));
+
+    octets.replace("VALUES ('E'", "VALUES ('E2'");
+    const QString chemin2 = dossier.path() + "/E2.sql";
+    QFile f2(chemin2);
+    ASSERT_TRUE(f2.open(QIODevice::WriteOnly));
+    f2.write(octets);
+    f2.close();
+    ASSERT_EQ(lance({"import", chemin2}), 0) << erreur.toStdString();
+
+    TFConnexion_mod::Create();
+    EXPECT_EQ(lignes("E2"), attendu);
+    tr().commit();
+    LibereConnexion();
+
+    // Taken out, then read again from the same file: the same lines, the original kept.
+    ASSERT_EQ(lance({"delete", "E2"}), 0) << erreur.toStdString();
+    TFConnexion_mod::Create();
+    EXPECT_TRUE(lignes("E2").isEmpty());
+    EXPECT_EQ(lignes("E"), attendu);
+    tr().commit();
+    LibereConnexion();
+    ASSERT_EQ(lance({"import", chemin2}), 0) << erreur.toStdString();
+    TFConnexion_mod::Create();
+    EXPECT_EQ(lignes("E2"), attendu);
+    EXPECT_TRUE(session.dialogs->shown().empty());
+}
+
+TEST_F(DefinitionCommandTest, FailuresWriteNothingAndSayWhy)
+{
+    ouvrir();
+    ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "NO_BON"});
+    libere();
+    const QString chemin = dossier.path() + "/absent.sql";
+    EXPECT_EQ(lance({"export", "INCONNU", chemin}), 1);
+    EXPECT_TRUE(erreur.contains("no definition 'INCONNU'"));
+    EXPECT_FALSE(QFile::exists(chemin));
+
+    EXPECT_EQ(lance({"import", chemin}), 1);
+    EXPECT_TRUE(erreur.contains("no file"));
+
+    // A script the database refuses: the module's message, and nothing kept.
+    const QString faux = dossier.path() + "/faux.sql";
+    QFile f(faux);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION) VALUES ('E', '1');\r\nCOMMIT ;\r\n");
+    f.close();
+    EXPECT_EQ(lance({"import", faux}), 1);
+    ASSERT_EQ(session.dialogs->shown().size(), 1u);
+    EXPECT_TRUE(session.dialogs->shown()[0].text.startsWith("Erreur d'Execution Script N° "));
+
+    EXPECT_EQ(lance({"export", "E"}), 2);
+    EXPECT_EQ(lance({"frobnicate"}), 2);
+    EXPECT_TRUE(erreur.contains("usage: varen definition"));
+}
+
+TEST_F(DefinitionCommandTest, CreateDetailMakesTheReferenceDefinitionOnce)
+{
+    ouvrir();
+    libere();
+    ASSERT_EQ(lance({"create-detail"}), 0) << erreur.toStdString();
+    EXPECT_TRUE(sortie.contains("DETAIL ready"));
+    TFConnexion_mod::Create();
+    const QStringList premiere = lignes("DETAIL");
+    EXPECT_GT(premiere.size(), 20);
+    EXPECT_TRUE(premiere.contains(QStringLiteral("2|PESEE|NO_BON||cadreAvecZeros|10|<null>")))
+        << premiere.join('\n').toStdString();
+    tr().commit();
+    LibereConnexion();
+
+    ASSERT_EQ(lance({"create-detail"}), 0);
+    TFConnexion_mod::Create();
+    EXPECT_EQ(lignes("DETAIL"), premiere);
+}
+
+}  // namespace
