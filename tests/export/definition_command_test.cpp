@@ -1,8 +1,11 @@
 // varen definition: script files written and run through the registered database, as the
 // editor's export and import buttons do.
 #include "app/definition_command.h"
+#include "app/export_command.h"
 #include "platform/codepage.h"
 #include "tests/export/export_fixture.h"
+
+#include <QRegularExpression>
 
 using namespace varen;
 using test::Ligne;
@@ -139,6 +142,39 @@ TEST_F(DefinitionCommandTest, CreateDetailMakesTheReferenceDefinitionOnce)
     ASSERT_EQ(lance({"create-detail"}), 0);
     TFConnexion_mod::Create();
     EXPECT_EQ(lignes("DETAIL"), premiere);
+}
+
+// The files the demonstration installs are in the exact form the editor writes, and run.
+TEST_F(DefinitionCommandTest, DemoDefinitionFilesReadBackIdenticallyAndExport)
+{
+    ouvrir({}, 30);
+    libere();
+    for (const QString code : {QStringLiteral("DEMO_EXPORT"), QStringLiteral("DEMO_EXPORT_LOT")}) {
+        const QString source = QStringLiteral(VAREN_DEMO_DIR "/") + code + QStringLiteral(".sql");
+        ASSERT_EQ(lance({"import", source}), 0) << erreur.toStdString();
+        const QString retour = dossier.path() + u'/' + code + QStringLiteral(".sql");
+        ASSERT_EQ(lance({"export", code, retour}), 0) << erreur.toStdString();
+        QFile a(source), b(retour);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(a.readAll(), b.readAll()) << code.toStdString();
+
+        const QString csv = dossier.path() + u'/' + code + QStringLiteral(".csv");
+        QString o, e;
+        QTextStream out(&o), err(&e);
+        ASSERT_EQ(runExportCommand({code, "=;DATEDEB=01/01/1980;DATEFIN=31/12/2100;ENTETE=O", csv}, out, err,
+                                   QStringLiteral(VAREN_EXPORT_LIBRARY)),
+                  0)
+            << e.toStdString();
+        const QStringList l = platform::readAnsiTextLines(csv);
+        ASSERT_GE(l.size(), 2);
+        // Bon, tuerie, date, article, sex through CORRESPONDANCE, cold weight "0.00", hot weight by script.
+        const QString ligne = code.endsWith("_LOT") ? l[1].section(';', 1) : l[1];
+        EXPECT_TRUE(QRegularExpression(R"(^\d{8};\d{6};\d\d/\d\d/\d{4};.{20};[12];\d+[,.]\d\d; *\d+[,.]\d kg;$)")
+                        .match(ligne)
+                        .hasMatch())
+            << ligne.toStdString();
+    }
 }
 
 }  // namespace
