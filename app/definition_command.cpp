@@ -81,6 +81,11 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     if (action == QLatin1String("create-detail") && args.size() == 1) {
         Session s;
+        // Made once: a second pass would try every line again and report each as a duplicate.
+        if (s.dm->RechercheFic(QStringLiteral("DETAIL"))) {
+            out << "definition DETAIL already there\n";
+            return 0;
+        }
         s.dm->CreeTable(QStringLiteral("DETAIL"));
         out << "definition DETAIL "
             << (s.dm->RechercheFic(QStringLiteral("DETAIL")) ? "ready" : "has no line in this database") << "\n";

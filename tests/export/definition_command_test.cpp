@@ -140,8 +140,10 @@ TEST_F(DefinitionCommandTest, CreateDetailMakesTheReferenceDefinitionOnce)
     LibereConnexion();
 
     ASSERT_EQ(lance({"create-detail"}), 0);
+    EXPECT_TRUE(sortie.contains("already there"));
     TFConnexion_mod::Create();
     EXPECT_EQ(lignes("DETAIL"), premiere);
+    EXPECT_TRUE(session.dialogs->shown().empty());
 }
 
 // The files the demonstration installs are in the exact form the editor writes, and run.
