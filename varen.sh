@@ -27,6 +27,37 @@ demo() {
     "$varen" register "$db"
   fi
   "$varen" demo
+  demo_exports "$varen"
+}
+
+# Real exports of the demo database: the reference definition "DETAIL", and two scripted
+# definitions kept as script files in demo/ (read again each time, so edits show at once).
+demo_exports() {
+  local varen="$1" out="$ROOT/demo/out"
+  mkdir -p "$out"
+  "$varen" definition create-detail
+  local code
+  for code in DEMO_EXPORT DEMO_EXPORT_LOT; do
+    "$varen" definition delete "$code" >/dev/null
+    "$varen" definition import "$ROOT/demo/$code.sql"
+  done
+  # The demo's weighings lie in the days before the database was made: a year back covers them.
+  # The C locale gives the dd/mm/yyyy notation the period is written in.
+  local debut fin
+  debut=$(date -d "-365 days" +%d/%m/%Y)
+  fin="$(date +%d/%m/%Y) 23:59:59"
+  for code in DETAIL DEMO_EXPORT DEMO_EXPORT_LOT; do
+    echo
+    echo "== varen export $code \"=;DATEDEB=$debut;DATEFIN=$fin;ENTETE=O\" demo/out/$code.csv"
+    # The run's progress messages go to a log, shown only when the export fails.
+    if ! LC_ALL=C.UTF-8 "$varen" export "$code" "=;DATEDEB=$debut;DATEFIN=$fin;ENTETE=O" "$out/$code.csv" \
+         2>"$out/$code.log"; then
+      cat "$out/$code.log" >&2
+      return 1
+    fi
+    # Windows-1252 with CR LF, as the host program writes it; shown in the terminal's UTF-8.
+    head -n 4 "$out/$code.csv" | iconv -f WINDOWS-1252 -t UTF-8 | tr -d '\r' | cut -c 1-160
+  done
 }
 
 test_all() {
