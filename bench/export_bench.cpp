@@ -199,6 +199,7 @@ void BM_ExportScripts(benchmark::State& state) { exporter(state, QStringLiteral(
 
 BENCHMARK(BM_ExportRawFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportDetail)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ExportScripts)->Unit(benchmark::kMillisecond)->Iterations(3);
+// One pass: each CORRESPONDANCE evaluation costs a database round trip.
+BENCHMARK(BM_ExportScripts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
