@@ -1,5 +1,7 @@
 #include "platform/dialogs/console_dialogs.h"
 
+#include <QElapsedTimer>
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -80,16 +82,28 @@ public:
     void setRange(int maximum) override {
         maximum_ = maximum;
         lastTenth_ = -1;
+        clock_.start();
     }
     // One line per tenth of the way, not per step: exports count thousands of steps.
+    // Each says how far, how fast and how long is left, which is what a person
+    // watching a long export on a terminal wants to know.
     void setPosition(int position) override {
         if (maximum_ <= 0)
             return;
-        const int tenth = int(qint64(qBound(0, position, maximum_)) * 10 / maximum_);
-        if (tenth != lastTenth_) {
-            lastTenth_ = tenth;
-            line(QStringLiteral("%1 : %2 %").arg(caption_).arg(tenth * 10));
+        const int done = qBound(0, position, maximum_);
+        const int tenth = int(qint64(done) * 10 / maximum_);
+        if (tenth == lastTenth_)
+            return;
+        lastTenth_ = tenth;
+        QString text = QStringLiteral("%1 : %2 % (%3/%4").arg(caption_).arg(tenth * 10).arg(done).arg(maximum_);
+        const double seconds = clock_.isValid() ? clock_.elapsed() / 1000.0 : 0.0;
+        if (seconds > 0 && done > 0) {
+            const double perSecond = done / seconds;
+            text += QStringLiteral(", %1/s").arg(qRound64(perSecond));
+            if (done < maximum_)
+                text += QStringLiteral(", reste %1 s").arg(qRound64((maximum_ - done) / perSecond));
         }
+        line(text + QLatin1Char(')'));
     }
     bool cancelled() const override { return false; }
 
@@ -104,6 +118,7 @@ private:
     QString text_;
     int maximum_ = 0;
     int lastTenth_ = -1;
+    QElapsedTimer clock_;
 };
 
 }  // namespace

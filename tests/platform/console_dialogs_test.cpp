@@ -75,5 +75,6 @@ TEST_F(NoTerminal, ProgressWritesAFewLinesNotOnePerStep) {
     const QStringList lines = written().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_LE(lines.size(), 13);
     EXPECT_TRUE(lines.contains(QStringLiteral("Export : Carcasses")));
-    EXPECT_EQ(lines.last(), QStringLiteral("Export : 100 %"));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("Export : 100 % (100000/100000"))) << lines.last().toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Export : 0 % (0/100000"))) << lines[2].toStdString();
 }
