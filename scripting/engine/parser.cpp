@@ -62,29 +62,37 @@ Stmt* Parser::parseProgram() {
     }
 }
 
+// VarDecl ::= Name {"," Name} [":" Type] [(":=" | "=") Expr]
+// The initialising statement, if any; lastName gets the position of the last name.
+Stmt* Parser::parseVarDecl(SourcePos* lastName) {
+    std::vector<std::pair<QString, SourcePos>> names;
+    SourcePos pos;
+    QString n = ts_.identifier(&pos);
+    names.emplace_back(n, pos);
+    while (ts_.accept(Tok::Comma)) {
+        n = ts_.identifier(&pos);
+        names.emplace_back(n, pos);
+    }
+    if (lastName) *lastName = pos;
+    const Type* type = nullptr;
+    if (ts_.accept(Tok::Colon)) type = parseTypeSpec();
+    Expr* init = nullptr;
+    if (ts_.kind() == Tok::Assign || (type && ts_.kind() == Tok::Eq)) {
+        ts_.advance();
+        init = parseExpr();
+    } else if (!type) {
+        ts_.expected(QStringLiteral("\":\""));
+    }
+    if (init && names.size() > 1) ck_.error(QStringLiteral("Only one variable can be initialised at a time"), names[1].second);
+    return ck_.declareVariables(names, type, init);
+}
+
 // VarSection ::= VarDecl {VarDecl}
 // VarDecl    ::= Name {"," Name} [":" Type] [(":=" | "=") Expr] ";"
 void Parser::parseVarSection(std::vector<Stmt*>* inits) {
     do {
-        std::vector<std::pair<QString, SourcePos>> names;
         SourcePos pos;
-        QString n = ts_.identifier(&pos);
-        names.emplace_back(n, pos);
-        while (ts_.accept(Tok::Comma)) {
-            n = ts_.identifier(&pos);
-            names.emplace_back(n, pos);
-        }
-        const Type* type = nullptr;
-        if (ts_.accept(Tok::Colon)) type = parseTypeSpec();
-        Expr* init = nullptr;
-        if (ts_.kind() == Tok::Assign || (type && ts_.kind() == Tok::Eq)) {
-            ts_.advance();
-            init = parseExpr();
-        } else if (!type) {
-            ts_.expected(QStringLiteral("\":\""));
-        }
-        if (init && names.size() > 1) ck_.error(QStringLiteral("Only one variable can be initialised at a time"), names[1].second);
-        Stmt* s = ck_.declareVariables(names, type, init);
+        Stmt* s = parseVarDecl(&pos);
         if (s) {
             if (!inits) ck_.error(QStringLiteral("Cannot initialise here"), pos);
             inits->push_back(s);
@@ -215,26 +223,7 @@ Stmt* Parser::parseStatement() {
     case Tok::KwVar: {
         // Inline declarations; the section's own ";" ends the statement.
         ts_.advance();
-        std::vector<Stmt*> inits;
-        std::vector<std::pair<QString, SourcePos>> names;
-        SourcePos npos;
-        const QString n = ts_.identifier(&npos);
-        names.emplace_back(n, npos);
-        while (ts_.accept(Tok::Comma)) {
-            const QString m = ts_.identifier(&npos);
-            names.emplace_back(m, npos);
-        }
-        const Type* type = nullptr;
-        if (ts_.accept(Tok::Colon)) type = parseTypeSpec();
-        Expr* init = nullptr;
-        if (ts_.kind() == Tok::Assign || (type && ts_.kind() == Tok::Eq)) {
-            ts_.advance();
-            init = parseExpr();
-        } else if (!type) {
-            ts_.expected(QStringLiteral("\":\""));
-        }
-        if (init && names.size() > 1) ck_.error(QStringLiteral("Only one variable can be initialised at a time"), names[1].second);
-        return ck_.declareVariables(names, type, init);
+        return parseVarDecl(nullptr);
     }
     case Tok::KwConst: {
         ts_.advance();

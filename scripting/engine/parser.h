@@ -14,6 +14,7 @@ public:
 
 private:
     void parseVarSection(std::vector<Stmt*>* inits);
+    Stmt* parseVarDecl(SourcePos* lastName);
     void parseConstSection();
     void parseTypeSection();
     const Type* parseTypeSpec();
