@@ -1,0 +1,230 @@
+#include "infrastructure/Gen_UtilB.h"
+
+#include "infrastructure/Connexion_mod.h"
+#include "platform/errors.h"
+#include "platform/identity.h"
+
+#include <QRegularExpression>
+
+namespace varen {
+
+TDMB* DMB = nullptr;
+
+namespace {
+
+db::Database& base()
+{
+    if (!FConnexion_mod)
+        throw EDatabaseError(QStringLiteral("TDMB : pas de module de connexion"));
+    return FConnexion_mod->IBDatabase1;
+}
+
+db::Transaction& transaction()
+{
+    base();
+    return FConnexion_mod->IBTransaction1;
+}
+
+// A check: one statement, one upper-cased name per parameter, true when a row comes
+// back. The query lives for this call only.
+bool ligneTrouvee(const QStringList& sql, std::initializer_list<std::pair<const char*, QString>> noms)
+{
+    db::Query q(&base(), &transaction());
+    q.sql() = sql;
+    for (const auto& [parametre, nom] : noms)
+        q.paramByName(QLatin1String(parametre)).setAsString(nom.toUpper());
+    q.open();
+    const bool trouve = !q.isEmpty();
+    q.close();
+    return trouve;
+}
+
+// RGL pastes the names into its statement: only plain identifiers may go there.
+void verifierIdentifiant(const QString& nom, const char* quoi)
+{
+    static const QRegularExpression identifiant(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
+    if (!identifiant.match(nom).hasMatch())
+        throw EDatabaseError(QStringLiteral("RGL : nom de %1 invalide '%2'").arg(QLatin1String(quoi), nom));
+}
+
+}  // namespace
+
+TDMB::TDMB()
+    : ibqRGL(FConnexion_mod ? &FConnexion_mod->IBDatabase1 : nullptr,
+             FConnexion_mod ? &FConnexion_mod->IBTransaction1 : nullptr),
+      IBQ_INFABAT(FConnexion_mod ? &FConnexion_mod->IBDatabase1 : nullptr,
+                  FConnexion_mod ? &FConnexion_mod->IBTransaction1 : nullptr),
+      IBQ_Temp(FConnexion_mod ? &FConnexion_mod->IBDatabase1 : nullptr,
+               FConnexion_mod ? &FConnexion_mod->IBTransaction1 : nullptr)
+{
+    ibqRGL.setName(QStringLiteral("ibqRGL"));
+    IBQ_Temp.setName(QStringLiteral("IBQ_Temp"));
+
+    IBQ_INFABAT.setName(QStringLiteral("IBQ_INFABAT"));
+    IBQ_INFABAT.sql() << "SELECT * FROM INFABAT";
+    // The declared fields: the record must offer them as declared, and only L1 must be
+    // filled in whatever the column says.
+    IBQ_INFABAT.afterOpen = [](db::DataSet& d) {
+        for (const ChampDeclare& c : ChampsInfAbat()) {
+            db::Field& f = d.fieldByName(QLatin1String(c.nom));
+            const bool texte = f.dataType() == db::FieldType::Text;
+            const bool attendu = c.type == db::FieldType::Text ? texte : f.dataType() == c.type;
+            if (!attendu)
+                throw EDatabaseError(QStringLiteral("%1: Type mismatch for field '%2'").arg(d.name(), f.fieldName()));
+            if (c.taille > 0 && f.size() != c.taille)
+                throw EDatabaseError(QStringLiteral("%1: Size mismatch for field '%2', expecting: %3 actual: %4")
+                                         .arg(d.name(), f.fieldName())
+                                         .arg(c.taille)
+                                         .arg(f.size()));
+            f.setRequired(c.requis);
+        }
+    };
+}
+
+TDMB::~TDMB() = default;
+
+TDMB* TDMB::Create()
+{
+    DMB = new TDMB();
+    return DMB;
+}
+
+void LibereDMB()
+{
+    delete DMB;
+    DMB = nullptr;
+}
+
+const std::vector<TDMB::ChampDeclare>& TDMB::ChampsInfAbat()
+{
+    using db::FieldType;
+    static const std::vector<ChampDeclare> champs = {
+        {"L1", FieldType::Text, 30, true},       {"L2", FieldType::Text, 30, false},
+        {"L3", FieldType::Text, 30, false},      {"TEL", FieldType::Text, 15, false},
+        {"CEE", FieldType::Text, 10, false},     {"FAX", FieldType::Text, 15, false},
+        {"SIRET", FieldType::Text, 0, false},    {"APE", FieldType::Text, 5, false},
+        {"IPG", FieldType::Text, 10, false},     {"NO_OFIVAL", FieldType::Text, 10, false},
+        {"ADMAIL", FieldType::Text, 50, false},  {"LOGO", FieldType::Blob, 0, false},
+    };
+    return champs;
+}
+
+bool TDMB::CHECKTABLE(const QString& TableName)
+{
+    return ligneTrouvee({QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS"),
+                         QStringLiteral("WHERE RDB$RELATION_NAME = :NameTable")},
+                        {{"NameTable", TableName}});
+}
+
+bool TDMB::CHECKFIELD(const QString& TableName, const QString& FieldName)
+{
+    return ligneTrouvee({QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS"),
+                         QStringLiteral("WHERE RDB$RELATION_NAME = :NameTable"),
+                         QStringLiteral("AND UPPER(RDB$FIELD_NAME) = :FieldName")},
+                        {{"NameTable", TableName}, {"FieldName", FieldName}});
+}
+
+bool TDMB::CHECKTRIGGER(const QString& Triggername)
+{
+    return ligneTrouvee({QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS"),
+                         QStringLiteral("WHERE RDB$TRIGGER_NAME = :NameTrigger"),
+                         QStringLiteral("AND RDB$TRIGGER_INACTIVE = 0")},
+                        {{"NameTrigger", Triggername}});
+}
+
+bool TDMB::CHECKPROCEDURE(const QString& ProcedureName)
+{
+    return ligneTrouvee({QStringLiteral("SELECT rdb$procedure_name FROM rdb$procedures"),
+                         QStringLiteral("where rdb$system_flag=0"),
+                         QStringLiteral("and rdb$procedures.rdb$procedure_name= :ProcedureName")},
+                        {{"ProcedureName", ProcedureName}});
+}
+
+bool TDMB::CHECKINDEX(const QString& IndexName)
+{
+    return ligneTrouvee({QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES"),
+                         QStringLiteral("WHERE UPPER(RDB$INDEX_NAME) = :IndexTable")},
+                        {{"IndexTable", IndexName}});
+}
+
+QString TDMB::CHECKPRIMARYKEY(const QString& TableName)
+{
+    db::Query q(&base(), &transaction());
+    q.sql() << QStringLiteral("SELECT * FROM RDB$RELATION_CONSTRAINTS")
+            << QStringLiteral("WHERE RDB$RELATION_NAME = :PTable")
+            << QStringLiteral("AND RDB$CONSTRAINT_TYPE= \"PRIMARY KEY\"");
+    q.paramByName(QStringLiteral("PTable")).setAsString(TableName.toUpper());
+    q.open();
+    QString nom;
+    if (!q.isEmpty())
+        nom = q.fieldByName(QStringLiteral("RDB$CONSTRAINT_NAME")).asString().trimmed();
+    q.close();
+    return nom;
+}
+
+bool TDMB::CHECKGENERATEUR(const QString& GenName)
+{
+    return ligneTrouvee({QStringLiteral("SELECT * FROM rdb$generators"),
+                         QStringLiteral("where rdb$generators.rdb$system_flag=0"),
+                         QStringLiteral("AND rdb$generators.rdb$generator_name = :PGen")},
+                        {{"PGen", GenName}});
+}
+
+bool TDMB::lookup(const QString& table, const QString& champ, const db::Value& valeur)
+{
+    verifierIdentifiant(table, "table");
+    verifierIdentifiant(champ, "champ");
+    base();
+    ibqRGL.close();
+    ibqRGL.sql().clear();
+    ibqRGL.sql() << QStringLiteral("select * from ") + table + QStringLiteral(" where ") + champ
+                        + QStringLiteral("=:param");
+    ibqRGL.paramByName(QStringLiteral("param")).setValue(valeur);
+    ibqRGL.open();
+    return !ibqRGL.isEmpty();
+}
+
+bool TDMB::RGL(const QString& strNomTable, const QString& strNomChamp, const QString& strValeurChamp)
+{
+    return lookup(strNomTable, strNomChamp, db::Value(strValeurChamp));
+}
+
+bool TDMB::RGLI(const QString& strNomTable, const QString& strNomChamp, int intValeurChamp)
+{
+    return lookup(strNomTable, strNomChamp, db::Value(intValeurChamp));
+}
+
+void TDMB::LectInfAbat()
+{
+    base();
+    IBQ_INFABAT.close();
+    IBQ_INFABAT.open();
+}
+
+QString TDMB::CalculerTypeRacial(const QString& TRaceP, const QString& TRaceM)
+{
+    const QString pere = TRaceP.trimmed();
+    const QString mere = TRaceM.trimmed();
+    for (const char* type : {"1", "2", "3"}) {
+        if (pere == QLatin1String(type) || mere == QLatin1String(type))
+            return QLatin1String(type);
+    }
+    if (RGL(QStringLiteral("RACES"), QStringLiteral("Code"), QStringLiteral("39")))
+        return ibqRGL.fieldByName(QStringLiteral("typeracial")).asString();
+    return QString();
+}
+
+QString TDMB::GetNomPc()
+{
+    base();
+    IBQ_Temp.close();
+    IBQ_Temp.sql().clear();
+    IBQ_Temp.sql() << QStringLiteral("SELECT * FROM LICENCE WHERE LICECODE=1");
+    IBQ_Temp.open();
+    const bool partage = !IBQ_Temp.isEmpty()
+                         && IBQ_Temp.fieldByName(QStringLiteral("LICEENRG")).asString() == QLatin1String("S");
+    IBQ_Temp.close();
+    return partage ? QStringLiteral("%") : platform::computerName().toUpper();
+}
+
+}  // namespace varen
