@@ -3,6 +3,7 @@
 #include "app/demo_db_command.h"
 #include "app/eval_command.h"
 #include "app/export_command.h"
+#include "app/market_line_command.h"
 #include "app/param_command.h"
 #include "app/register_command.h"
 #include "app/summary_command.h"
@@ -32,6 +33,8 @@ const std::map<QString, Command>& commands()
         {"summary", {summaryCommand, "summary [DATABASE]\n      tables, weighings and their period"}},
         {"demo", {summaryCommand, "demo\n      the main job on the registered database"}},
         {"export", {exportCommand, "export CODE SUBPARAMS OUTFILE\n      runs an export definition into OUTFILE as the host program does"}},
+        {"ligne", {ligneCommand, "ligne NOBON NOTUERIE NOPESEE\n      prints the normalised market line of one weighing"}},
+        {"entete", {enteteCommand, "entete\n      prints the header of the market lines (installs the built-in definition first)"}},
         {"definition", {definitionCommand, "definition export CODE FILE | import FILE | create-detail | delete CODE"
                                            "\n      writes or runs definition script files as the editor's buttons do"}},
         {"eval", {evalCommand, "eval [--init TEXT] [--bon N] [--tuerie N] [--pesee TEXT] (--file PATH | -e TEXT)"

@@ -5,10 +5,14 @@
 #include "config_ui/ExpE_Corres.h"
 #include "export/ExpE_Edit.h"
 #include "export/ExpE_Mod.h"
+#include "export/ExpE_Script.h"
 #include "export/ExportVAREN_globals.h"
 #include "export/HostString.h"
 #include "infrastructure/Connexion_mod.h"
+#include "infrastructure/Gen_UtilB.h"
 #include "platform/errors.h"
+#include "platform/regional/date_text.h"
+#include "platform/regional/date_time.h"
 #include "scripting/host/UExpE_ExecDwsExport.h"
 
 #include <QString>
@@ -34,9 +38,11 @@ QString texteErreur(const std::exception_ptr& erreur)
 }
 
 // The end of every call, whatever happened: release the run window, commit the call's
-// transaction if active, disconnect, free the correspondences, DM and the connection
-// module, clear the references. Its own errors are returned when the call had none.
-QString teardown()
+// transaction if active, disconnect, free the correspondences, DM, the installer, the
+// utility module and the connection module, clear the references. Its own errors are
+// returned when the call had none. A header call stopped by the installer frees without
+// committing (the installer has rolled its work back).
+QString teardown(bool terminer = true)
 {
     QString erreur;
     auto etape = [&](auto&& f) {
@@ -51,14 +57,16 @@ QString teardown()
         delete FExpE_Edit;
         FExpE_Edit = nullptr;
     });
-    etape([] {
-        if (FConnexion_mod && FConnexion_mod->IBTransaction1.active())
-            FConnexion_mod->IBTransaction1.commit();
-    });
-    etape([] {
-        if (FConnexion_mod && FConnexion_mod->IBDatabase1.connected())
-            FConnexion_mod->IBDatabase1.disconnect();
-    });
+    if (terminer) {
+        etape([] {
+            if (FConnexion_mod && FConnexion_mod->IBTransaction1.active())
+                FConnexion_mod->IBTransaction1.commit();
+        });
+        etape([] {
+            if (FConnexion_mod && FConnexion_mod->IBDatabase1.connected())
+                FConnexion_mod->IBDatabase1.disconnect();
+        });
+    }
     etape([] {
         delete FExpE_Corres;
         FExpE_Corres = nullptr;
@@ -66,6 +74,15 @@ QString teardown()
     etape([] {
         delete DM;
         DM = nullptr;
+    });
+    etape([] {
+        delete DM_Script;
+        DM_Script = nullptr;
+    });
+    etape([] { LibereDMB(); });
+    etape([terminer] {
+        if (!terminer && FConnexion_mod && FConnexion_mod->IBTransaction1.active())
+            FConnexion_mod->IBTransaction1.rollback();
     });
     etape([] { LibereConnexion(); });
     etape([] {
@@ -106,6 +123,82 @@ QString exporter(const QString& code, const QString& sousParam, const QString& f
     return resultat;
 }
 
+// The market line (or its header) of one definition: a string-mode run over the last 30
+// days, without window. An error gives its text in place of the definition's part.
+QString ligneMarche(const QString& code, int noBon, int noTuerie, const QString& noPesee, bool entete)
+{
+    QString resultat;
+    try {
+        FExpE_Edit = new TFExpE_Edit(DM);
+        FExpE_Edit->afficher = false;
+        ModeLot = false;
+        DM->Debug = false;
+        const platform::DateTime aujourdhui = platform::date();
+        const QString DateDeb = platform::dateToStr(aujourdhui - 30);
+        const QString DateFin = platform::dateToStr(aujourdhui);
+        if (DM->RechercheFic(code))
+            resultat = FExpE_Edit->Edition(code, QString(), QString(), QString(), QString(), QString(), QString(),
+                                           QString(), DateDeb, DateFin, entete, noBon, noTuerie, noPesee, QString(),
+                                           QString());
+    } catch (...) {
+        resultat = texteErreur(std::current_exception());
+    }
+    delete FExpE_Edit;
+    FExpE_Edit = nullptr;
+    return resultat;
+}
+
+const QString kNormeN = QStringLiteral("MCH_NORM_N");
+const QString kNormeS = QStringLiteral("MCH_NORM_S");
+
+QString ligne(int noBon, int noTuerie, const QString& noPesee)
+{
+    QString resultat;
+    try {
+        TFConnexion_mod::Create();
+        DM = new TDM();
+        FExpE_Corres = new TFExpE_Corres();
+        resultat = ligneMarche(kNormeN, noBon, noTuerie, noPesee, false);
+        resultat += ligneMarche(kNormeS, noBon, noTuerie, noPesee, false);
+    } catch (...) {
+        resultat = texteErreur(std::current_exception());
+    }
+    const QString fin = teardown();
+    if (resultat.isEmpty())
+        resultat = fin;
+    return resultat;
+}
+
+QString entete()
+{
+    QString resultat;
+    bool arrete = false;
+    try {
+        TFConnexion_mod::Create();
+        arrete = ArretConnexion;
+        if (!arrete) {
+            TDMB::Create();
+            DM_Script = new TDM_Script();
+            arrete = ArretConnexion;
+        }
+        if (!arrete) {
+            DM = new TDM();
+            FExpE_Corres = new TFExpE_Corres();
+            const QString enTete = QStringLiteral("ENTETE");
+            resultat = ligneMarche(kNormeN, 0, 0, enTete, true);
+            resultat += ligneMarche(kNormeS, 0, 0, enTete, true);
+        }
+    } catch (...) {
+        resultat = texteErreur(std::current_exception());
+    }
+    const QString fin = teardown(!arrete);
+    if (arrete)
+        return QString();
+    if (resultat.isEmpty())
+        resultat = fin;
+    return resultat;
+}
+
 }  // namespace
 }  // namespace varen
 
@@ -120,6 +213,36 @@ VAREN_EXPORT VarenChar** VAREN_STDCALL ExportVAREN_Exp(VarenChar** resultat, con
     } catch (...) {
         // Only an allocation failure can come here: the slot is left empty rather than
         // letting anything cross into the host.
+        try {
+            affecte(resultat, QString());
+        } catch (...) {
+        }
+    }
+    return resultat;
+}
+
+VAREN_EXPORT VarenChar** VAREN_STDCALL ExportVAREN_ExpLigne(VarenChar** resultat, int32_t noBon, int32_t noTuerie,
+                                                            const VarenChar* noPesee)
+{
+    using namespace varen::hote;
+    try {
+        const ReferenceArgument p(noPesee);
+        affecte(resultat, varen::ligne(noBon, noTuerie, p.texte()));
+    } catch (...) {
+        try {
+            affecte(resultat, QString());
+        } catch (...) {
+        }
+    }
+    return resultat;
+}
+
+VAREN_EXPORT VarenChar** VAREN_STDCALL ExportVAREN_ExpEntete(VarenChar** resultat)
+{
+    using namespace varen::hote;
+    try {
+        affecte(resultat, varen::entete());
+    } catch (...) {
         try {
             affecte(resultat, QString());
         } catch (...) {

@@ -44,6 +44,21 @@ typedef char16_t VarenChar;
 VarenChar** VAREN_STDCALL ExportVAREN_Exp(VarenChar** resultat, const VarenChar* code, const VarenChar* sousParam,
                                           const VarenChar* fichier);
 
+/* The normalised market line of one weighing (slip, slaughter and weighing numbers): the
+   line of the built-in definition "MCH_NORM_N" followed by that of the site's definition
+   "MCH_NORM_S" (nothing when it does not exist), fixed-width fields each followed by "|".
+   Only weighings of the last 30 days up to today's midnight give a line; others give an
+   empty text. An error in one definition gives, in place of its part, the error's class
+   name, " -- " and its message. Shows no window. */
+VarenChar** VAREN_STDCALL ExportVAREN_ExpLigne(VarenChar** resultat, int32_t noBon, int32_t noTuerie,
+                                               const VarenChar* noPesee);
+
+/* The header of the market lines ("MCH_NORM_N" then "MCH_NORM_S"). Installs or updates
+   the built-in definition "MCH_NORM_N" first (once per database, recorded in VERSCRIPT
+   under "EXPORTVAREN"); when the database cannot be opened or that update fails, the
+   result is empty. */
+VarenChar** VAREN_STDCALL ExportVAREN_ExpEntete(VarenChar** resultat);
+
 /* Before the host unloads the library: forgets what the scripts kept. A second call does
    nothing. */
 void VAREN_STDCALL FinalizeDws(void);

@@ -1,0 +1,84 @@
+#include "app/host_library.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+
+namespace hote {
+namespace {
+
+std::int32_t entete(const VarenChar* c, int index)
+{
+    std::int32_t v;
+    std::memcpy(&v, reinterpret_cast<const char*>(c) - 8 + 4 * index, sizeof v);
+    return v;
+}
+
+QStringList candidats()
+{
+    QStringList l;
+#ifdef VAREN_PLUGIN_DIR
+    l << QStringLiteral(VAREN_PLUGIN_DIR "/libExportVAREN.so");
+#endif
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (!exe.isEmpty())
+        l << QFileInfo(exe).absolutePath() + QStringLiteral("/libExportVAREN.so");
+    return l;
+}
+
+}  // namespace
+
+void* chargeBibliotheque(const QString& library, const char* commande, QTextStream& err)
+{
+    const QStringList chemins = library.isEmpty() ? candidats() : QStringList{library};
+    QString erreurs;
+    for (const QString& chemin : chemins) {
+        if (!QFileInfo::exists(chemin))
+            continue;
+        if (void* b = dlopen(QFile::encodeName(chemin).constData(), RTLD_NOW | RTLD_LOCAL))
+            return b;
+        erreurs += QString::fromLocal8Bit(dlerror()) + '\n';
+    }
+    err << commande << ": libExportVAREN cannot be loaded (" << chemins.join(", ") << ")\n" << erreurs;
+    err.flush();
+    return nullptr;
+}
+
+VarenChar* chaine(const QString& s)
+{
+    if (s.isEmpty())
+        return nullptr;
+    char* bloc = static_cast<char*>(std::malloc(8 + (size_t(s.size()) + 1) * sizeof(VarenChar)));
+    if (!bloc)
+        return nullptr;
+    const std::int32_t e[2] = {1, std::int32_t(s.size())};
+    std::memcpy(bloc, e, sizeof e);
+    auto* c = reinterpret_cast<VarenChar*>(bloc + 8);
+    std::memcpy(c, s.utf16(), size_t(s.size()) * sizeof(VarenChar));
+    c[s.size()] = 0;
+    return c;
+}
+
+void libere(VarenChar* c)
+{
+    if (!c)
+        return;
+    std::int32_t n = entete(c, 0);
+    if (n < 0)
+        return;
+    --n;
+    std::memcpy(reinterpret_cast<char*>(c) - 8, &n, sizeof n);
+    if (n == 0)
+        std::free(reinterpret_cast<char*>(c) - 8);
+}
+
+QString texte(const VarenChar* c)
+{
+    return c ? QString::fromUtf16(c, entete(c, 1)) : QString();
+}
+
+}  // namespace hote

@@ -1,0 +1,21 @@
+#pragma once
+// What the varen commands share as hosts of libExportVAREN: loading it with dlopen, and
+// the host's reference-counted UTF-16 strings handed over and taken back.
+#include "export/include/ExportVAREN.h"
+
+#include <QString>
+#include <QTextStream>
+
+namespace hote {
+
+// The library loaded from `library`, or (when empty) from the build's plug-in folder,
+// then next to the executable. Null after writing why on err, prefixed by `commande`.
+void* chargeBibliotheque(const QString& library, const char* commande, QTextStream& err);
+
+// A string as the host hands it over: reference count 1, length, characters, null.
+VarenChar* chaine(const QString& s);
+// Drops the host's reference; the block goes with the last one.
+void libere(VarenChar* c);
+QString texte(const VarenChar* c);
+
+}  // namespace hote

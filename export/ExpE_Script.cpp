@@ -1,0 +1,123 @@
+#include "export/ExpE_Script.h"
+
+#include "infrastructure/Connexion_mod.h"
+#include "infrastructure/Gen_UtilB.h"
+#include "platform/db/dataset.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/errors.h"
+
+#include <memory>
+
+namespace varen {
+
+TDM_Script* DM_Script = nullptr;
+
+namespace {
+
+QString premiereLigne(const QString& message)
+{
+    const qsizetype fin = message.indexOf(u'\n');
+    return fin < 0 ? message : message.left(fin);
+}
+
+void afficher(const QString& texte)
+{
+    platform::dialogs().message(texte, platform::MsgButtons::Ok, platform::MsgKind::Error);
+}
+
+}  // namespace
+
+TDM_Script::TDM_Script()
+{
+    IBScript_MCH_NORM_N.setTerminator(QStringLiteral(";"));
+    IBScript_MCH_NORM_N.setScript(QString::fromUtf8(kScriptMCH_NORM_N));
+    if (FConnexion_mod) {
+        IBScript_MCH_NORM_N.setDatabase(&FConnexion_mod->IBDatabase1);
+        IBScript_MCH_NORM_N.setTransaction(&FConnexion_mod->IBTransaction1);
+    }
+    DataModuleCreate();
+}
+
+void TDM_Script::DataModuleCreate()
+{
+    if (!FConnexion_mod)
+        throw EIBClientError(QStringLiteral("Pas de module de connexion"));
+    TFConnexion_mod& c = *FConnexion_mod;
+    try {
+        EVersion = std::int16_t(c.LectVersion(QString::fromLatin1(kProgExportVaren)));
+    } catch (const Exception&) {
+        EVersion = 0;
+    }
+    ArretConnexion = false;
+    while (EVersion <= 0 && !ArretConnexion) {
+        if (EVersion == 0) {
+            etape1();
+            if (ArretConnexion)
+                break;
+        }
+        bool ecrit = false;
+        try {
+            ecrit = c.EcritVersion(QString::fromLatin1(kProgExportVaren), EVersion);
+        } catch (const Exception& e) {
+            afficher(QStringLiteral("Erreur : ") + e.message() + QStringLiteral(" Maj Table VERSCRIPT"));
+        }
+        if (!ecrit) {
+            ArretConnexion = true;
+            break;
+        }
+        try {
+            c.IBTransaction1.commit();
+            c.IBTransaction1.start();
+        } catch (const Exception& e) {
+            // Not in the loop's own steps, but an update that cannot be made durable must
+            // not be reported as done.
+            afficher(QStringLiteral("Erreur script mise à jour table exportdetail : ") + e.message());
+            ArretConnexion = true;
+            break;
+        }
+    }
+    if (ArretConnexion) {
+        try {
+            if (c.IBTransaction1.active())
+                c.IBTransaction1.rollback();
+        } catch (const Exception& e) {
+            afficher(e.message());
+        }
+    }
+}
+
+void TDM_Script::etape1()
+{
+    TFConnexion_mod& c = *FConnexion_mod;
+    try {
+        std::unique_ptr<TDMB> local;
+        TDMB* dmb = DMB;
+        if (!dmb) {
+            local = std::make_unique<TDMB>();
+            dmb = local.get();
+        }
+        if (!dmb->CHECKTABLE(QStringLiteral("EXPORTDETAIL")))
+            return;
+        db::Query alter(&c.IBDatabase1, &c.IBTransaction1);
+        alter.setSql(QStringLiteral("ALTER TABLE EXPORTDETAIL ALTER EXPD_EXPRESSION TYPE VARCHAR(2048)"));
+        alter.execSql();
+        c.IBTransaction1.commitRetaining();
+    } catch (const Exception& e) {
+        afficher(QStringLiteral("Erreur script mise à jour table exportdetail : ") + e.message());
+        ArretConnexion = true;
+        return;
+    }
+    try {
+        IBScript_MCH_NORM_N.execute();
+    } catch (const EIBInterBaseError& e) {
+        afficher(QStringLiteral("Erreur d'Execution Script N° ") + premiereLigne(e.message()) + QStringLiteral("\nLigne : ")
+                 + QString::number(IBScript_MCH_NORM_N.errorLine()) + u' ' + IBScript_MCH_NORM_N.errorStatement());
+        ArretConnexion = true;
+    } catch (const Exception& e) {
+        afficher(QStringLiteral("Erreur d'Analyse Script N° ") + premiereLigne(e.message()) + QStringLiteral("\nLigne : ")
+                 + QString::number(IBScript_MCH_NORM_N.errorLine()) + u' ' + IBScript_MCH_NORM_N.errorStatement());
+        ArretConnexion = true;
+    }
+}
+
+}  // namespace varen
