@@ -25,11 +25,22 @@ db::Transaction& transaction()
     return FConnexion_mod->IBTransaction1;
 }
 
+// The catalogue's names hold at most 31 characters; the server refuses a longer
+// parameter rather than finding nothing, so such a name is answered without asking.
+constexpr int kLongueurNomCatalogue = 31;
+
+bool nomPossible(const QString& nom) { return nom.size() <= kLongueurNomCatalogue; }
+
 // A check: one statement, one upper-cased name per parameter, true when a row comes
 // back. The query lives for this call only.
 bool ligneTrouvee(const QStringList& sql, std::initializer_list<std::pair<const char*, QString>> noms)
 {
-    db::Query q(&base(), &transaction());
+    db::Database& d = base();
+    for (const auto& nom : noms) {
+        if (!nomPossible(nom.second))
+            return false;
+    }
+    db::Query q(&d, &transaction());
     q.sql() = sql;
     for (const auto& [parametre, nom] : noms)
         q.paramByName(QLatin1String(parametre)).setAsString(nom.toUpper());
@@ -64,19 +75,31 @@ TDMB::TDMB()
     IBQ_INFABAT.sql() << "SELECT * FROM INFABAT";
     // The declared fields: the record must offer them as declared, and only L1 must be
     // filled in whatever the column says.
+    // A record that does not match them is refused, and the query stays closed.
     IBQ_INFABAT.afterOpen = [](db::DataSet& d) {
+        QString erreur;
         for (const ChampDeclare& c : ChampsInfAbat()) {
-            db::Field& f = d.fieldByName(QLatin1String(c.nom));
-            const bool texte = f.dataType() == db::FieldType::Text;
-            const bool attendu = c.type == db::FieldType::Text ? texte : f.dataType() == c.type;
-            if (!attendu)
-                throw EDatabaseError(QStringLiteral("%1: Type mismatch for field '%2'").arg(d.name(), f.fieldName()));
-            if (c.taille > 0 && f.size() != c.taille)
-                throw EDatabaseError(QStringLiteral("%1: Size mismatch for field '%2', expecting: %3 actual: %4")
-                                         .arg(d.name(), f.fieldName())
-                                         .arg(c.taille)
-                                         .arg(f.size()));
-            f.setRequired(c.requis);
+            db::Field* f = d.findField(QLatin1String(c.nom));
+            if (!f) {
+                erreur = QStringLiteral("%1: Field '%2' not found").arg(d.name(), QLatin1String(c.nom));
+                break;
+            }
+            if (f->dataType() != c.type) {
+                erreur = QStringLiteral("%1: Type mismatch for field '%2'").arg(d.name(), f->fieldName());
+                break;
+            }
+            if (c.taille > 0 && f->size() != c.taille) {
+                erreur = QStringLiteral("%1: Size mismatch for field '%2', expecting: %3 actual: %4")
+                             .arg(d.name(), f->fieldName())
+                             .arg(c.taille)
+                             .arg(f->size());
+                break;
+            }
+            f->setRequired(c.requis);
+        }
+        if (!erreur.isEmpty()) {
+            d.close();
+            throw EDatabaseError(erreur);
         }
     };
 }
@@ -149,7 +172,10 @@ bool TDMB::CHECKINDEX(const QString& IndexName)
 
 QString TDMB::CHECKPRIMARYKEY(const QString& TableName)
 {
-    db::Query q(&base(), &transaction());
+    db::Database& d = base();
+    if (!nomPossible(TableName))
+        return QString();
+    db::Query q(&d, &transaction());
     q.sql() << QStringLiteral("SELECT * FROM RDB$RELATION_CONSTRAINTS")
             << QStringLiteral("WHERE RDB$RELATION_NAME = :PTable")
             << QStringLiteral("AND RDB$CONSTRAINT_TYPE= \"PRIMARY KEY\"");
