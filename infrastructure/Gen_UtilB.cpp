@@ -50,12 +50,13 @@ bool ligneTrouvee(const QStringList& sql, std::initializer_list<std::pair<const 
     return trouve;
 }
 
-// RGL pastes the names into its statement: only plain identifiers may go there.
-void verifierIdentifiant(const QString& nom, const char* quoi)
+// The look-ups paste the names into their statement: only plain identifiers may go there.
+void verifierIdentifiant(const char* operation, const QString& nom, const char* quoi)
 {
     static const QRegularExpression identifiant(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
     if (!identifiant.match(nom).hasMatch())
-        throw EDatabaseError(QStringLiteral("RGL : nom de %1 invalide '%2'").arg(QLatin1String(quoi), nom));
+        throw EDatabaseError(QStringLiteral("%1 : nom de %2 invalide '%3'")
+                                 .arg(QLatin1String(operation), QLatin1String(quoi), nom));
 }
 
 }  // namespace
@@ -196,10 +197,10 @@ bool TDMB::CHECKGENERATEUR(const QString& GenName)
                         {{"PGen", GenName}});
 }
 
-bool TDMB::lookup(const QString& table, const QString& champ, const db::Value& valeur)
+bool TDMB::lookup(const char* operation, const QString& table, const QString& champ, const db::Value& valeur)
 {
-    verifierIdentifiant(table, "table");
-    verifierIdentifiant(champ, "champ");
+    verifierIdentifiant(operation, table, "table");
+    verifierIdentifiant(operation, champ, "champ");
     base();
     ibqRGL.close();
     ibqRGL.sql().clear();
@@ -212,12 +213,12 @@ bool TDMB::lookup(const QString& table, const QString& champ, const db::Value& v
 
 bool TDMB::RGL(const QString& strNomTable, const QString& strNomChamp, const QString& strValeurChamp)
 {
-    return lookup(strNomTable, strNomChamp, db::Value(strValeurChamp));
+    return lookup("RGL", strNomTable, strNomChamp, db::Value(strValeurChamp));
 }
 
 bool TDMB::RGLI(const QString& strNomTable, const QString& strNomChamp, int intValeurChamp)
 {
-    return lookup(strNomTable, strNomChamp, db::Value(intValeurChamp));
+    return lookup("RGLI", strNomTable, strNomChamp, db::Value(intValeurChamp));
 }
 
 void TDMB::LectInfAbat()

@@ -67,7 +67,7 @@ public:
     db::Query IBQ_Temp;
 
 private:
-    bool lookup(const QString& table, const QString& champ, const db::Value& valeur);
+    bool lookup(const char* operation, const QString& table, const QString& champ, const db::Value& valeur);
 };
 
 // The utility module of the current call, null between calls.

@@ -224,12 +224,22 @@ TEST_F(GenUtilBTest, RglRefusesNamesThatAreNotIdentifiers)
         } catch (const EDatabaseError& e) {
             EXPECT_TRUE(e.message().startsWith("RGL : nom de ")) << e.message().toStdString();
         }
-        EXPECT_THROW(DMB->RGLI(QString::fromUtf8(c.table), QString::fromUtf8(c.champ), 39), EDatabaseError);
+        try {
+            DMB->RGLI(QString::fromUtf8(c.table), QString::fromUtf8(c.champ), 39);
+            ADD_FAILURE() << "accepted: " << c.table << " / " << c.champ;
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().startsWith("RGLI : nom de ")) << e.message().toStdString();
+        }
         // Refused before anything ran: the previous look-up's row is still there.
         ASSERT_TRUE(DMB->ibqRGL.active());
         EXPECT_EQ(DMB->ibqRGL.fieldByName("LIBELLE").asString(), "Croisée");
     }
     EXPECT_EQ(main("SELECT COUNT(*) FROM RACES"), "1");
+    try {
+        DMB->RGL("RACES R", "CODE", "39");
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), "RGL : nom de table invalide 'RACES R'");
+    }
 }
 
 TEST_F(GenUtilBTest, CalculerTypeRacialPrefersTheLowestParentType)
