@@ -28,6 +28,37 @@ demo() {
   fi
   "$varen" demo
   demo_exports "$varen"
+  demo_market_lines "$varen"
+}
+
+# The normalised market lines the host prints at the scale: the header (which installs the
+# built-in definition "MCH_NORM_N" the first time) and the lines of the last weighings
+# before today, found with an expression (only the last 30 days give a line).
+demo_market_lines() {
+  local varen="$1"
+  echo
+  echo "== varen entete"
+  "$varen" entete
+  local cles
+  cles=$("$varen" eval -e "var q := TQuery.Create('SELECT FIRST 4 NO_BON, NO_TUERIE, NO_PESEE FROM PESEE'
+    + ' WHERE DATEPESEE >= ''TODAY'' - 29 AND DATEPESEE < ''TODAY'' ORDER BY DATEPESEE DESC, NO_PESEE DESC');
+    q.First; Resultat := '';
+    while not q.eof do begin
+      Resultat := Resultat + q.getStringByName('NO_BON') + ' ' + q.getStringByName('NO_TUERIE') + ' '
+        + q.getStringByName('NO_PESEE') + ',';
+      q.Next(1);
+    end;")
+  if [ -z "$cles" ]; then
+    echo "(no weighing in the last 30 days: make a new demo database to see market lines)"
+    return 0
+  fi
+  local cle
+  IFS=',' read -ra cles <<<"$cles"
+  for cle in "${cles[@]}"; do
+    echo "== varen ligne $cle"
+    # shellcheck disable=SC2086  # the three numbers are meant to be split
+    "$varen" ligne $cle
+  done
 }
 
 # Real exports of the demo database: the reference definition "DETAIL", and two scripted
