@@ -6,6 +6,9 @@
 
 #include <QRegularExpression>
 
+#include <initializer_list>
+#include <utility>
+
 namespace varen {
 
 TDMB* DMB = nullptr;
