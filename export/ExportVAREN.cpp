@@ -202,53 +202,50 @@ QString entete()
 }  // namespace
 }  // namespace varen
 
-VAREN_EXPORT VarenChar** VAREN_STDCALL ExportVAREN_Exp(VarenChar** resultat, const VarenChar* code,
-                                                       const VarenChar* sousParam, const VarenChar* fichier)
+namespace varen {
+namespace {
+
+// Stores what the call computes in the host's result slot. Only an allocation failure can
+// escape the computation: the slot is then left empty rather than letting anything cross
+// into the host.
+template <typename Calcul>
+VarenChar** rendre(VarenChar** resultat, Calcul calcul)
 {
-    using namespace varen::hote;
     try {
-        const ReferenceArgument a(code), b(sousParam), c(fichier);
-        const QString texte = varen::exporter(a.texte(), b.texte(), c.texte());
-        affecte(resultat, texte);
+        hote::affecte(resultat, calcul());
     } catch (...) {
-        // Only an allocation failure can come here: the slot is left empty rather than
-        // letting anything cross into the host.
         try {
-            affecte(resultat, QString());
+            hote::affecte(resultat, QString());
         } catch (...) {
         }
     }
     return resultat;
+}
+
+}  // namespace
+}  // namespace varen
+
+VAREN_EXPORT VarenChar** VAREN_STDCALL ExportVAREN_Exp(VarenChar** resultat, const VarenChar* code,
+                                                       const VarenChar* sousParam, const VarenChar* fichier)
+{
+    return varen::rendre(resultat, [&] {
+        const varen::hote::ReferenceArgument a(code), b(sousParam), c(fichier);
+        return varen::exporter(a.texte(), b.texte(), c.texte());
+    });
 }
 
 VAREN_EXPORT VarenChar** VAREN_STDCALL ExportVAREN_ExpLigne(VarenChar** resultat, int32_t noBon, int32_t noTuerie,
                                                             const VarenChar* noPesee)
 {
-    using namespace varen::hote;
-    try {
-        const ReferenceArgument p(noPesee);
-        affecte(resultat, varen::ligne(noBon, noTuerie, p.texte()));
-    } catch (...) {
-        try {
-            affecte(resultat, QString());
-        } catch (...) {
-        }
-    }
-    return resultat;
+    return varen::rendre(resultat, [&] {
+        const varen::hote::ReferenceArgument p(noPesee);
+        return varen::ligne(noBon, noTuerie, p.texte());
+    });
 }
 
 VAREN_EXPORT VarenChar** VAREN_STDCALL ExportVAREN_ExpEntete(VarenChar** resultat)
 {
-    using namespace varen::hote;
-    try {
-        affecte(resultat, varen::entete());
-    } catch (...) {
-        try {
-            affecte(resultat, QString());
-        } catch (...) {
-        }
-    }
-    return resultat;
+    return varen::rendre(resultat, [] { return varen::entete(); });
 }
 
 // Before the host unloads the library. The engine keeps no thread of its own, so what
