@@ -19,6 +19,10 @@ constexpr qsizetype kFlushThreshold = 256 * 1024;
 
 AnsiTextFile::AnsiTextFile(const QString& path, Mode mode)
     : path_(path), file_(std::make_unique<QFile>(path)) {
+    // The system would stop the name at a null character and write to another file.
+    if (path.contains(QChar(0)))
+        raise(QStringLiteral("Cannot open file"), QString(path).replace(QChar(0), QStringLiteral("\\0")),
+              QStringLiteral("the name contains a null character"));
     QIODevice::OpenMode flags = QIODevice::WriteOnly | QIODevice::Unbuffered;
     flags |= mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate;
     if (!file_->open(flags))
