@@ -69,6 +69,10 @@ QString statementForMessage(const QString& sql) { return sql.simplified().left(2
 Statement::Statement(Database& database, Transaction& transaction, const QString& sql)
     : database_(database), sql_(sql), parsed_(parseParameters(sql))
 {
+    // The client library reads the text up to its first null byte: the rest of the statement
+    // (a condition, a filter) would be dropped without a word.
+    if (parsed_.text.contains(QChar(0)))
+        throw EIBClientError(QStringLiteral("SQL statement contains a null character"));
     if (!database.connected())
         throw EIBClientError(QStringLiteral("Database not connected"));
     transaction.ensureActive();
