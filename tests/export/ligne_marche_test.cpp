@@ -1,10 +1,11 @@
 // The normalised market lines as the host asks for them, through dlopen: the header (which
 // installs the built-in definition "MCH_NORM_N" once per database), the line of one
 // weighing over the last 30 days, the site's "MCH_NORM_S" after it, and the varen hosts.
+// Every call is checked to leave no attachment or transaction behind.
 #include "app/host_library.h"
 #include "app/market_line_command.h"
 #include "platform/regional/date_time.h"
-#include "tests/export/export_fixture.h"
+#include "tests/export/hote_fixture.h"
 
 #include <dlfcn.h>
 
@@ -23,43 +24,34 @@ struct Pesee {
     QString pesee;
 };
 
-class LigneMarcheTest : public test::ExportTest {
+class LigneMarcheTest : public test::HoteExportTest {
 protected:
     void SetUp() override
     {
-        test::ExportTest::SetUp();
-        ouvrir({}, 30);
-        // Every weighing long before the period; the tests date the ones they read.
-        exec("UPDATE PESEE SET DATEPESEE = DATEPESEE - 400");
-        for (const char* famille : {"B", "P", "O", "C"}) {
-            db::Query q(&base(), &tr());
-            q.setSql("SELECT FIRST 1 P.NO_BON, P.NO_TUERIE, P.NO_PESEE FROM PESEE P JOIN LOTENTRE L ON L.NO_BON ="
-                     " P.NO_BON AND L.NO_TUERIE = P.NO_TUERIE JOIN ARTICLES A ON A.CODE = L.ARTICLE WHERE A.FAMILLE"
-                     " = :F ORDER BY P.NO_BON, P.NO_TUERIE, P.NO_PESEE");
-            q.paramByName("F").setAsString(famille);
-            q.open();
-            if (!q.eof())
-                pesees[famille] = {int(q.field(0).asInteger()), int(q.field(1).asInteger()), q.field(2).asString()};
-        }
+        test::HoteExportTest::SetUp();
+        avecBase([&] {
+            // Every weighing long before the period; the tests date the ones they read.
+            exec("UPDATE PESEE SET DATEPESEE = DATEPESEE - 400");
+            for (const char* famille : {"B", "P", "O", "C"}) {
+                db::Query q(&base(), &tr());
+                q.setSql("SELECT FIRST 1 P.NO_BON, P.NO_TUERIE, P.NO_PESEE FROM PESEE P JOIN LOTENTRE L ON L.NO_BON ="
+                         " P.NO_BON AND L.NO_TUERIE = P.NO_TUERIE JOIN ARTICLES A ON A.CODE = L.ARTICLE WHERE"
+                         " A.FAMILLE = :F ORDER BY P.NO_BON, P.NO_TUERIE, P.NO_PESEE");
+                q.paramByName("F").setAsString(famille);
+                q.open();
+                if (!q.eof())
+                    pesees[famille] = {int(q.field(0).asInteger()), int(q.field(1).asInteger()),
+                                       q.field(2).asString()};
+            }
+        });
         ASSERT_TRUE(pesees.count("B") && pesees.count("P")) << "the demonstration needs bovines and pigs";
         aujourdhui = platform::date();
-        connexionRendue();
-
-        bibliotheque = dlopen(VAREN_EXPORT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(bibliotheque, nullptr) << dlerror();
         fnLigne = reinterpret_cast<FnLigne>(dlsym(bibliotheque, "ExportVAREN_ExpLigne"));
         fnEntete = reinterpret_cast<FnEntete>(dlsym(bibliotheque, "ExportVAREN_ExpEntete"));
         ASSERT_NE(fnLigne, nullptr);
         ASSERT_NE(fnEntete, nullptr);
     }
 
-    // The library opens the database itself: this process lets go of it between calls.
-    void connexionRendue()
-    {
-        dm.reset();
-        if (FConnexion_mod)
-            LibereConnexion();
-    }
     // Runs statements on the database between two library calls.
     template <typename F>
     void avecBase(F f)
@@ -100,6 +92,7 @@ protected:
         EXPECT_EQ(fnEntete(&slot), &slot);
         const QString t = hote::texte(slot);
         hote::libere(slot);
+        verifieTeardown();
         return t;
     }
     QString ligne(const Pesee& p)
@@ -110,6 +103,7 @@ protected:
         const QString t = hote::texte(slot);
         hote::libere(slot);
         hote::libere(pesee);
+        verifieTeardown();
         return t;
     }
     // One field of the "MCH_NORM_N" part of a line, by its rank (0 = Date).
@@ -125,7 +119,6 @@ protected:
 
     std::map<QString, Pesee> pesees;
     double aujourdhui = 0;
-    void* bibliotheque = nullptr;
     FnLigne fnLigne = nullptr;
     FnEntete fnEntete = nullptr;
 };
@@ -143,6 +136,36 @@ TEST_F(LigneMarcheTest, HeaderInstallsTheBuiltInDefinitionOnce)
     // A version below 0 is brought up to 0 and then installs.
     avecBase([&] { exec("UPDATE VERSCRIPT SET VERSNUME = -1 WHERE VERSPROG = 'EXPORTVAREN'"); });
     EXPECT_EQ(entete(), kEnteteN);
+    EXPECT_EQ(lire("SELECT VERSNUME FROM VERSCRIPT WHERE VERSPROG = 'EXPORTVAREN'"), "1");
+}
+
+TEST_F(LigneMarcheTest, OlderTableIsWidenedAndAMissingTableIsSkipped)
+{
+    // A database whose expressions were limited to 255 characters.
+    avecBase([&] {
+        exec("DROP TABLE EXPORTDETAIL");
+        tr().commitRetaining();
+        exec("CREATE TABLE EXPORTDETAIL (EXPD_NOMFIC VARCHAR(50) NOT NULL, EXPD_POSITION SMALLINT NOT NULL,"
+             " EXPD_TABLE VARCHAR(50), EXPD_CHAMP VARCHAR(50), EXPD_LIBELLE VARCHAR(100), EXPD_EXPORT CHAR(1) NOT NULL,"
+             " EXPD_TRI SMALLINT, EXPD_FORMAT CHAR(1), EXPD_MASQUE VARCHAR(50), EXPD_DEBUT SMALLINT,"
+             " EXPD_LONGUEUR SMALLINT, EXPD_CRITERE VARCHAR(255), EXPD_EXPRESSION VARCHAR(255),"
+             " CONSTRAINT PK_EXPORTDETAIL PRIMARY KEY (EXPD_NOMFIC, EXPD_POSITION))");
+    });
+    EXPECT_EQ(entete(), kEnteteN);
+    EXPECT_EQ(lire("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME ="
+                   " R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = 'EXPORTDETAIL' AND R.RDB$FIELD_NAME = 'EXPD_EXPRESSION'"),
+              "2048");
+    // The installed expressions that need the room.
+    EXPECT_NE(lire("SELECT COUNT(*) FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'MCH_NORM_N' AND CHAR_LENGTH(EXPD_EXPRESSION) > 255"),
+              "0");
+
+    // Without the table, the installation has nothing to do and the version is still recorded;
+    // each definition's header then gives the database's error.
+    avecBase([&] {
+        exec("DROP TABLE EXPORTDETAIL");
+        exec("DELETE FROM VERSCRIPT WHERE VERSPROG = 'EXPORTVAREN'");
+    });
+    EXPECT_TRUE(entete().startsWith("EIBInterBaseError -- "));
     EXPECT_EQ(lire("SELECT VERSNUME FROM VERSCRIPT WHERE VERSPROG = 'EXPORTVAREN'"), "1");
 }
 
