@@ -60,10 +60,19 @@ protected:
     void SetUp() override
     {
         // Message boxes on the console even where a display is set.
+        plateforme = qgetenv("QT_QPA_PLATFORM");
         qputenv("QT_QPA_PLATFORM", "offscreen");
         test::HoteExportTest::SetUp();
         // The same period with # and | as separators, so that a filter value may hold "=" and ";".
         diese = QString(periode).replace('=', '#').replace(';', '|');
+    }
+    void TearDown() override
+    {
+        test::HoteExportTest::TearDown();
+        if (plateforme.isNull())
+            qunsetenv("QT_QPA_PLATFORM");
+        else
+            qputenv("QT_QPA_PLATFORM", plateforme);
     }
     // Definition lines (and data changes) written while the library is not connected.
     void prepare(const std::vector<test::Ligne>& ls, const QStringList& sql = {})
@@ -103,6 +112,7 @@ protected:
     }
 
     QString diese;
+    QByteArray plateforme;
 
     enum class Fichier { Vide, Inchange, Lignes };
     struct Cas {
