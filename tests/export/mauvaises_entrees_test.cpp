@@ -242,7 +242,12 @@ TEST_F(MauvaisesEntreesTest, FailuresGiveTheirOutcome)
                                {.table = "PESEE", .champ = "NO_BON", .format = "A",
                                 .expression = "Resultat := IntToStr(StrToInt(ValeurInit) div 0);"},
                                {.table = "PESEE", .champ = "NO_BON", .format = "A",
-                                .expression = "Resultat := IntToStr(StrToInt('x' + ValeurInit));"}}));
+                                .expression = "Resultat := IntToStr(StrToInt('x' + ValeurInit));"},
+                               {.table = "PESEE", .champ = "NO_BON", .format = "A",
+                                .expression = "raise Exception.Create('panne');"},
+                               {.table = "PESEE", .champ = "NO_BON", .format = "A",
+                                .expression = "var q := TQuery.Create('SELECT = = 3 FROM PESEE'); q.First;"
+                                              " Resultat := q.getStringByName('X');"}}));
 
     const QChar haut(0xD800);
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
@@ -301,7 +306,7 @@ TEST_F(MauvaisesEntreesTest, FailuresGiveTheirOutcome)
     }
     ASSERT_EQ(appel("SCRIPT", periode, fichier), "");
     for (const QString& l : lignes())
-        EXPECT_TRUE(l.endsWith(";;;;")) << qPrintable(l);
+        EXPECT_TRUE(l.endsWith(";;;;;;")) << qPrintable(l);
     // The F conversion stopped on the last row: the header and every row before it are there.
     ASSERT_TRUE(appel("NOMBRE", periode + ";ENTETE=O", fichier).startsWith("EConvertError -- "));
     const QStringList l = lignes();
