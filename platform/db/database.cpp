@@ -99,6 +99,7 @@ void Database::setDatabaseName(const QString& name)
 {
     if (connected())
         throw EIBClientError(QStringLiteral("Cannot change the database name while connected"));
+    noteBoundary();
     name_ = name;
 }
 
@@ -115,6 +116,7 @@ void Database::connect()
     ensureEmbeddedConfiguration();
     const QByteArray dpb = buildConnectionBlock(params_);
     const QByteArray path = name_.toUtf8();
+    noteBoundary();
     ISC_STATUS_ARRAY status;
     isc_attach_database(status, short(path.size()), path.constData(), &handle_->db,
                         short(dpb.size()), dpb.constData());
@@ -145,6 +147,7 @@ void Database::disconnect()
     if (!connected())
         return;
     releaseEverything();
+    noteBoundary();
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &handle_->db);
     handle_->db = 0;

@@ -5,6 +5,7 @@
 // own character set.
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,20 @@ public:
     Transaction* defaultTransaction() const { return defaultTransaction_; }
     void setDefaultTransaction(Transaction* t) { defaultTransaction_ = t; }
 
+    // Counts of what may change the data this connection reads, so that a caller can
+    // tell whether anything happened between two moments. Other connections (other
+    // workstations) are not counted.
+    // Statements run other than read-only selects (DataSet::setReadOnlySelect), and the
+    // rows fetched from them: a selectable procedure may write as it hands them over.
+    std::uint64_t statementCount() const { return statementCount_; }
+    // Starts and ends of its transactions that reach the server, connections,
+    // disconnections.
+    std::uint64_t boundaryCount() const { return boundaryCount_; }
+    // Both: equal counts mean nothing of ours can have changed the data in between.
+    std::uint64_t changeCount() const { return statementCount_ + boundaryCount_; }
+    void noteStatement() { ++statementCount_; }
+    void noteBoundary() { ++boundaryCount_; }
+
     // Creates a new dialect-1 database with the given default character set; the
     // parameter lines give the user and password where a server needs them.
     static void createDatabase(const QString& name, const QStringList& params,
@@ -59,6 +74,7 @@ private:
     QStringList params_;
     std::unique_ptr<DatabaseHandle> handle_;
     Transaction* defaultTransaction_ = nullptr;
+    std::uint64_t statementCount_ = 0, boundaryCount_ = 0;
     std::vector<Transaction*> transactions_;
     std::vector<DataSet*> dataSets_;
 };

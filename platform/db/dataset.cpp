@@ -247,13 +247,13 @@ void DataSet::open()
         return;
     ensureStatement();
     Transaction* tr = transaction();
-    select_->execute(*tr, params_);
+    select_->execute(*tr, params_, readOnlySelect_);
     if (!select_->returnsRows()) {
         select_->closeCursor();
         fail(QStringLiteral("The statement returns no rows: use execSql"));
     }
     registerWith(tr);
-    rows_.clear();
+    clearRows();
     fetchedCount_ = 0;
     allFetched_ = false;
     state_ = DataSetState::Browse;
@@ -273,7 +273,7 @@ void DataSet::close()
     oldValues_.clear();
     if (select_)
         select_->closeCursor();
-    rows_.clear();
+    clearRows();
     current_ = -1;
     eof_ = bof_ = true;
     allFetched_ = true;
@@ -319,7 +319,8 @@ bool DataSet::fetchOne()
 {
     if (allFetched_)
         return false;
-    std::vector<Value> row;
+    // A unidirectional dataset reads straight into its record; the others pack the row.
+    std::vector<Value>& row = unidirectional_ ? record_ : fetched_;
     if (!select_->fetch(row)) {
         allFetched_ = true;
         return false;
@@ -327,10 +328,71 @@ bool DataSet::fetchOne()
     row.resize(fields_.size());
     calculate(row);
     if (unidirectional_)
-        rows_.clear();
-    rows_.push_back(std::move(row));
+        recordRow_ = 0;
+    else
+        rows_.append(row);
     ++fetchedCount_;
     return true;
+}
+
+int DataSet::rowCount() const
+{
+    if (unidirectional_)
+        return recordRow_ == 0 ? 1 : 0;
+    return rows_.size();
+}
+
+const std::vector<Value>& DataSet::row(int index) const
+{
+    if (unidirectional_)
+        return record_;
+    if (recordRow_ != index) {
+        recordRow_ = -1;  // stays unknown if decoding fails
+        rows_.read(index, record_);
+        recordRow_ = index;
+    }
+    return record_;
+}
+
+void DataSet::storeRow(int index, const std::vector<Value>& row)
+{
+    if (unidirectional_) {
+        record_ = row;
+        recordRow_ = 0;
+        return;
+    }
+    rows_.replace(index, row);
+    if (recordRow_ == index)
+        recordRow_ = -1;
+}
+
+void DataSet::insertRow(int index, const std::vector<Value>& row)
+{
+    if (unidirectional_) {
+        storeRow(0, row);
+        return;
+    }
+    rows_.insert(index, row);
+    recordRow_ = -1;
+}
+
+void DataSet::eraseRow(int index)
+{
+    if (unidirectional_) {
+        record_.clear();
+        recordRow_ = -1;
+        return;
+    }
+    rows_.erase(index);
+    recordRow_ = -1;
+}
+
+void DataSet::clearRows()
+{
+    rows_.clear();
+    fetched_.clear();
+    record_.clear();
+    recordRow_ = -1;
 }
 
 void DataSet::calculate(std::vector<Value>& row)
@@ -367,12 +429,12 @@ int DataSet::recordCount() const
 {
     if (!active())
         return 0;
-    return unidirectional_ ? fetchedCount_ : int(rows_.size());
+    return unidirectional_ ? fetchedCount_ : rows_.size();
 }
 
 bool DataSet::isEmpty() const
 {
-    return state_ != DataSetState::Insert && rows_.empty();
+    return state_ != DataSetState::Insert && rowCount() == 0;
 }
 
 const Value& DataSet::currentValue(int fieldIndex) const
@@ -381,10 +443,9 @@ const Value& DataSet::currentValue(int fieldIndex) const
         return (*calcRow_)[size_t(fieldIndex)];
     if (isEditing(state_))
         return editBuffer_[size_t(fieldIndex)];
-    if (current_ < 0 || rows_.empty())
+    if (current_ < 0 || rowCount() == 0)
         return kNull;
-    const auto& row = unidirectional_ ? rows_.back() : rows_[size_t(current_)];
-    return row[size_t(fieldIndex)];
+    return row(unidirectional_ ? 0 : current_)[size_t(fieldIndex)];
 }
 
 void DataSet::setCurrentValue(int fieldIndex, const Value& v)
@@ -426,9 +487,9 @@ void DataSet::first()
     checkBrowse();
     if (unidirectional_ && fetchedCount_ > 1)
         fail(QStringLiteral("Operation not allowed on a unidirectional dataset"));
-    current_ = rows_.empty() ? -1 : 0;
+    current_ = rowCount() == 0 ? -1 : 0;
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = rowCount() == 0;
     scrolled();
 }
 
@@ -436,7 +497,7 @@ void DataSet::next()
 {
     checkBrowse();
     bof_ = false;
-    if (!unidirectional_ && current_ + 1 < int(rows_.size())) {
+    if (!unidirectional_ && current_ + 1 < rowCount()) {
         ++current_;
     } else if (fetchOne()) {
         current_ = unidirectional_ ? 0 : current_ + 1;
@@ -469,9 +530,9 @@ void DataSet::last()
 {
     checkBrowse();
     fetchAll();
-    current_ = int(rows_.size()) - 1;
+    current_ = rowCount() - 1;
     eof_ = true;
-    bof_ = rows_.empty();
+    bof_ = rowCount() == 0;
     scrolled();
 }
 
@@ -500,11 +561,11 @@ int DataSet::moveBy(int distance)
 void DataSet::setRecNo(int recNo)
 {
     checkBrowse();
-    while (int(rows_.size()) < recNo && fetchOne()) {
+    while (rowCount() < recNo && fetchOne()) {
     }
-    if (rows_.empty())
+    if (rowCount() == 0)
         return;
-    current_ = std::clamp(recNo, 1, int(rows_.size())) - 1;
+    current_ = std::clamp(recNo, 1, rowCount()) - 1;
     bof_ = current_ == 0;
     eof_ = false;
     scrolled();
@@ -516,9 +577,9 @@ bool DataSet::locate(const QString& fieldName, const Value& value)
     const int index = fieldByName(fieldName).index();
     const QString wanted = value.toString();
     for (int i = 0;; ++i) {
-        if (i >= int(rows_.size()) && !fetchOne())
+        if (i >= rowCount() && !fetchOne())
             return false;
-        const Value& v = rows_[size_t(i)][size_t(index)];
+        const Value v = unidirectional_ ? record_[size_t(index)] : rows_.value(i, index);
         if (v.isNull() == value.isNull() && v.toString() == wanted) {
             current_ = i;
             bof_ = eof_ = false;
@@ -552,7 +613,7 @@ void DataSet::append()
     checkBrowse();
     fetchAll();
     insert();
-    insertedAt_ = int(rows_.size());
+    insertedAt_ = rowCount();
 }
 
 void DataSet::edit()
@@ -560,7 +621,7 @@ void DataSet::edit()
     checkActive();
     if (isEditing(state_))
         return;
-    if (rows_.empty()) {
+    if (rowCount() == 0) {
         append();
         return;
     }
@@ -568,7 +629,7 @@ void DataSet::edit()
         fail(QStringLiteral("Cannot modify a read-only dataset"));
     if (beforeEdit)
         beforeEdit(*this);
-    editBuffer_ = rows_[size_t(current_)];
+    editBuffer_ = row(current_);
     oldValues_ = editBuffer_;
     state_ = DataSetState::Edit;
     notify();
@@ -652,13 +713,13 @@ void DataSet::post()
     if (state_ == DataSetState::Insert) {
         execModification(insertSql_, editBuffer_, editBuffer_);
         refreshRow(editBuffer_);
-        const int at = std::clamp(insertedAt_, 0, int(rows_.size()));
-        rows_.insert(rows_.begin() + at, editBuffer_);
+        const int at = std::clamp(insertedAt_, 0, rowCount());
+        insertRow(at, editBuffer_);
         current_ = at;
     } else {
         execModification(modifySql_, editBuffer_, oldValues_);
         refreshRow(editBuffer_);
-        rows_[size_t(current_)] = editBuffer_;
+        storeRow(current_, editBuffer_);
     }
     editBuffer_.clear();
     oldValues_.clear();
@@ -687,18 +748,18 @@ void DataSet::deleteRecord()
         return;
     }
     cancel();
-    if (rows_.empty())
+    if (rowCount() == 0)
         fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (deleteSql_.join(QString()).trimmed().isEmpty())
         fail(QStringLiteral("Cannot modify a read-only dataset"));
     if (beforeDelete)
         beforeDelete(*this);
-    const std::vector<Value>& row = rows_[size_t(current_)];
-    execModification(deleteSql_, row, row);
-    rows_.erase(rows_.begin() + current_);
-    if (current_ >= int(rows_.size()) && !fetchOne())
-        current_ = int(rows_.size()) - 1;
-    eof_ = rows_.empty();
+    const std::vector<Value> gone = row(current_);
+    execModification(deleteSql_, gone, gone);
+    eraseRow(current_);
+    if (current_ >= rowCount() && !fetchOne())
+        current_ = rowCount() - 1;
+    eof_ = rowCount() == 0;
     bof_ = current_ <= 0;
     if (afterDelete)
         afterDelete(*this);
@@ -709,8 +770,11 @@ void DataSet::refresh()
 {
     checkBrowse();
     if (!refreshSql_.join(QString()).trimmed().isEmpty()) {
-        if (current_ >= 0)
-            refreshRow(rows_[size_t(current_)]);
+        if (current_ >= 0) {
+            std::vector<Value> fresh = row(current_);
+            refreshRow(fresh);
+            storeRow(current_, fresh);
+        }
     } else {
         const int at = recNo();
         close();

@@ -6,6 +6,7 @@
 // with the old key bound to the "OLD_"-prefixed parameters.
 #include "platform/db/field.h"
 #include "platform/db/param.h"
+#include "platform/db/record_buffer.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,13 @@ public:
 
     // A unidirectional dataset keeps only the current row: for long read-only scans.
     void setUnidirectional(bool on) { unidirectional_ = on; }
+
+    // A select that only reads tables (no procedure, no lock): opening it leaves the
+    // transaction as it was, so it does not count as work a rollback would undo (see
+    // Transaction::rollbackRetaining) nor as a change of what the connection sees
+    // (Database::changeCount). execSql and edits always count.
+    void setReadOnlySelect(bool on) { readOnlySelect_ = on; }
+    bool readOnlySelect() const { return readOnlySelect_; }
 
     // Navigation over the record buffer.
     void first();
@@ -138,6 +146,14 @@ private:
     void execModification(const QStringList& sqlLines, const std::vector<Value>& values,
                           const std::vector<Value>& oldValues);
     void refreshRow(std::vector<Value>& row);
+    // The rows as navigation sees them: a unidirectional dataset has at most one, the
+    // last fetched. row() decodes into the current record.
+    int rowCount() const;
+    const std::vector<Value>& row(int index) const;
+    void storeRow(int index, const std::vector<Value>& row);
+    void insertRow(int index, const std::vector<Value>& row);
+    void eraseRow(int index);
+    void clearRows();
     // The transaction ended (closes the cursor) or the connection is going (also drops
     // the prepared statements, which belong to the connection).
     void transactionEnding(Transaction* t);
@@ -161,12 +177,16 @@ private:
     int sqlFieldCount_ = 0;
 
     DataSetState state_ = DataSetState::Inactive;
-    std::vector<std::vector<Value>> rows_;
+    RecordBuffer rows_;
+    // The decoded row recordRow_ of rows_ (or, unidirectional, the last row fetched).
+    mutable std::vector<Value> record_;
+    mutable int recordRow_ = -1;
+    std::vector<Value> fetched_;
     std::vector<Value> editBuffer_, oldValues_;
     std::vector<Value>* calcRow_ = nullptr;
     int current_ = -1;
     int insertedAt_ = -1;
-    bool eof_ = true, bof_ = true, allFetched_ = true, unidirectional_ = false;
+    bool eof_ = true, bof_ = true, allFetched_ = true, unidirectional_ = false, readOnlySelect_ = false;
     int fetchedCount_ = 0;
     int rowsAffected_ = 0;
     std::vector<DataSource*> sources_;

@@ -7,6 +7,7 @@
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -300,10 +301,16 @@ void Statement::bind(int index, const Value& value, Transaction& transaction)
     }
 }
 
-void Statement::execute(Transaction& transaction, Params& params)
+void Statement::execute(Transaction& transaction, Params& params, bool readOnly)
 {
     transaction.ensureActive();
     closeCursor();
+    // Counted before running: a statement that fails may still have done part of its work.
+    readOnly_ = readOnly;
+    if (!readOnly)
+        database_.noteStatement();
+    if (statementType_ != isc_info_sql_stmt_select)
+        transaction.notePendingWrite();
     for (size_t i = 0; i < parsed_.markers.size(); ++i) {
         const Param* p = params.find(parsed_.markers[i]);
         bind(int(i), p ? p->value() : Value(), transaction);
@@ -329,6 +336,9 @@ bool Statement::fetch(std::vector<Value>& row)
     } else {
         if (!cursorOpen_)
             return false;
+        // A selectable procedure may write as it hands over each row.
+        if (!readOnly_)
+            database_.noteStatement();
         ISC_STATUS_ARRAY status;
         const ISC_STATUS rc = isc_dsql_fetch(status, &handle_, kDialect, out_);
         if (rc == 100) {
@@ -339,8 +349,40 @@ bool Statement::fetch(std::vector<Value>& row)
     }
     const int n = out_->sqld;
     row.resize(size_t(n));
-    for (int i = 0; i < n; ++i)
-        row[size_t(i)] = readColumn(i);
+    for (int i = 0; i < n; ++i) {
+        if (!readAsciiText(i, row[size_t(i)]))
+            row[size_t(i)] = readColumn(i);
+    }
+    return true;
+}
+
+bool Statement::readAsciiText(int index, Value& into) const
+{
+    const XSQLVAR& var = out_->sqlvar[index];
+    const int type = var.sqltype & ~1;
+    if ((type != SQL_TEXT && type != SQL_VARYING) || ((var.sqltype & 1) && *var.sqlind < 0))
+        return false;
+    const int charset = var.sqlsubtype & 0xff;
+    if (charset == 1)  // OCTETS
+        return false;
+    const char* bytes = var.sqldata;
+    int length = var.sqllen;
+    if (type == SQL_VARYING) {
+        short l;
+        std::memcpy(&l, bytes, sizeof l);
+        bytes += 2;
+        length = l;
+    } else {
+        // The column's width in characters: multi-byte sets pad beyond it (as readColumn).
+        length = std::min(length, var.sqllen / bytesPerCharacter(charset));
+    }
+    unsigned char all = 0;
+    for (int i = 0; i < length; ++i)
+        all |= static_cast<unsigned char>(bytes[i]);
+    if (all >= 0x80)
+        return false;
+    // ASCII reads the same in UTF-8 and Latin-1: the value's text storage is reused.
+    into.setLatin1(bytes, length);
     return true;
 }
 

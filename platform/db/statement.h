@@ -37,7 +37,9 @@ public:
     bool returnsRows() const { return returnsRows_; }
 
     // Binds the parameters by name and runs the statement; a select opens its cursor.
-    void execute(Transaction& transaction, Params& params);
+    // Unless readOnly (a select known to only read tables), the run counts as a change
+    // for the database and the transaction (Database::changeCount).
+    void execute(Transaction& transaction, Params& params, bool readOnly = false);
     // Reads the next row; false once the rows are exhausted.
     bool fetch(std::vector<Value>& row);
     void closeCursor();
@@ -48,6 +50,9 @@ private:
     void describeOutput();
     void describeInput();
     Value readColumn(int index);
+    // Text columns whose bytes are all ASCII, read into the value in place; false for
+    // anything else.
+    bool readAsciiText(int index, Value& into) const;
     void bind(int index, const Value& value, Transaction& transaction);
 
     Database& database_;
@@ -64,6 +69,7 @@ private:
     bool returnsRows_ = false;
     bool cursorOpen_ = false;
     bool singletonPending_ = false;  // EXECUTE PROCEDURE returns its one row at execution
+    bool readOnly_ = false;          // the last execution was a read-only select
     isc_tr_handle* cursorTransaction_ = nullptr;
 };
 

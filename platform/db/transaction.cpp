@@ -122,6 +122,22 @@ void Transaction::start()
     if (failed(status))
         handle_->tr = 0;
     checkStatus(status);
+    readCommitted_ = false;
+    for (const QString& raw : params_) {
+        QString name = raw.trimmed().toLower();
+        if (name.startsWith(QLatin1String("isc_tpb_")))
+            name = name.mid(8);
+        readCommitted_ = readCommitted_ || name == QLatin1String("read_committed");
+    }
+    boundary();
+}
+
+void Transaction::boundary()
+{
+    database_->noteBoundary();
+    ++boundaryCount_;
+    pendingWrites_ = false;
+    changeCountAtBoundary_ = database_->changeCount();
 }
 
 void Transaction::ensureActive()
@@ -150,7 +166,10 @@ void Transaction::end(TransactionEnd how)
         isc_commit_transaction(status, &handle_->tr);
     else
         isc_rollback_transaction(status, &handle_->tr);
+    database_->noteBoundary();
+    ++boundaryCount_;
     checkStatus(status);
+    pendingWrites_ = false;
     handle_->tr = 0;
 }
 
@@ -163,16 +182,25 @@ void Transaction::commitRetaining()
         throw EIBClientError(QStringLiteral("Transaction is not active"));
     ISC_STATUS_ARRAY status;
     isc_commit_retaining(status, &handle_->tr);
+    database_->noteBoundary();
     checkStatus(status);
+    boundary();
 }
 
 void Transaction::rollbackRetaining()
 {
     if (!active())
         throw EIBClientError(QStringLiteral("Transaction is not active"));
+    if (readCommitted_ && database_->changeCount() == changeCountAtBoundary_) {
+        ++skippedRollbacksRetaining_;
+        return;
+    }
     ISC_STATUS_ARRAY status;
     isc_rollback_retaining(status, &handle_->tr);
+    ++serverRollbacksRetaining_;
+    database_->noteBoundary();
     checkStatus(status);
+    boundary();
 }
 
 void Transaction::attachDataSet(DataSet* d)

@@ -5,6 +5,7 @@
 // followed by "isc_tpb_protected".
 #include <QByteArray>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -40,8 +41,24 @@ public:
     void commit();            // closes the datasets that use it
     void commitRetaining();   // keeps the transaction and the open datasets
     void rollback();
+    // Keeps the transaction and the open datasets. A read-committed transaction in
+    // which nothing can have changed since it started or last ended (nothing run on its
+    // connection but read-only selects: Database::changeCount) has nothing to undo and
+    // nothing to see anew, so the server is not asked.
     void rollbackRetaining();
     bool active() const;
+
+    // Retaining rollbacks sent to the server, and those found to have nothing to undo.
+    std::uint64_t serverRollbacksRetaining() const { return serverRollbacksRetaining_; }
+    std::uint64_t skippedRollbacksRetaining() const { return skippedRollbacksRetaining_; }
+    // Its own starts and ends that reached the server (part of Database::boundaryCount).
+    std::uint64_t boundaryCount() const { return boundaryCount_; }
+    // Whether a statement other than a select (insert, update, delete, procedure
+    // execution, DDL...) ran in it since it last started or ended: work that its end
+    // would keep or undo. Selects are not counted here, even those whose procedures
+    // write.
+    bool pendingWrites() const { return pendingWrites_; }
+    void notePendingWrite() { pendingWrites_ = true; }
 
     // Starts the transaction if it is not active and auto start is on.
     void ensureActive();
@@ -58,6 +75,8 @@ private:
     void detachDataSet(DataSet* d);
     void closeDataSets();
     void end(TransactionEnd how);
+    // The transaction started or ended on the server.
+    void boundary();
 
     Database* database_ = nullptr;
     QStringList params_;
@@ -65,6 +84,10 @@ private:
     TransactionEnd defaultAction_ = TransactionEnd::Commit;
     std::unique_ptr<TransactionHandle> handle_;
     std::vector<DataSet*> dataSets_;
+    bool readCommitted_ = false;
+    bool pendingWrites_ = false;
+    std::uint64_t changeCountAtBoundary_ = 0, boundaryCount_ = 0;
+    std::uint64_t serverRollbacksRetaining_ = 0, skippedRollbacksRetaining_ = 0;
 };
 
 }  // namespace varen::db

@@ -59,6 +59,18 @@ double Value::toDateTime() const
     return 0;
 }
 
+void Value::setLatin1(const char* bytes, qsizetype length)
+{
+    if (QString* t = std::get_if<QString>(&data_); t && t->isDetached() && t->capacity() >= length) {
+        t->resize(length);
+        char16_t* d = reinterpret_cast<char16_t*>(t->data());
+        for (qsizetype i = 0; i < length; ++i)
+            d[i] = static_cast<unsigned char>(bytes[i]);
+        return;
+    }
+    data_ = QString::fromLatin1(bytes, length);
+}
+
 bool Value::toBoolean() const
 {
     switch (kind()) {

@@ -43,6 +43,10 @@ public:
     const DateTime* dateTime() const { return std::get_if<DateTime>(&data_); }
     const QByteArray* bytes() const { return std::get_if<QByteArray>(&data_); }
 
+    // Makes this a text read from Latin-1 bytes, in the storage of the text it holds
+    // when that is not shared and large enough (a record decoded row after row).
+    void setLatin1(const char* bytes, qsizetype length);
+
     bool operator==(const Value&) const = default;
 
 private:

@@ -107,6 +107,36 @@ TEST_F(FirebirdClasses, WritesInTheSharedTransactionNeedCommitBaseFirebird)
     EXPECT_TRUE(FConnexion_mod->IBTransaction1.active());
 }
 
+// Every evaluation ends with a retaining rollback of the shared transaction; only one
+// that ran a statement of its own (whatever its kind or transaction) reaches the server.
+TEST_F(FirebirdClasses, OnlyEvaluationsThatRanAStatementRollBackOnTheServer)
+{
+    const db::Transaction& tr = FConnexion_mod->IBTransaction1;
+    const struct {
+        const char* programme;
+        bool serveur;
+    } cas[] = {
+        {"Resultat := cadre(ValeurInit, '0', 8);", false},
+        {"Resultat := CORRESPONDANCE('DETAIL', 'SEXERUB', ValeurInit);", false},
+        {"var q := TQuery.Create('select NO_PESEE from PESEE'); q.First; Resultat := q.getStringByName('NO_PESEE');",
+         true},
+        {"var q := TQuery.Create('insert into CORRESPONDANCE values (''P'', ''R'', ''V'', ''D'')'); q.execSql;", true},
+        {"var t := TibTransaction.Create('read_committed'); t.StartTransaction;"
+         " var q := TQuery.Create('select NO_PESEE from PESEE', t); q.First; t.commit;",
+         true},
+        {"Resultat := CORRESPONDANCE('P', 'R', 'V');", false},
+    };
+    for (const auto& c : cas) {
+        const auto avant = tr.serverRollbacksRetaining();
+        const Evaluation e = evaluer(QString::fromUtf8(c.programme), QStringLiteral("M"));
+        EXPECT_EQ(e.erreur, "") << c.programme;
+        EXPECT_EQ(tr.serverRollbacksRetaining() - avant, c.serveur ? 1u : 0u) << c.programme;
+    }
+    // The insert was not committed: neither the table nor the look-up shows it.
+    EXPECT_EQ(lire("select count(*) from CORRESPONDANCE where COR_PROCESS = 'P'"), "0");
+    EXPECT_EQ(evaluer(QStringLiteral("Resultat := CORRESPONDANCE('P', 'R', 'V');")).valeur, "");
+}
+
 TEST_F(FirebirdClasses, TransactionsOfTheScriptCommitThemselves)
 {
     const struct {

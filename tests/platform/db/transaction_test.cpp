@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace varen;
 
 namespace {
@@ -140,6 +142,123 @@ TEST_F(TransactionTest, ProtectedReservationNeedsTheExactTableName)
     upper.start();
     EXPECT_TRUE(upper.active());
     upper.commit();
+}
+
+}  // namespace
+
+namespace {
+
+// What a retaining rollback of a read-committed transaction does, after each kind of
+// work since the transaction last started or ended.
+TEST_F(TransactionTest, RetainingRollbackGoesToTheServerOnlyWhenSomethingRan)
+{
+    db::Transaction& tr = t->tr();
+    db::Query lecture(&t->db());
+    lecture.setSql("SELECT V FROM T WHERE ID = 1");
+    lecture.setReadOnlySelect(true);
+    db::Query select(&t->db());
+    select.setSql("SELECT COUNT(*) FROM T");
+    auto other = t->connectAgain();
+    db::Transaction autre(&t->db());
+    autre.params() << "read_committed" << "rec_version" << "nowait";
+
+    struct Cas {
+        const char* quoi;
+        std::function<void()> travail;
+        bool serveur;
+    };
+    const std::vector<Cas> cas = {
+        {"nothing", [] {}, false},
+        {"read-only selects", [&] { lecture.open(); lecture.close(); lecture.open(); }, false},
+        {"an insert", [&] { insert(10); }, true},
+        {"a select", [&] { select.open(); select.close(); }, true},
+        {"a statement in another transaction of the connection",
+         [&] {
+             db::Query q(&t->db(), &autre);
+             q.setSql("SELECT COUNT(*) FROM T");
+             q.open();
+             autre.commit();
+         },
+         true},
+        {"work on another connection", [&] {
+             db::Transaction tr2(other.get());
+             tr2.params() << "read_committed";
+             db::Query q(other.get(), &tr2);
+             q.setSql("INSERT INTO T (ID) VALUES (11)");
+             q.execSql();
+             tr2.commit();
+         },
+         false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        tr.rollbackRetaining();  // a clean start
+        const auto serveur = tr.serverRollbacksRetaining();
+        const auto evites = tr.skippedRollbacksRetaining();
+        c.travail();
+        tr.rollbackRetaining();
+        EXPECT_EQ(tr.serverRollbacksRetaining() - serveur, c.serveur ? 1u : 0u);
+        EXPECT_EQ(tr.skippedRollbacksRetaining() - evites, c.serveur ? 0u : 1u);
+        EXPECT_TRUE(tr.active());
+    }
+    // The insert was undone; the other connection's committed row is seen.
+    select.open();
+    EXPECT_EQ(select.field(0).asInteger(), 2);
+}
+
+TEST_F(TransactionTest, ASnapshotTransactionAlwaysRollsBackOnTheServer)
+{
+    db::Transaction snapshot(&t->db());
+    snapshot.params() << "concurrency" << "nowait";
+    snapshot.start();
+    snapshot.rollbackRetaining();
+    snapshot.rollbackRetaining();
+    EXPECT_EQ(snapshot.serverRollbacksRetaining(), 2u);
+    EXPECT_EQ(snapshot.skippedRollbacksRetaining(), 0u);
+}
+
+TEST_F(TransactionTest, PendingWritesAreInsertsUpdatesDeletesNotSelects)
+{
+    db::Transaction& tr = t->tr();
+    tr.commitRetaining();
+    EXPECT_FALSE(tr.pendingWrites());
+    db::Query select(&t->db());
+    select.setSql("SELECT * FROM T");
+    select.open();
+    EXPECT_FALSE(tr.pendingWrites());
+    insert(5);
+    EXPECT_TRUE(tr.pendingWrites());
+    tr.rollbackRetaining();
+    EXPECT_FALSE(tr.pendingWrites());
+}
+
+// A script's retaining rollback in the middle of a long scan: the open cursor goes on.
+TEST_F(TransactionTest, AnOpenCursorSurvivesRetainingRollbacks)
+{
+    db::Query ins(&t->db());
+    ins.setSql("INSERT INTO T (ID, V) VALUES (:ID, \"x\")");
+    for (int i = 2; i <= 500; ++i) {
+        ins.paramByName("ID").setAsInteger(i);
+        ins.execSql();
+    }
+    t->tr().commitRetaining();
+    for (bool unidirectionnel : {true, false}) {
+        SCOPED_TRACE(unidirectionnel);
+        db::Query scan(&t->db());
+        scan.setUnidirectional(unidirectionnel);
+        scan.setSql("SELECT ID FROM T ORDER BY ID");
+        scan.open();
+        int n = 0;
+        for (; !scan.eof(); scan.next()) {
+            ASSERT_EQ(scan.field(0).asInteger(), ++n);
+            if (n % 50 == 0) {
+                insert(1000 + n);  // makes the rollback a real one
+                t->tr().rollbackRetaining();
+            }
+        }
+        EXPECT_EQ(n, 500);
+    }
+    EXPECT_EQ(countFromOtherConnection(), 500);
 }
 
 }  // namespace
