@@ -1,6 +1,7 @@
 #include "config_ui/ExpE_Corres.h"
 
 #include "infrastructure/Connexion_mod.h"
+#include "platform/db/database.h"
 #include "platform/errors.h"
 
 namespace varen {
@@ -16,6 +17,10 @@ TFExpE_Corres::TFExpE_Corres(db::Database* base)
                              << "WHERE COR_PROCESS = :PPROCESS"
                              << "AND COR_RUBRIQUE =    :PRUBRIQUE"
                              << "AND COR_VALEUR_VAREN =  :PVALEUR_VAREN";
+    // A plain read of one table: it neither changes the transaction nor forces the
+    // rollback that ends each script evaluation.
+    IBQ_Correspondance.setReadOnlySelect(true);
+    IBQ_Correspondance.setUnidirectional(true);
 }
 
 TFExpE_Corres::~TFExpE_Corres()
@@ -26,8 +31,18 @@ TFExpE_Corres::~TFExpE_Corres()
 
 QString TFExpE_Corres::getCorrespondance(const QString& process, const QString& rubrique, const QString& valeurVaren)
 {
-    if (!IBQ_Correspondance.database())
+    db::Database* base = IBQ_Correspondance.database();
+    if (!base)
         throw EDatabaseError(QStringLiteral("IBQ_Correspondance: Database not assigned"));
+    if (base != baseReponses_ || base->changeCount() != etatReponses_) {
+        reponses_.clear();
+        baseReponses_ = base;
+        etatReponses_ = base->changeCount();
+    }
+    Cle cle{process, rubrique, valeurVaren};
+    if (const auto it = reponses_.constFind(cle); it != reponses_.cend())
+        return *it;
+    ++lecturesBase_;
     IBQ_Correspondance.close();
     IBQ_Correspondance.paramByName(QStringLiteral("PPROCESS")).setAsString(process);
     IBQ_Correspondance.paramByName(QStringLiteral("PRUBRIQUE")).setAsString(rubrique);
@@ -45,6 +60,17 @@ QString TFExpE_Corres::getCorrespondance(const QString& process, const QString& 
         }
     }
     IBQ_Correspondance.close();
+    // The query may have started the transaction (a change of state): the answer then
+    // holds from that state on.
+    if (base->changeCount() != etatReponses_) {
+        reponses_.clear();
+        etatReponses_ = base->changeCount();
+    }
+    // Distinct values are few in practice; a script that looks up unique numbers must
+    // not make the table grow without end.
+    if (reponses_.size() >= 100000)
+        reponses_.clear();
+    reponses_.insert(std::move(cle), result);
     return result;
 }
 

@@ -68,6 +68,49 @@ TEST_F(Correspondance, TheEditorsSampleProgram)
     EXPECT_EQ(sans.erreur, "");
 }
 
+// An export asks the same questions for every row: each is read once while nothing
+// runs that could change the answer.
+TEST_F(Correspondance, EachQuestionIsReadOnceWhileNothingChanges)
+{
+    const QString programme = QStringLiteral("Resultat := CORRESPONDANCE('DETAIL', 'SEXERUB', ValeurInit);");
+    for (int tour = 0; tour < 3; ++tour) {
+        EXPECT_EQ(evaluer(programme, "M").valeur, "1");
+        EXPECT_EQ(evaluer(programme, "F").valeur, "2");
+        EXPECT_EQ(evaluer(programme, "Z").valeur, "");
+    }
+    ASSERT_NE(FExpE_Corres, nullptr);
+    EXPECT_EQ(FExpE_Corres->lecturesBase(), 3);
+}
+
+TEST_F(Correspondance, WhatAScriptChangesIsSeenByTheNextLookUp)
+{
+    const auto lit = [](const char* valeur) {
+        return evaluer(QStringLiteral("Resultat := CORRESPONDANCE('DETAIL', 'SEXERUB', ValeurInit);"),
+                       QString::fromUtf8(valeur))
+            .valeur;
+    };
+    EXPECT_EQ(lit("M"), "1");
+    // Its own change, seen within the evaluation and gone with its rollback.
+    EXPECT_EQ(evaluer(QStringLiteral("var q := TQuery.Create('update CORRESPONDANCE set COR_VALEUR_DEST = ''un''"
+                                     " where COR_VALEUR_VAREN = ''M'''); q.execSql;"
+                                     " Resultat := CORRESPONDANCE('DETAIL', 'SEXERUB', 'M');"))
+                  .valeur,
+              "un");
+    EXPECT_EQ(lit("M"), "1");
+    // Committed in the shared transaction, or in a transaction of the script's own.
+    evaluer(QStringLiteral("var q := TQuery.Create('update CORRESPONDANCE set COR_VALEUR_DEST = ''un''"
+                           " where COR_VALEUR_VAREN = ''M'''); q.execSql; commitBaseFirebird;"));
+    EXPECT_EQ(lit("M"), "un");
+    EXPECT_EQ(lit("N"), "");
+    evaluer(QStringLiteral("var t := TibTransaction.Create('read_committed'); t.StartTransaction;"
+                           " var q := TQuery.Create('insert into CORRESPONDANCE values"
+                           " (''DETAIL'', ''SEXERUB'', ''N'', ''neutre'')', t); q.execSql; t.commit;"));
+    EXPECT_EQ(lit("N"), "neutre");
+    // And what the caller runs in the shared transaction between two evaluations.
+    executer({"DELETE FROM CORRESPONDANCE WHERE COR_VALEUR_VAREN = 'N'"});
+    EXPECT_EQ(lit("N"), "");
+}
+
 TEST_F(Correspondance, ADatabaseErrorIsNotRecorded)
 {
     executer({"DROP TABLE CORRESPONDANCE"});
