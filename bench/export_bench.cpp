@@ -130,8 +130,20 @@ Site& site()
     return *s;
 }
 
-void compteurs(benchmark::State& state, long picKb, qint64 lignes)
+// VAREN_BENCH_COPIE=DIR keeps each case's file as DIR/<case>.txt, to compare two builds.
+void garderSortie(const QString& cas)
 {
+    const QString dossier = qEnvironmentVariable("VAREN_BENCH_COPIE");
+    if (dossier.isEmpty())
+        return;
+    const QString copie = dossier + QLatin1Char('/') + cas + QStringLiteral(".txt");
+    QFile::remove(copie);
+    QFile::copy(site().sortie, copie);
+}
+
+void compteurs(benchmark::State& state, const char* cas, long picKb, qint64 lignes)
+{
+    garderSortie(QString::fromLatin1(cas));
     state.counters["peak_MB"] = double(picKb) / 1024.0;
     state.counters["file_MB"] = double(QFileInfo(site().sortie).size()) / (1024.0 * 1024.0);
     state.counters["rows"] = double(lignes);
@@ -172,7 +184,7 @@ void BM_ExportRawFetch(benchmark::State& state)
         fichier.close();
         pic = std::max(pic, statusKb("VmHWM:") - avant);
     }
-    compteurs(state, pic, lignes);
+    compteurs(state, "raw", pic, lignes);
 }
 
 // (b), (c) The run class itself (what ExportVAREN_Exp calls after connecting), without
@@ -191,7 +203,7 @@ void exporter(benchmark::State& state, const QString& code)
         lignes = run.lignesEcrites;
         pic = std::max(pic, statusKb("VmHWM:") - avant);
     }
-    compteurs(state, pic, lignes);
+    compteurs(state, code.toLatin1().constData(), pic, lignes);
 }
 
 void BM_ExportDetail(benchmark::State& state) { exporter(state, QStringLiteral("DETAIL")); }

@@ -5,7 +5,9 @@
 #include "export/ExpE_Valeur.h"
 #include "export/ExportVAREN_globals.h"
 #include "platform/ansi_text_file.h"
+#include "platform/db/database.h"
 #include "platform/db/dataset.h"
+#include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/errors.h"
 #include "platform/regional/date_text.h"
@@ -34,6 +36,42 @@ struct ExecutionEnCours {
         if (active)
             dm.finExecution();
     }
+};
+
+// The index of the column PESEE.CLASSEMENT among the exported ones, -1 when absent.
+int colonneClassement(db::DataSet& q)
+{
+    for (int i = 3; i < q.fieldCount(); ++i) {
+        const db::Field& f = q.field(i);
+        if (f.relationName() == QLatin1String("PESEE") && f.originName() == QLatin1String("CLASSEMENT"))
+            return i;
+    }
+    return -1;
+}
+
+// Whether the rows read still show the data as the connection sees it now: nothing but
+// read-only selects run since they were read, no transaction started or ended other
+// than the run's own (whose retaining rollbacks then undo nothing the rows show), and
+// no pending insert, update or delete in it when they were read. Other workstations
+// are not seen.
+class LectureInchangee {
+public:
+    explicit LectureInchangee(db::DataSet& q)
+        : base_(q.database()), tr_(q.transaction()), valable_(base_ && tr_ && !tr_->pendingWrites()),
+          instructions_(base_ ? base_->statementCount() : 0), autresBornes_(autresBornes())
+    {
+    }
+    bool operator()() const
+    {
+        return valable_ && base_->statementCount() == instructions_ && autresBornes() == autresBornes_;
+    }
+
+private:
+    std::uint64_t autresBornes() const { return base_ && tr_ ? base_->boundaryCount() - tr_->boundaryCount() : 0; }
+    db::Database* base_;
+    db::Transaction* tr_;
+    bool valable_;
+    std::uint64_t instructions_, autresBornes_;
 };
 
 }  // namespace
@@ -97,6 +135,14 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
     ExecutionEnCours execution{dm};
     execution.debut(NFic);
 
+    // The run's per-row look-ups read one row of tables: they keep no row and leave the
+    // transaction as it was, so that an evaluation that ran no statement has nothing to
+    // roll back (db::Transaction::rollbackRetaining).
+    for (db::Query* l : {&dm.IBQ_Pesee, &dm.IBQ_Ante, &dm.IBQ_Incident, &dm.IBQ_Lesion, &dm.IBQ_Dsd}) {
+        l->setReadOnlySelect(true);
+        l->setUnidirectional(true);
+    }
+
     db::Query& q = dm.IBQ_ExpReq;
     q.close();
     q.paramByName(QStringLiteral("PDATEDEB")).setAsDateTime(platform::strToDateTime(DateDeb));
@@ -136,6 +182,11 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
 
     FormateurValeur formateur(dm, NFic, sep);
     PartiesClassement parties;
+    // The classification VerifClassement would read again by the row's key is the row's
+    // own PESEE.CLASSEMENT while nothing can have changed it since the rows were read.
+    const int classement = colonneClassement(q);
+    const LectureInchangee inchangee(q);
+    QString ligne;
     qint64 derniereSeconde = QDateTime::currentSecsSinceEpoch();
     bool premier = true;
     qint64 bonPrecedent = 0, tueriePrecedente = 0;
@@ -146,15 +197,26 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
         const qint64 bon = q.field(0).asInteger();
         const qint64 tuerie = q.field(1).asInteger();
         const QString pesee = q.field(2).asString();
-        dm.VerifClassement(int(bon), int(tuerie), pesee, true, FormatClass, Couleur, Conformation, T_Conformation,
-                           Gras, T_Gras);
+        if (classement >= 0 && inchangee()) {
+            PartiesClassement p;
+            analyseClassement(q.field(classement).asString(), true, p);
+            FormatClass = p.FormatClass;
+            Couleur = p.Couleur;
+            Conformation = p.Conformation;
+            T_Conformation = p.T_Conformation;
+            Gras = p.Gras;
+            T_Gras = p.T_Gras;
+        } else {
+            dm.VerifClassement(int(bon), int(tuerie), pesee, true, FormatClass, Couleur, Conformation,
+                               T_Conformation, Gras, T_Gras);
+        }
         parties = {FormatClass, Couleur, Conformation, T_Conformation, Gras, T_Gras};
         // Lot mode writes the first weighing of each lot; the others still run their scripts.
         const bool saute = ModeLot && !premier && bon == bonPrecedent && tuerie == tueriePrecedente;
         premier = false;
         bonPrecedent = bon;
         tueriePrecedente = tuerie;
-        QString ligne;
+        ligne.resize(0);  // keeps its storage from row to row
         for (int i = 3; i < q.fieldCount(); ++i) {
             bool speciale = false;
             QString valeur = formateur.valeur(q.field(i), parties, speciale);

@@ -1,5 +1,6 @@
 // The export run against a demonstration database: the period, the header line, lot
 // mode, scripted values, string mode, the file's bytes and the failures that end a run.
+#include "export/ExpE_Classement.h"
 #include "export/ExpE_Edit.h"
 #include "platform/errors.h"
 #include "platform/regional/date_time.h"
@@ -205,6 +206,44 @@ TEST_F(EditionTest, ScriptedValuesFailingScriptsAndWindows1252)
     }
     EXPECT_EQ(lu, attendu);
     EXPECT_EQ(octets.count("\r\n"), 2);
+}
+
+// Each row's classification is that of its PESEE row when the row is written: what a
+// script commits during the run shows in the rows after it, not in the column read.
+TEST_F(EditionTest, ClassificationFollowsWhatScriptsCommit)
+{
+    for (int i : {0, 1}) {
+        db::Query u(&base(), &tr());
+        u.setSql("UPDATE PESEE SET CLASSEMENT = 'U3+=' WHERE NO_PESEE = :P");
+        u.paramByName("P").setAsString(toutes[size_t(i)].pesee);
+        u.execSql();
+    }
+    tr().commitRetaining();
+    const auto formatClass = [](const char* classement) {
+        PartiesClassement p;
+        analyseClassement(QString::fromLatin1(classement), true, p);
+        return p.FormatClass;
+    };
+    ASSERT_NE(formatClass("U3+="), formatClass("R2="));
+    const std::vector<test::Ligne> colonnes = {
+        {.table = "PESEE", .champ = "NO_PESEE", .format = "A"},
+        {.table = "PESEE", .champ = "CLASSEMENT", .format = "A"},
+        {.table = "PESEE", .champ = "CLASSEMENT_FORMATE"},
+    };
+    lignes("K", colonnes);
+    auto avecScript = colonnes;
+    avecScript[0].expression = "var q := TQuery.Create('update PESEE set CLASSEMENT = ''R2='''); q.execSql;"
+                               " commitBaseFirebird; Resultat := ValeurInit;";
+    lignes("KS", avecScript);
+
+    run("K", "01/01/2023", "31/01/2023");
+    for (const QString& l : lignesFichier())
+        EXPECT_EQ(l.section(';', 1), "U3+=;" + formatClass("U3+=") + ';');
+    run("KS", "01/01/2023", "31/01/2023");
+    const QStringList l = lignesFichier();
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[0].section(';', 1), "U3+=;" + formatClass("U3+=") + ';');
+    EXPECT_EQ(l[1].section(';', 1), "U3+=;" + formatClass("R2=") + ';');
 }
 
 TEST_F(EditionTest, StringModeGivesTheValuesOrTheHeaderOnly)
