@@ -18,4 +18,26 @@ QString masqueMotCle(const QString& masque, int L, const QString& valeur);
 // through the floating-point pattern Ms.
 QString appliqueMasqueLigne(QChar Ft, const QString& Ms, int Lg, const QString& valeur);
 
+// The mask of one definition line, told apart once for a run that applies it to every
+// row: applique(v) is appliqueMasqueLigne(Ft, Ms, Lg, v).
+class MasqueLigne {
+public:
+    MasqueLigne() = default;
+    MasqueLigne(QChar Ft, const QString& Ms, int Lg);
+    QString applique(const QString& valeur) const;
+
+private:
+    enum class Genre { Rien, Flottant, Gauche, Droite, Zeros, X, HeureMinute, Date };
+    Genre genre_ = Genre::Rien;
+    QString Ms_;
+    int Lg_ = 0;
+};
+
+// The texts of platform::floatToStr(v), formatDateTime("dd/mm/yyyy", v) and
+// formatDateTime("hh:nn:ss", v) in the settings in force, made without the general
+// machinery: an export writes one for most of its values.
+QString texteFlottant(double v);
+QString texteDate(double v);
+QString texteHeure(double v);
+
 }  // namespace varen

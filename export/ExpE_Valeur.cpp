@@ -7,6 +7,8 @@
 #include "platform/regional/format_date_time.h"
 #include "platform/regional/number_text.h"
 
+#include <cstring>
+
 namespace varen {
 
 namespace {
@@ -79,27 +81,44 @@ QString aGauche(const QString& s, int n)
 {
     return s.size() >= n ? s.left(n) : s + QString(n - s.size(), u' ');
 }
-}  // namespace
 
-QString FormatDetail(const db::Field& f, const QString& valeur, bool Clasteng)
+// The columns FormatDetail changes, by their name: 1 to 4, 0 for the others.
+int colonneDetail(const QString& colonne)
 {
-    const QString& colonne = f.originName();
     if (colonne == QLatin1String("CONSIGNE"))
-        return litVrai(f) ? QStringLiteral("C") : QStringLiteral(" ");
+        return 1;
     if (colonne == QLatin1String("MRS"))
-        return f.asString() == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N");
-    if (colonne == QLatin1String("CLASSEMENT")) {
+        return 2;
+    if (colonne == QLatin1String("CLASSEMENT"))
+        return 3;
+    if (colonne == QLatin1String("DATE_SORTIE"))
+        return 4;
+    return 0;
+}
+
+QString formatDetail(int detail, const db::Field& f, const QString& valeur, bool Clasteng)
+{
+    switch (detail) {
+    case 1: return litVrai(f) ? QStringLiteral("C") : QStringLiteral(" ");
+    case 2: return f.asString() == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N");
+    case 3: {
         QString c = f.asString().trimmed();
         if (!Clasteng && c.size() == 4 && QStringLiteral("+-=").contains(c[3]))
             c = c.left(3);
         return aGauche(c, 5);
     }
-    if (colonne == QLatin1String("DATE_SORTIE")) {
+    case 4:
         if (f.isNull() || f.asString().isEmpty())
             return QString(10, u' ');
-        return aGauche(platform::formatDateTime(QStringLiteral("dd/mm/yyyy"), f.asDateTime()), 10);
+        return aGauche(texteDate(f.asDateTime()), 10);
+    default: return valeur;
     }
-    return valeur;
+}
+}  // namespace
+
+QString FormatDetail(const db::Field& f, const QString& valeur, bool Clasteng)
+{
+    return formatDetail(colonneDetail(f.originName()), f, valeur, Clasteng);
 }
 
 FormateurValeur::FormateurValeur(TDM& dm, QString nomFic, QString separateur)
@@ -118,7 +137,7 @@ QString FormateurValeur::AppliqueMasque(const QString& table, const QString& cha
     return appliqueMasqueLigne(Ft, Ms, Lg, valeur);
 }
 
-const FormateurValeur::Colonne& FormateurValeur::colonne(db::Field& f, Colonne& tampon)
+FormateurValeur::Colonne& FormateurValeur::colonne(db::Field& f, Colonne& tampon)
 {
     const ExpDefinition* def = dm_.definitionEnCours();
     const bool memorise = def && def->nomFic == nomFic_;
@@ -138,6 +157,22 @@ const FormateurValeur::Colonne& FormateurValeur::colonne(db::Field& f, Colonne& 
         TDM::decoupe(f.origin(), c->table, c->champ);
         c->lettre = dm_.RechFormat(nomFic_, c->table, c->champ);
         c->aMasque = dm_.RechMasque(nomFic_, c->table, c->champ, c->Ft, c->Ms, c->Lg);
+        using G = Colonne::Genre;
+        c->genre = c->lettre == QLatin1String("D")   ? G::Date
+                   : c->lettre == QLatin1String("?") ? G::Heure
+                   : c->lettre == QLatin1String("F") ? G::Flottant
+                   : c->lettre == QLatin1String("N") ? G::Entier
+                   : c->lettre == QLatin1String("M") ? G::Brut
+                                                      : G::Autre;
+        static const QStringList parties = {
+            QStringLiteral("CLASSEMENT_FORMATE"), QStringLiteral("COULEUR"),       QStringLiteral("CONFORMATION"),
+            QStringLiteral("T_CONFORMATION"),     QStringLiteral("ENGRAISSEMENT"), QStringLiteral("T_ENGRAISSEMENT")};
+        c->partieClassement =
+            c->genre == G::Autre && c->table == QLatin1String("PESEE") && parties.contains(c->champ);
+        if (c->aMasque)
+            c->masque = MasqueLigne(c->Ft, c->Ms, c->Lg);
+        c->detail = detail_ ? colonneDetail(f.originName()) : 0;
+        c->textesPossibles = memorise && !c->partieClassement;
     }
     c->connue = memorise;
     return *c;
@@ -146,7 +181,7 @@ const FormateurValeur::Colonne& FormateurValeur::colonne(db::Field& f, Colonne& 
 QString FormateurValeur::valeur(db::Field& f, const PartiesClassement& p, bool& speciale)
 {
     Colonne tampon;
-    const Colonne& c = colonne(f, tampon);
+    Colonne& c = colonne(f, tampon);
     speciale = c.speciale >= 0;
     QString codes, libelles;
     switch (c.speciale) {
@@ -165,15 +200,63 @@ QString FormateurValeur::valeur(db::Field& f, const PartiesClassement& p, bool& 
     default: break;
     }
 
-    bool masque = false;
-    QString v = valeurSelonFormat(c.lettre, f, masque);
-    if (c.lettre != QLatin1String("D") && c.lettre != QLatin1String("?") && c.lettre != QLatin1String("F")
-        && c.lettre != QLatin1String("N") && c.lettre != QLatin1String("M") && c.table == QLatin1String("PESEE"))
-        ValeurClassement(c.champ, v, p);
+    const db::Value& brute = f.value();
+    const auto genre = brute.kind();
+    if (!c.textesPossibles || genre == db::Value::Kind::Text || genre == db::Value::Kind::Bytes)
+        return valeurOrdinaire(c, f, p);
+    std::uint64_t bits = 0;
+    if (const std::int64_t* n = brute.integer())
+        bits = std::uint64_t(*n);
+    else if (const double* d = brute.floating())
+        std::memcpy(&bits, d, sizeof bits);
+    else if (const db::DateTime* t = brute.dateTime())
+        std::memcpy(&bits, &t->days, sizeof bits);
+    const std::pair<int, std::uint64_t> cle{int(genre), bits};
+    if (const auto it = c.textes.constFind(cle); it != c.textes.cend()) {
+        ++c.textesRetrouves;
+        return *it;
+    }
+    QString v = valeurOrdinaire(c, f, p);
+    if (c.textes.size() < 8192) {
+        c.textes.insert(cle, v);
+    } else if (c.textesRetrouves < 2 * c.textes.size()) {
+        // Values that seldom come back (times of day, numbers): not worth their memory.
+        c.textes = {};
+        c.textesPossibles = false;
+    }
+    return v;
+}
+
+QString FormateurValeur::valeurOrdinaire(Colonne& c, db::Field& f, const PartiesClassement& p)
+{
+    // As valeurSelonFormat, ValeurClassement, the mask, then FormatDetail.
+    using G = Colonne::Genre;
+    bool masque = true;
+    QString v;
+    switch (c.genre) {
+    case G::Date:
+        masque = false;
+        v = texteDate(f.asDateTime());
+        if (v == QLatin1String("30/12/1899"))
+            v = QStringLiteral("00/00/0000");
+        break;
+    case G::Heure: v = texteHeure(f.asDateTime()); break;
+    case G::Flottant: v = texteFlottant(f.asFloat()); break;
+    case G::Entier: v = platform::intToStr(f.asInteger()); break;
+    case G::Brut:
+        masque = false;
+        v = f.asString();
+        break;
+    case G::Autre:
+        v = f.asString();
+        if (c.partieClassement)
+            ValeurClassement(c.champ, v, p);
+        break;
+    }
     if (masque && c.aMasque)
-        v = appliqueMasqueLigne(c.Ft, c.Ms, c.Lg, v);
-    if (detail_)
-        v = FormatDetail(f, v, dm_.Clasteng);
+        v = c.masque.applique(v);
+    if (c.detail)
+        v = formatDetail(c.detail, f, v, dm_.Clasteng);
     return v;
 }
 

@@ -3,9 +3,13 @@
 // (lists, DSD, classification parts, empty and fixed columns), the format letter of the
 // definition line, its mask, and the fixed formatting of "DETAIL" and "DETAIL_COM".
 #include "export/ExpE_Classement.h"
+#include "export/ExpE_Masque.h"
 
 #include <QChar>
+#include <QHash>
 #include <QString>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace varen {
@@ -59,8 +63,20 @@ private:
         QChar Ft;
         QString Ms;
         int Lg = 0;
+        // The same, told apart once.
+        enum class Genre { Date, Heure, Flottant, Entier, Brut, Autre } genre = Genre::Autre;
+        bool partieClassement = false;  // a PESEE column named after a classification part
+        int detail = 0;                 // the column FormatDetail changes, 0 for none
+        MasqueLigne masque;
+        // The texts already made from the column's numbers and dates: for one column they
+        // depend on nothing else (settings do not change during a run), and the same few
+        // values come back row after row. Texts are not kept: they cost their own look-up.
+        QHash<std::pair<int, std::uint64_t>, QString> textes;
+        bool textesPossibles = false;
+        qsizetype textesRetrouves = 0;
     };
-    const Colonne& colonne(db::Field& f, Colonne& tampon);
+    Colonne& colonne(db::Field& f, Colonne& tampon);
+    QString valeurOrdinaire(Colonne& c, db::Field& f, const PartiesClassement& p);
 
     TDM& dm_;
     QString nomFic_, sep_;

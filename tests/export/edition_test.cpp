@@ -4,6 +4,9 @@
 #include "export/ExpE_Edit.h"
 #include "platform/errors.h"
 #include "platform/regional/date_time.h"
+#include "platform/regional/format_date_time.h"
+#include "platform/regional/format_float.h"
+#include "platform/regional/number_text.h"
 #include "platform/regional/format_settings.h"
 #include "tests/export/export_fixture.h"
 
@@ -244,6 +247,35 @@ TEST_F(EditionTest, ClassificationFollowsWhatScriptsCommit)
     ASSERT_EQ(l.size(), 2);
     EXPECT_EQ(l[0].section(';', 1), "U3+=;" + formatClass("U3+=") + ';');
     EXPECT_EQ(l[1].section(';', 1), "U3+=;" + formatClass("R2=") + ';');
+}
+
+// Numbers and dates of every row, many of them repeated (the run keeps the texts it has
+// made for a column), as the platform's conversions write them.
+TEST_F(EditionTest, NumbersAndDatesOfEveryRow)
+{
+    lignes("V", {{.table = "PESEE", .champ = "NO_PESEE", .format = "A"},
+                 {.table = "PESEE", .champ = "POIDS_FROID", .format = "F", .masque = "000.00", .longueur = 6},
+                 {.table = "PESEE", .champ = "POIDS_CHAUD", .format = "F"},
+                 {.table = "PESEE", .champ = "DATEPESEE", .format = "D"},
+                 {.table = "PESEE", .champ = "NO_BON", .format = "N", .masque = "cadreAvecZeros", .longueur = 8}});
+    run("V", "01/01/1980", "31/12/2030");
+    db::Query q(&base(), &tr());
+    q.setSql("SELECT NO_PESEE, POIDS_FROID, POIDS_CHAUD, DATEPESEE, NO_BON FROM PESEE");
+    q.open();
+    QStringList attendu;
+    for (; !q.eof(); q.next()) {
+        const QString date = platform::formatDateTime("dd/mm/yyyy", q.field(3).asDateTime());
+        attendu << q.field(0).asString() + ';'
+                       + platform::formatFloat("000.00", platform::strToFloat(platform::floatToStr(q.field(1).asFloat())))
+                       + ';' + platform::floatToStr(q.field(2).asFloat()) + ';'
+                       + (date == "30/12/1899" ? QStringLiteral("00/00/0000") : date) + ';'
+                       + QString::number(q.field(4).asInteger()).rightJustified(8, '0') + ';';
+    }
+    QStringList lu = lignesFichier();
+    lu.sort();
+    attendu.sort();
+    EXPECT_EQ(lu, attendu);
+    EXPECT_EQ(lu.size(), int(toutes.size()));
 }
 
 TEST_F(EditionTest, StringModeGivesTheValuesOrTheHeaderOnly)

@@ -2,8 +2,16 @@
 #include "export/ExpE_Masque.h"
 #include "export/ExpE_Valeur.h"
 #include "platform/errors.h"
+#include "platform/regional/format_date_time.h"
 #include "platform/regional/format_settings.h"
+#include "platform/regional/number_text.h"
 #include "tests/export/export_fixture.h"
+
+#include <cmath>
+#include <iomanip>
+#include <cstring>
+#include <limits>
+#include <random>
 
 using namespace varen;
 
@@ -54,6 +62,47 @@ TEST(Masque, ConversionErrorsEndTheRun)
     platform::ScopedFormatSettings fr(platform::FormatSettings::french());
     EXPECT_THROW(appliqueMasqueLigne('F', "000.00", 6, "abc"), EConvertError);
     EXPECT_THROW(appliqueMasqueLigne('D', "dd/mm/yyyy", 10, "abc"), EConvertError);
+}
+
+// The run's own number, date and time texts against the platform's general functions,
+// on the values an export meets and on any double at all, in two regional settings.
+TEST(TextesRapides, SameTextsAsThePlatform)
+{
+    std::vector<double> valeurs = {0.0, -0.0, 1, -1, 0.1, 0.125, 2.675, 12.5, 301.25, -280.35, 1e15, 1e15 + 1,
+                                   999999999999999.0, 9999999999999999.0, 1e16, 123456789012345.6, 0.001,
+                                   0.0001, 0.00012345, 1e-300, 5e-324, 1e300, std::numeric_limits<double>::max(),
+                                   std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::quiet_NaN(), 0.1 + 0.2, 1.0 / 3, 2.0 / 3,
+                                   44957.0, 44957.4305555, -1.25, -693594.0, -693595.0, 2958465.99999, 2958466.0};
+    std::mt19937_64 hasard(20231);
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint64_t bits = hasard();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        valeurs.push_back(d);                                              // any double
+        valeurs.push_back(double(std::int64_t(hasard() % 2000000) - 1000000) / 100);  // NUMERIC(9,2)
+        valeurs.push_back(double(hasard() % 100000000) / 1000);
+        valeurs.push_back(44000.0 + double(hasard() % 200000000) / 100000);  // date-times of the period
+        valeurs.push_back(std::ldexp(double(hasard() % (1ull << 53)), int(hasard() % 120) - 60));
+    }
+    platform::FormatSettings autres = platform::FormatSettings::french();
+    autres.decimalSeparator = QLatin1Char('.');
+    autres.dateSeparator = QLatin1Char('-');
+    autres.timeSeparator = QLatin1Char('.');
+    for (const platform::FormatSettings& reglages : {platform::FormatSettings::french(), autres}) {
+        platform::ScopedFormatSettings portee(reglages);
+        int ecarts = 0;
+        for (double v : valeurs) {
+            const bool ok = texteFlottant(v) == platform::floatToStr(v)
+                && texteDate(v) == platform::formatDateTime("dd/mm/yyyy", v)
+                && texteHeure(v) == platform::formatDateTime("hh:nn:ss", v);
+            if (!ok && ++ecarts <= 5)
+                ADD_FAILURE() << std::setprecision(17) << v << ": " << qPrintable(texteFlottant(v)) << " / "
+                              << qPrintable(platform::floatToStr(v)) << ", " << qPrintable(texteDate(v)) << ", "
+                              << qPrintable(texteHeure(v));
+        }
+        EXPECT_EQ(ecarts, 0);
+    }
 }
 
 class FormatTest : public test::ExportTest {};
