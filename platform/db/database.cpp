@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace varen::db {
 namespace {
@@ -204,6 +205,37 @@ int Database::databaseDialect() const
         return 1;  // servers too old to say are dialect 1
     const short length = short(isc_vax_integer(buffer + 1, 2));
     return int(isc_vax_integer(buffer + 3, length));
+}
+
+std::int64_t Database::recordWrites() const
+{
+    if (!connected())
+        return -1;
+    const char items[] = {isc_info_insert_count, isc_info_update_count, isc_info_delete_count, isc_info_end};
+    // One (relation, count) pair of 6 bytes per table written to: room for thousands.
+    std::vector<char> buffer(64 * 1024);
+    ISC_STATUS_ARRAY status;
+    isc_database_info(status, &handle_->db, sizeof items, items, short(buffer.size() - 1), buffer.data());
+    if (failed(status))
+        return -1;
+    std::int64_t total = 0;
+    int seen = 0;
+    const char* p = buffer.data();
+    const char* const end = p + buffer.size() - 1;
+    while (p + 3 <= end && *p != isc_info_end) {
+        const char item = *p;
+        if (item != isc_info_insert_count && item != isc_info_update_count && item != isc_info_delete_count)
+            return -1;  // truncated or not understood: the caller must assume a write
+        const int length = int(isc_vax_integer(p + 1, 2));
+        p += 3;
+        if (length < 0 || p + length > end || length % 6 != 0)
+            return -1;
+        for (int i = 0; i < length; i += 6)
+            total += isc_vax_integer(p + i + 2, 4) & 0xffffffffLL;
+        p += length;
+        ++seen;
+    }
+    return seen == 3 ? total : -1;
 }
 
 void Database::attachTransaction(Transaction* t) { transactions_.push_back(t); }

@@ -49,6 +49,11 @@ public:
     void noteStatement() { ++statementCount_; }
     void noteBoundary() { ++boundaryCount_; }
 
+    // Rows this connection has inserted, updated or deleted since it attached, as the
+    // server counts them (what triggers and procedures did included); -1 when the server
+    // does not say. Unchanged between two moments means nothing was written in between.
+    std::int64_t recordWrites() const;
+
     // Creates a new dialect-1 database with the given default character set; the
     // parameter lines give the user and password where a server needs them.
     static void createDatabase(const QString& name, const QStringList& params,

@@ -311,6 +311,8 @@ void Statement::execute(Transaction& transaction, Params& params, bool readOnly)
         database_.noteStatement();
     if (statementType_ != isc_info_sql_stmt_select)
         transaction.notePendingWrite();
+    else if (!readOnly)
+        transaction.beforeCountedSelect();
     for (size_t i = 0; i < parsed_.markers.size(); ++i) {
         const Param* p = params.find(parsed_.markers[i]);
         bind(int(i), p ? p->value() : Value(), transaction);

@@ -137,7 +137,14 @@ void Transaction::boundary()
     database_->noteBoundary();
     ++boundaryCount_;
     pendingWrites_ = false;
+    writesAtBoundary_.reset();
     changeCountAtBoundary_ = database_->changeCount();
+}
+
+void Transaction::beforeCountedSelect()
+{
+    if (!writesAtBoundary_ && readCommitted_ && !pendingWrites_)
+        writesAtBoundary_ = database_->recordWrites();
 }
 
 void Transaction::ensureActive()
@@ -193,6 +200,13 @@ void Transaction::rollbackRetaining()
         throw EIBClientError(QStringLiteral("Transaction is not active"));
     if (readCommitted_ && database_->changeCount() == changeCountAtBoundary_) {
         ++skippedRollbacksRetaining_;
+        return;
+    }
+    // Only selects ran: the server's count of written rows says whether they wrote.
+    if (readCommitted_ && !pendingWrites_ && writesAtBoundary_ && *writesAtBoundary_ >= 0
+        && database_->recordWrites() == *writesAtBoundary_) {
+        ++skippedRollbacksRetaining_;
+        changeCountAtBoundary_ = database_->changeCount();
         return;
     }
     ISC_STATUS_ARRAY status;

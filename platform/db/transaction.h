@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace varen::db {
@@ -43,8 +44,9 @@ public:
     void rollback();
     // Keeps the transaction and the open datasets. A read-committed transaction in
     // which nothing can have changed since it started or last ended (nothing run on its
-    // connection but read-only selects: Database::changeCount) has nothing to undo and
-    // nothing to see anew, so the server is not asked.
+    // connection but read-only selects: Database::changeCount; or only selects, and the
+    // server counts no row written since: Database::recordWrites) has nothing to undo
+    // and nothing to see anew, so the server is not asked.
     void rollbackRetaining();
     bool active() const;
 
@@ -59,6 +61,10 @@ public:
     // write.
     bool pendingWrites() const { return pendingWrites_; }
     void notePendingWrite() { pendingWrites_ = true; }
+    // Before a select that is not known to be read-only runs in it: the first one since it
+    // started or ended notes the connection's written rows, so that a retaining rollback
+    // can tell afterwards that the selects (and the procedures they ran) wrote nothing.
+    void beforeCountedSelect();
 
     // Starts the transaction if it is not active and auto start is on.
     void ensureActive();
@@ -86,6 +92,9 @@ private:
     std::vector<DataSet*> dataSets_;
     bool readCommitted_ = false;
     bool pendingWrites_ = false;
+    // Database::recordWrites before the first counted select since the last boundary;
+    // unknown (nullopt) until then.
+    std::optional<std::int64_t> writesAtBoundary_;
     std::uint64_t changeCountAtBoundary_ = 0, boundaryCount_ = 0;
     std::uint64_t serverRollbacksRetaining_ = 0, skippedRollbacksRetaining_ = 0;
 };

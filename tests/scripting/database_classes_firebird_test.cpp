@@ -108,7 +108,8 @@ TEST_F(FirebirdClasses, WritesInTheSharedTransactionNeedCommitBaseFirebird)
 }
 
 // Every evaluation ends with a retaining rollback of the shared transaction; only one
-// that ran a statement of its own (whatever its kind or transaction) reaches the server.
+// that may have written (a statement other than a select, a select after which the server
+// counts rows written, or work in another transaction) reaches the server.
 TEST_F(FirebirdClasses, OnlyEvaluationsThatRanAStatementRollBackOnTheServer)
 {
     const db::Transaction& tr = FConnexion_mod->IBTransaction1;
@@ -119,7 +120,7 @@ TEST_F(FirebirdClasses, OnlyEvaluationsThatRanAStatementRollBackOnTheServer)
         {"Resultat := cadre(ValeurInit, '0', 8);", false},
         {"Resultat := CORRESPONDANCE('DETAIL', 'SEXERUB', ValeurInit);", false},
         {"var q := TQuery.Create('select NO_PESEE from PESEE'); q.First; Resultat := q.getStringByName('NO_PESEE');",
-         true},
+         false},  // a select that wrote nothing
         {"var q := TQuery.Create('insert into CORRESPONDANCE values (''P'', ''R'', ''V'', ''D'')'); q.execSql;", true},
         {"var t := TibTransaction.Create('read_committed'); t.StartTransaction;"
          " var q := TQuery.Create('select NO_PESEE from PESEE', t); q.First; t.commit;",

@@ -158,6 +158,16 @@ TEST_F(TransactionTest, RetainingRollbackGoesToTheServerOnlyWhenSomethingRan)
     lecture.setReadOnlySelect(true);
     db::Query select(&t->db());
     select.setSql("SELECT COUNT(*) FROM T");
+    // Selects that write as they hand over their rows.
+    t->exec("SET TERM ^ ;"
+            "CREATE PROCEDURE P_ECRIT RETURNS (N INTEGER) AS BEGIN"
+            " INSERT INTO T (ID) VALUES (20); N = 1; SUSPEND; END^"
+            "SET TERM ; ^"
+            "COMMIT;");
+    db::Query procedure(&t->db());
+    procedure.setSql("SELECT N FROM P_ECRIT");
+    db::Query bloc(&t->db());
+    bloc.setSql("EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN UPDATE T SET V = 'x' WHERE ID = 1; N = 1; SUSPEND; END");
     auto other = t->connectAgain();
     db::Transaction autre(&t->db());
     autre.params() << "read_committed" << "rec_version" << "nowait";
@@ -171,7 +181,9 @@ TEST_F(TransactionTest, RetainingRollbackGoesToTheServerOnlyWhenSomethingRan)
         {"nothing", [] {}, false},
         {"read-only selects", [&] { lecture.open(); lecture.close(); lecture.open(); }, false},
         {"an insert", [&] { insert(10); }, true},
-        {"a select", [&] { select.open(); select.close(); }, true},
+        {"a select that wrote nothing", [&] { select.open(); select.close(); }, false},
+        {"a select of a procedure that inserts", [&] { procedure.open(); procedure.close(); }, true},
+        {"a block that updates as it returns its row", [&] { bloc.open(); bloc.close(); }, true},
         {"a statement in another transaction of the connection",
          [&] {
              db::Query q(&t->db(), &autre);
@@ -201,9 +213,12 @@ TEST_F(TransactionTest, RetainingRollbackGoesToTheServerOnlyWhenSomethingRan)
         EXPECT_EQ(tr.skippedRollbacksRetaining() - evites, c.serveur ? 0u : 1u);
         EXPECT_TRUE(tr.active());
     }
-    // The insert was undone; the other connection's committed row is seen.
+    // The inserts and the update were undone; the other connection's committed row is seen.
     select.open();
     EXPECT_EQ(select.field(0).asInteger(), 2);
+    lecture.close();
+    lecture.open();
+    EXPECT_EQ(lecture.field(0).asString(), "one");
 }
 
 TEST_F(TransactionTest, ASnapshotTransactionAlwaysRollsBackOnTheServer)
