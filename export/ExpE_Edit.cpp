@@ -139,6 +139,7 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
     // transaction as it was, so that an evaluation that ran no statement has nothing to
     // roll back (db::Transaction::rollbackRetaining).
     for (db::Query* l : {&dm.IBQ_Pesee, &dm.IBQ_Ante, &dm.IBQ_Incident, &dm.IBQ_Lesion, &dm.IBQ_Dsd}) {
+        l->close();  // each look-up opens it again
         l->setReadOnlySelect(true);
         l->setUnidirectional(true);
     }

@@ -92,6 +92,16 @@ void DataSet::registerWith(Transaction* t)
         t->attachDataSet(this);
 }
 
+void DataSet::setUnidirectional(bool on)
+{
+    if (on == unidirectional_)
+        return;
+    // An open dataset holds its rows one way or the other.
+    if (active())
+        fail(QStringLiteral("Cannot change how an open dataset keeps its rows"));
+    unidirectional_ = on;
+}
+
 void DataSet::setSql(const QString& text)
 {
     selectSql_ = text.split('\n');

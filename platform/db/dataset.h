@@ -63,7 +63,8 @@ public:
     int rowsAffected() const { return rowsAffected_; }
 
     // A unidirectional dataset keeps only the current row: for long read-only scans.
-    void setUnidirectional(bool on) { unidirectional_ = on; }
+    // Set while the dataset is closed.
+    void setUnidirectional(bool on);
 
     // A select that only reads tables (no procedure, no lock): opening it leaves the
     // transaction as it was, so it does not count as work a rollback would undo (see

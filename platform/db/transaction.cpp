@@ -134,11 +134,13 @@ void Transaction::start()
 
 void Transaction::boundary()
 {
-    database_->noteBoundary();
     ++boundaryCount_;
     pendingWrites_ = false;
     writesAtBoundary_.reset();
-    changeCountAtBoundary_ = database_->changeCount();
+    if (database_) {
+        database_->noteBoundary();
+        changeCountAtBoundary_ = database_->changeCount();
+    }
 }
 
 void Transaction::beforeCountedSelect()
@@ -173,7 +175,8 @@ void Transaction::end(TransactionEnd how)
         isc_commit_transaction(status, &handle_->tr);
     else
         isc_rollback_transaction(status, &handle_->tr);
-    database_->noteBoundary();
+    if (database_)
+        database_->noteBoundary();
     ++boundaryCount_;
     checkStatus(status);
     pendingWrites_ = false;

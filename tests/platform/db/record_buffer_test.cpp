@@ -204,6 +204,13 @@ TEST_F(PackedRowsTest, AUnidirectionalScanKeepsOneRow)
     EXPECT_EQ(q.recordCount(), kLignes);
     EXPECT_EQ(premier, "ligne 1");
     EXPECT_THROW(q.first(), EDatabaseError);
+    // How the rows are kept is chosen while the dataset is closed.
+    EXPECT_THROW(q.setUnidirectional(false), EDatabaseError);
+    q.close();
+    q.setUnidirectional(false);
+    q.open();
+    q.fetchAll();
+    EXPECT_EQ(q.recordCount(), kLignes);
 }
 
 }  // namespace
