@@ -1,7 +1,9 @@
 // The installation script of the built-in market-line definition "MCH_NORM_N": the
 // fourteen fixed-width fields of the normalised market line. Statements end with ";";
 // the SQL literals holding expressions are double-quoted (dialect 1) so the expressions
-// keep their own single quotes readable.
+// keep their own single quotes readable. An expression reads the weighing again only
+// where the column's own text would not do (a mask may have cut it, or another column
+// is needed): the D and F formats and an unmasked column give the whole value.
 #include "export/ExpE_Script.h"
 
 namespace varen {
@@ -10,13 +12,7 @@ const char* const kScriptMCH_NORM_N = R"sql(DELETE FROM EXPORTDETAIL WHERE EXPD_
 
 INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT, EXPD_FORMAT, EXPD_MASQUE, EXPD_LONGUEUR, EXPD_EXPRESSION)
 VALUES ('MCH_NORM_N', 1, 'PESEE', 'DATEPESEE', 'Date', 'O', 'D', 'cadre', 8,
-"var q := TQuery.Create('SELECT DATEPESEE FROM PESEE WHERE NO_BON = :B AND NO_TUERIE = :T AND NO_PESEE = :P');
-q.setParam('B', NoBon); q.setParam('T', NoTuerie); q.setParam('P', NoPesee);
-q.First;
-Resultat := '';
-if not q.eof then
-  Resultat := stringReplace(FormatDateTime('dd/mm/yy', q.getDateTimeByName('DATEPESEE')), ',', '.');
-q.Free;");
+"Resultat := stringReplace(FormatDateTime('dd/mm/yy', strtodatetime(ValeurInit)), ',', '.');");
 
 INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT, EXPD_FORMAT, EXPD_MASQUE, EXPD_LONGUEUR, EXPD_EXPRESSION)
 VALUES ('MCH_NORM_N', 6, 'CATEGORIE', 'CATEG', 'Cat', 'O', 'A', 'cadre', 3, NULL);
@@ -73,18 +69,14 @@ q.Free;");
 
 INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT, EXPD_FORMAT, EXPD_MASQUE, EXPD_LONGUEUR, EXPD_EXPRESSION)
 VALUES ('MCH_NORM_N', 31, 'PESEE', 'GRAS2', 'PC Brut', 'O', 'A', 'cadre', 8,
-"var d := TQuery.Create('SELECT SUM(POIDS) AS POIDS FROM DSD WHERE NO_PESEE = :P');
-d.setParam('P', NoPesee);
-d.First;
-var poids := 0.0;
-if not d.eof then
-  poids := d.getFloatByname('POIDS');
-d.Free;
-var q := TQuery.Create('SELECT POIDS_CHAUD, TARE, REFACTION FROM PESEE WHERE NO_BON = :B AND NO_TUERIE = :T AND NO_PESEE = :P');
+"var q := TQuery.Create('SELECT P.POIDS_CHAUD, P.TARE, P.REFACTION,'
+  + ' (SELECT SUM(D.POIDS) FROM DSD D WHERE D.NO_PESEE = P.NO_PESEE) AS DSD FROM PESEE P'
+  + ' WHERE P.NO_BON = :B AND P.NO_TUERIE = :T AND P.NO_PESEE = :P');
 q.setParam('B', NoBon); q.setParam('T', NoTuerie); q.setParam('P', NoPesee);
 q.First;
 Resultat := '';
 if not q.eof then begin
+  var poids := q.getFloatByname('DSD');
   if poids <= 0 then
     poids := q.getFloatByname('POIDS_CHAUD') + q.getFloatByname('TARE') + q.getFloatByname('REFACTION');
   Resultat := cadre(stringReplace(formatfloat('0.00', poids), ',', '.'), ' ', -8);
@@ -103,13 +95,7 @@ q.Free;");
 
 INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT, EXPD_FORMAT, EXPD_MASQUE, EXPD_LONGUEUR, EXPD_EXPRESSION)
 VALUES ('MCH_NORM_N', 41, 'PESEE', 'HEURE', 'Heure', 'O', 'A', NULL, 8,
-"var q := TQuery.Create('SELECT HEURE FROM PESEE WHERE NO_BON = :B AND NO_TUERIE = :T AND NO_PESEE = :P');
-q.setParam('B', NoBon); q.setParam('T', NoTuerie); q.setParam('P', NoPesee);
-q.First;
-Resultat := '';
-if not q.eof then
-  Resultat := FormatDateTime('hh:MM:ss', q.getDateTimeByName('HEURE'));
-q.Free;");
+"Resultat := FormatDateTime('hh:MM:ss', strtodatetime(ValeurInit));");
 
 INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT, EXPD_FORMAT, EXPD_MASQUE, EXPD_LONGUEUR, EXPD_EXPRESSION)
 VALUES ('MCH_NORM_N', 46, 'PESEE', 'CLASSEMENT', 'Class', 'O', 'A', 'cadre', 6,
@@ -127,33 +113,15 @@ else
 
 INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT, EXPD_FORMAT, EXPD_MASQUE, EXPD_LONGUEUR, EXPD_EXPRESSION)
 VALUES ('MCH_NORM_N', 51, 'PESEE', 'RESSUAGE', 'Res', 'O', 'F', NULL, 4,
-"var q := TQuery.Create('SELECT RESSUAGE FROM PESEE WHERE NO_BON = :B AND NO_TUERIE = :T AND NO_PESEE = :P');
-q.setParam('B', NoBon); q.setParam('T', NoTuerie); q.setParam('P', NoPesee);
-q.First;
-Resultat := '';
-if not q.eof then
-  Resultat := cadre(stringReplace(formatfloat('0.0', q.getFloatByname('RESSUAGE') * 100) + '%', ',', '.'), ' ', -4);
-q.Free;");
+"Resultat := cadre(stringReplace(formatfloat('0.0', strtofloat(ValeurInit) * 100) + '%', ',', '.'), ' ', -4);");
 
 INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT, EXPD_FORMAT, EXPD_MASQUE, EXPD_LONGUEUR, EXPD_EXPRESSION)
 VALUES ('MCH_NORM_N', 56, 'PESEE', 'REFACTION', 'PRef', 'O', 'F', NULL, 5,
-"var q := TQuery.Create('SELECT REFACTION FROM PESEE WHERE NO_BON = :B AND NO_TUERIE = :T AND NO_PESEE = :P');
-q.setParam('B', NoBon); q.setParam('T', NoTuerie); q.setParam('P', NoPesee);
-q.First;
-Resultat := '';
-if not q.eof then
-  Resultat := cadre(stringReplace(formatfloat('0.00', q.getFloatByname('REFACTION')), ',', '.'), ' ', -5);
-q.Free;");
+"Resultat := cadre(stringReplace(formatfloat('0.00', strtofloat(ValeurInit)), ',', '.'), ' ', -5);");
 
 INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT, EXPD_FORMAT, EXPD_MASQUE, EXPD_LONGUEUR, EXPD_EXPRESSION)
 VALUES ('MCH_NORM_N', 61, 'PESEE', 'TARE', 'Tare', 'O', 'F', NULL, 5,
-"var q := TQuery.Create('SELECT TARE FROM PESEE WHERE NO_BON = :B AND NO_TUERIE = :T AND NO_PESEE = :P');
-q.setParam('B', NoBon); q.setParam('T', NoTuerie); q.setParam('P', NoPesee);
-q.First;
-Resultat := '';
-if not q.eof then
-  Resultat := cadre(stringReplace(formatfloat('0.00', q.getFloatByname('TARE')), ',', '.'), ' ', -5);
-q.Free;");
+"Resultat := cadre(stringReplace(formatfloat('0.00', strtofloat(ValeurInit)), ',', '.'), ' ', -5);");
 
 INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT, EXPD_FORMAT, EXPD_MASQUE, EXPD_LONGUEUR, EXPD_EXPRESSION)
 VALUES ('MCH_NORM_N', 66, 'PESEE', 'NO_PESEE', 'Douve', 'O', 'A', NULL, 5,
