@@ -7,7 +7,9 @@
 #include "platform/errors.h"
 #include "platform/ini_file.h"
 
+#include <cstdint>
 #include <functional>
+#include <iterator>
 
 namespace varen {
 
@@ -259,14 +261,32 @@ void TGestionParam::creerTablesIni()
          },
          "Erreur GestionIni, activation dans table licence : "},
     };
-    for (const Etape& etape : etapes) {
+    // The three tables and the column, once found on a connection, are not looked for
+    // again while it lasts: every facade of a call checks them, and a market line
+    // creates two. The mode row is always checked.
+    static const db::Database* baseVue = nullptr;
+    static std::uint64_t connexionVue = 0;
+    const db::Database& base = FConnexion_mod->IBDatabase1;
+    const bool dejaVues = base.connectionSerial() != 0 && &base == baseVue && base.connectionSerial() == connexionVue;
+    const size_t etapesDuSchema = 4;
+    bool toutesPresentes = true;
+    for (size_t i = 0; i < std::size(etapes); ++i) {
+        if (i < etapesDuSchema && dejaVues)
+            continue;
         try {
-            if (etape.aFaire())
-                etape.faire();
+            if (etapes[i].aFaire()) {
+                toutesPresentes = toutesPresentes && i >= etapesDuSchema;
+                etapes[i].faire();
+            }
         } catch (const Exception& e) {
-            platform::dialogs().message(QString::fromUtf8(etape.message) + e.message());
+            platform::dialogs().message(QString::fromUtf8(etapes[i].message) + e.message());
             return;
         }
+    }
+    // Tables created just now are not remembered: the caller may still roll them back.
+    if (toutesPresentes) {
+        baseVue = &base;
+        connexionVue = base.connectionSerial();
     }
 }
 

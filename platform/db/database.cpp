@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace varen::db {
@@ -125,6 +126,8 @@ void Database::connect()
         handle_->db = 0;
         checkStatus(status);
     }
+    static std::atomic<std::uint64_t> connexions{0};
+    serial_ = ++connexions;
 }
 
 void Database::releaseEverything()

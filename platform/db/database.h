@@ -61,6 +61,11 @@ public:
     // Drops the connected database (the connection ends).
     void dropDatabase();
 
+    // Tells one connection from any other made in this process (by this object or
+    // another); 0 while not connected. What a connection found in the schema can be
+    // remembered under it.
+    std::uint64_t connectionSerial() const { return connected() ? serial_ : 0; }
+
     // SQL dialect of the attached database, as the server reports it.
     int databaseDialect() const;
 
@@ -79,7 +84,7 @@ private:
     QStringList params_;
     std::unique_ptr<DatabaseHandle> handle_;
     Transaction* defaultTransaction_ = nullptr;
-    std::uint64_t statementCount_ = 0, boundaryCount_ = 0;
+    std::uint64_t statementCount_ = 0, boundaryCount_ = 0, serial_ = 0;
     std::vector<Transaction*> transactions_;
     std::vector<DataSet*> dataSets_;
 };
