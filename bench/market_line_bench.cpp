@@ -44,7 +44,15 @@ struct Poste {
         const QString base = dir.filePath("ligne.fdb");
         QFile::copy(cache.path, base);
         QFile(base).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        varen::platform::registerDatabase(base, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        // VAREN_BENCH_SERVER=localhost/PORT: the same file through a Firebird server, as a
+        // site with several workstations opens it (VAREN_BENCH_SERVER_PASSWORD, default
+        // masterkey).
+        const QString serveur = qEnvironmentVariable("VAREN_BENCH_SERVER");
+        const QString motDePasse = qEnvironmentVariable("VAREN_BENCH_SERVER_PASSWORD", QStringLiteral("masterkey"));
+        if (!serveur.isEmpty())
+            QFile(base).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+        varen::platform::registerDatabase(serveur.isEmpty() ? base : serveur + u':' + base, QStringLiteral("SYSDBA"),
+                                          serveur.isEmpty() ? QStringLiteral("masterkey") : motDePasse);
 
         bibliotheque = dlopen(VAREN_EXPORT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!bibliotheque)
