@@ -94,13 +94,28 @@ QString teardown(bool terminer = true)
     return erreur;
 }
 
-QString exporter(const QString& code, const QString& sousParam, const QString& fichier)
+// The life of an export or market-line call: the connection module, DM and the
+// correspondences, the work, then the teardown. The work's error text wins over the
+// teardown's.
+template <typename Travail>
+QString session(Travail travail)
 {
     QString resultat;
     try {
         TFConnexion_mod::Create();
         DM = new TDM();
         FExpE_Corres = new TFExpE_Corres();
+        resultat = travail();
+    } catch (...) {
+        resultat = texteErreur(std::current_exception());
+    }
+    const QString fin = teardown();
+    return resultat.isEmpty() ? fin : resultat;
+}
+
+QString exporter(const QString& code, const QString& sousParam, const QString& fichier)
+{
+    return session([&] {
         FExpE_Edit = new TFExpE_Edit(DM);
         ModeLot = code.size() >= 4 && code.right(4) == QLatin1String("_LOT");
         auto p = [&](const char* cle) { return TDM::getSousParam(QLatin1String(cle), sousParam); };
@@ -109,18 +124,12 @@ QString exporter(const QString& code, const QString& sousParam, const QString& f
                       DateDeb = p("DATEDEB"), DateFin = p("DATEFIN");
         const bool entete = p("ENTETE") == QLatin1String("O");
         DM->Debug = p("DEBUG") == QLatin1String("O");
-        if (DM->RechercheFic(code))
-            FExpE_Edit->Edition(code, fichier, PUsag, PFour, PElev, PArt, PFam, PEsp, DateDeb, DateFin, entete, 0, 0,
-                                QString(), PLot, PIdf);
-        else
-            resultat = QStringLiteral("Type d'exportation iniexistante");
-    } catch (...) {
-        resultat = texteErreur(std::current_exception());
-    }
-    const QString fin = teardown();
-    if (resultat.isEmpty())
-        resultat = fin;
-    return resultat;
+        if (!DM->RechercheFic(code))
+            return QStringLiteral("Type d'exportation iniexistante");
+        FExpE_Edit->Edition(code, fichier, PUsag, PFour, PElev, PArt, PFam, PEsp, DateDeb, DateFin, entete, 0, 0,
+                            QString(), PLot, PIdf);
+        return QString();
+    });
 }
 
 // The market line (or its header) of one definition: a string-mode run over the last 30
@@ -153,20 +162,11 @@ const QString kNormeS = QStringLiteral("MCH_NORM_S");
 
 QString ligne(int noBon, int noTuerie, const QString& noPesee)
 {
-    QString resultat;
-    try {
-        TFConnexion_mod::Create();
-        DM = new TDM();
-        FExpE_Corres = new TFExpE_Corres();
-        resultat = ligneMarche(kNormeN, noBon, noTuerie, noPesee, false);
+    return session([&] {
+        QString resultat = ligneMarche(kNormeN, noBon, noTuerie, noPesee, false);
         resultat += ligneMarche(kNormeS, noBon, noTuerie, noPesee, false);
-    } catch (...) {
-        resultat = texteErreur(std::current_exception());
-    }
-    const QString fin = teardown();
-    if (resultat.isEmpty())
-        resultat = fin;
-    return resultat;
+        return resultat;
+    });
 }
 
 QString entete()
