@@ -112,12 +112,7 @@ test_all() {
   # Tests write their settings into a folder of their own, never the user's.
   export XDG_CONFIG_HOME="$ROOT/build/debug/test-home/config"
   mkdir -p "$XDG_CONFIG_HOME"
-  # A failing test runs once more before it counts: the leak checker itself now and then
-  # crashes at the exit of a program whose database engine threads are still stopping
-  # ("Tracer caught signal 11"), after every check of the test has passed. A test that
-  # fails twice still fails the run.
-  ctest --test-dir "$ROOT/build/debug" --output-on-failure -j "$(nproc)" --timeout 900 \
-        --repeat until-pass:2 || rc=$?
+  ctest --test-dir "$ROOT/build/debug" --output-on-failure -j "$(nproc)" --timeout 900 || rc=$?
   firebird_server_stop
   trap - EXIT
   return $rc

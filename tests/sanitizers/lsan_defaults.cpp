@@ -11,7 +11,11 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
            "leak:libLegacy_Auth.so\n"
            "leak:libtommath.so\n"
            "leak:gconv\n"
-           "leak:libfontconfig\n";
+           "leak:libfontconfig\n"
+           // Held only in thread-local storage, which some tests do not scan (see
+           // tests/CMakeLists.txt).
+           "leak:libglib-2.0.so\n"
+           "leak:_dl_map_object_deps\n";
 }
 
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options()
