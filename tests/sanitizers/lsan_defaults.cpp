@@ -12,14 +12,18 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
            "leak:libtommath.so\n"
            "leak:gconv\n"
            "leak:libfontconfig\n"
-           // Held only in thread-local storage, which some tests do not scan (see
-           // tests/CMakeLists.txt).
+           // Held only in thread-local storage, which one test program does not scan
+           // (VAREN_LSAN_SANS_TLS, see tests/CMakeLists.txt).
            "leak:libglib-2.0.so\n"
            "leak:_dl_map_object_deps\n";
 }
 
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options()
 {
+#ifdef VAREN_LSAN_SANS_TLS
+    return "print_suppressions=0:use_tls=0";
+#else
     return "print_suppressions=0";
+#endif
 }
 #endif
