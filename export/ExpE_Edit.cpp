@@ -198,20 +198,13 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
         const qint64 bon = q.field(0).asInteger();
         const qint64 tuerie = q.field(1).asInteger();
         const QString pesee = q.field(2).asString();
-        if (classement >= 0 && inchangee()) {
-            PartiesClassement p;
-            analyseClassement(q.field(classement).asString(), true, p);
-            FormatClass = p.FormatClass;
-            Couleur = p.Couleur;
-            Conformation = p.Conformation;
-            T_Conformation = p.T_Conformation;
-            Gras = p.Gras;
-            T_Gras = p.T_Gras;
-        } else {
-            dm.VerifClassement(int(bon), int(tuerie), pesee, true, FormatClass, Couleur, Conformation,
-                               T_Conformation, Gras, T_Gras);
-        }
-        parties = {FormatClass, Couleur, Conformation, T_Conformation, Gras, T_Gras};
+        // A weighing VerifClassement does not find keeps the previous row's parts.
+        if (classement >= 0 && inchangee())
+            analyseClassement(q.field(classement).asString(), true, parties);
+        else
+            dm.VerifClassement(int(bon), int(tuerie), pesee, true, parties.FormatClass, parties.Couleur,
+                               parties.Conformation, parties.T_Conformation, parties.Gras, parties.T_Gras);
+        copierParties(parties, FormatClass, Couleur, Conformation, T_Conformation, Gras, T_Gras);
         // Lot mode writes the first weighing of each lot; the others still run their scripts.
         const bool saute = ModeLot && !premier && bon == bonPrecedent && tuerie == tueriePrecedente;
         premier = false;

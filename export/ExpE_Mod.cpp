@@ -841,12 +841,7 @@ void TDM::VerifClassement(int NBon, int NTuerie, const QString& NPesee, bool Typ
     IBQ_Pesee.close();
     PartiesClassement p;
     analyseClassement(classement, Typef, p);
-    FormatClass = p.FormatClass;
-    Couleur = p.Couleur;
-    Conformation = p.Conformation;
-    T_Conformation = p.T_Conformation;
-    Gras = p.Gras;
-    T_Gras = p.T_Gras;
+    copierParties(p, FormatClass, Couleur, Conformation, T_Conformation, Gras, T_Gras);
 }
 
 }  // namespace varen
