@@ -31,6 +31,21 @@ void chiffres(QChar* out, int n, int combien)
         n /= 10;
     }
 }
+
+// Two two-digit numbers and a third of the given width, separated: the fixed layout of
+// "dd/mm/yyyy" and "hh:nn:ss".
+QString troisNombres(int a, int b, int c, int largeurC, QChar sep)
+{
+    QString out(6 + largeurC, Qt::Uninitialized);
+    QChar* o = out.data();
+    chiffres(o, a, 2);
+    o[2] = sep;
+    chiffres(o + 3, b, 2);
+    o[5] = sep;
+    chiffres(o + 6, c, largeurC);
+    return out;
+}
+
 }  // namespace
 
 QString masqueMotCle(const QString& masque, int L, const QString& valeur)
@@ -159,15 +174,7 @@ QString texteDate(double v)
     platform::decodeDate(v, annee, mois, jour);  // 0 outside years 1 to 9999
     if (annee < 0 || annee > 9999 || mois < 0 || mois > 99 || jour < 0 || jour > 99)
         return platform::formatDateTime(QStringLiteral("dd/mm/yyyy"), v);
-    const QChar sep = platform::formatSettings().dateSeparator;
-    QString out(10, Qt::Uninitialized);
-    QChar* o = out.data();
-    chiffres(o, jour, 2);
-    o[2] = sep;
-    chiffres(o + 3, mois, 2);
-    o[5] = sep;
-    chiffres(o + 6, annee, 4);
-    return out;
+    return troisNombres(jour, mois, annee, 4, platform::formatSettings().dateSeparator);
 }
 
 QString texteHeure(double v)
@@ -176,15 +183,7 @@ QString texteHeure(double v)
     platform::decodeTime(v, heure, minute, seconde, ms);
     if (heure < 0 || heure > 99 || minute < 0 || minute > 99 || seconde < 0 || seconde > 99)
         return platform::formatDateTime(QStringLiteral("hh:nn:ss"), v);
-    const QChar sep = platform::formatSettings().timeSeparator;
-    QString out(8, Qt::Uninitialized);
-    QChar* o = out.data();
-    chiffres(o, heure, 2);
-    o[2] = sep;
-    chiffres(o + 3, minute, 2);
-    o[5] = sep;
-    chiffres(o + 6, seconde, 2);
-    return out;
+    return troisNombres(heure, minute, seconde, 2, platform::formatSettings().timeSeparator);
 }
 
 }  // namespace varen
