@@ -153,20 +153,15 @@ void Connection::beginTrans()
     inTransaction_ = true;
 }
 
-void Connection::commitTrans()
-{
-    if (!connected() || !inTransaction_)
-        return;
-    check(SQLEndTran(SQL_HANDLE_DBC, h_->dbc, SQL_COMMIT), SQL_HANDLE_DBC, h_->dbc);
-    inTransaction_ = false;
-    setAutoCommit(true);
-}
+void Connection::commitTrans() { endTrans(SQL_COMMIT); }
 
-void Connection::rollbackTrans()
+void Connection::rollbackTrans() { endTrans(SQL_ROLLBACK); }
+
+void Connection::endTrans(short how)
 {
     if (!connected() || !inTransaction_)
         return;
-    check(SQLEndTran(SQL_HANDLE_DBC, h_->dbc, SQL_ROLLBACK), SQL_HANDLE_DBC, h_->dbc);
+    check(SQLEndTran(SQL_HANDLE_DBC, h_->dbc, how), SQL_HANDLE_DBC, h_->dbc);
     inTransaction_ = false;
     setAutoCommit(true);
 }

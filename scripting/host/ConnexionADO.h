@@ -43,6 +43,8 @@ public:
 
 private:
     void setAutoCommit(bool on);
+    // Commits (SQL_COMMIT) or rolls back (SQL_ROLLBACK) and returns to auto-commit.
+    void endTrans(short how);
     struct Handles;
     std::unique_ptr<Handles> h_;
     bool inTransaction_ = false;
