@@ -665,19 +665,23 @@ bool TDM::ImportP(const QString& NFic)
         return false;
     }
     IBScript1.setScript(platform::fromAnsi(f.readAll()));
-    try {
-        IBScript1.execute();
-    } catch (const EIBInterBaseError& e) {
-        platform::dialogs().message(QStringLiteral("Erreur d'Execution Script N° ") + premiereLigne(e.message())
-                                        + QStringLiteral("\nLigne : ") + QString::number(IBScript1.errorLine())
-                                        + u' ' + IBScript1.errorStatement(),
+    return executerScriptAffiche(IBScript1);
+}
+
+bool executerScriptAffiche(db::SqlScript& script)
+{
+    auto afficher = [&](const char* genre, const Exception& e) {
+        platform::dialogs().message(QString::fromUtf8(genre) + premiereLigne(e.message()) + QStringLiteral("\nLigne : ")
+                                        + QString::number(script.errorLine()) + u' ' + script.errorStatement(),
                                     platform::MsgButtons::Ok, platform::MsgKind::Error);
+    };
+    try {
+        script.execute();
+    } catch (const EIBInterBaseError& e) {
+        afficher("Erreur d'Execution Script N° ", e);
         return false;
     } catch (const Exception& e) {
-        platform::dialogs().message(QStringLiteral("Erreur d'Analyse Script N° ") + premiereLigne(e.message())
-                                        + QStringLiteral("\nLigne : ") + QString::number(IBScript1.errorLine())
-                                        + u' ' + IBScript1.errorStatement(),
-                                    platform::MsgButtons::Ok, platform::MsgKind::Error);
+        afficher("Erreur d'Analyse Script N° ", e);
         return false;
     }
     return true;

@@ -173,4 +173,9 @@ private:
 // The message the format letter check refuses with.
 inline const char* const kMessageFormat = "Format (A)lphabetique, (D)ate, (F)loat, (N)umerique ou ?";
 
+// Runs a script of SQL statements. A parse or execution error is shown as the definition
+// scripts' errors are ("Erreur d'Analyse Script N° " or "Erreur d'Execution Script N° ",
+// the message, "Ligne : ", the line and the statement) and gives false.
+bool executerScriptAffiche(db::SqlScript& script);
+
 }  // namespace varen

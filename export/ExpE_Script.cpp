@@ -1,5 +1,7 @@
 #include "export/ExpE_Script.h"
 
+#include "export/ExpE_Mod.h"
+
 #include "infrastructure/Connexion_mod.h"
 #include "infrastructure/Gen_UtilB.h"
 #include "platform/db/dataset.h"
@@ -13,12 +15,6 @@ namespace varen {
 TDM_Script* DM_Script = nullptr;
 
 namespace {
-
-QString premiereLigne(const QString& message)
-{
-    const qsizetype fin = message.indexOf(u'\n');
-    return fin < 0 ? message : message.left(fin);
-}
 
 void afficher(const QString& texte)
 {
@@ -107,17 +103,8 @@ void TDM_Script::etape1()
         ArretConnexion = true;
         return;
     }
-    try {
-        IBScript_MCH_NORM_N.execute();
-    } catch (const EIBInterBaseError& e) {
-        afficher(QStringLiteral("Erreur d'Execution Script N° ") + premiereLigne(e.message()) + QStringLiteral("\nLigne : ")
-                 + QString::number(IBScript_MCH_NORM_N.errorLine()) + u' ' + IBScript_MCH_NORM_N.errorStatement());
+    if (!executerScriptAffiche(IBScript_MCH_NORM_N))
         ArretConnexion = true;
-    } catch (const Exception& e) {
-        afficher(QStringLiteral("Erreur d'Analyse Script N° ") + premiereLigne(e.message()) + QStringLiteral("\nLigne : ")
-                 + QString::number(IBScript_MCH_NORM_N.errorLine()) + u' ' + IBScript_MCH_NORM_N.errorStatement());
-        ArretConnexion = true;
-    }
 }
 
 }  // namespace varen
