@@ -11,19 +11,20 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
            "leak:libLegacy_Auth.so\n"
            "leak:libtommath.so\n"
            "leak:gconv\n"
-           "leak:libfontconfig\n"
-           // Held only in thread-local storage, which one test program does not scan
-           // (VAREN_LSAN_SANS_TLS, see tests/CMakeLists.txt).
-           "leak:libglib-2.0.so\n"
-           "leak:_dl_map_object_deps\n";
+           "leak:libfontconfig\n";
+}
+
+// The runtime of this compiler takes some blocks of thread-local storage that libraries
+// loaded at run time (Firebird's engine) allocate for an older C library's layout and
+// records a bogus range for them: the leak checker then crashes at exit ("Tracer caught
+// signal 11") after every test passed. Not tracking those blocks avoids it.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
 }
 
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options()
 {
-#ifdef VAREN_LSAN_SANS_TLS
-    return "print_suppressions=0:use_tls=0";
-#else
-    return "print_suppressions=0";
-#endif
+    return "print_suppressions=0:intercept_tls_get_addr=0";
 }
 #endif
