@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #ifndef VAREN_BENCH_CACHE_DIR
@@ -34,6 +35,12 @@ BenchDatabase cachedDemoDatabase(int weighings)
             QFile::remove(building);  // another process finished first
     }
     return {path, today.addDays(1 - options.days), today, weighings};
+}
+
+QString processFolder()
+{
+    static QTemporaryDir dir;
+    return dir.path();
 }
 
 }  // namespace varen::bench

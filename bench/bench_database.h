@@ -18,4 +18,9 @@ struct BenchDatabase {
 // processes ask at once: each builds under a private name and the first rename wins.
 BenchDatabase cachedDemoDatabase(int weighings = 100000);
 
+// A private folder for the copies a benchmark works on that lives as long as the
+// process: the objects using it are kept to the end, and the folder (a copy of the
+// large database) is removed at exit instead of piling up in the temporary folder.
+QString processFolder();
+
 }  // namespace varen::bench

@@ -16,7 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -69,7 +69,7 @@ long debutMesure()
 // module on it as an entry point opens it, and the two definitions: DETAIL as
 // TDM::CreeTable makes it, and SCRIPTS, the same lines with scripts on ten of them.
 struct Site {
-    QTemporaryDir dir;
+    QDir dir{varen::bench::processFolder()};
     QString base, sortie, dateDeb, dateFin;
 
     Site()

@@ -9,7 +9,7 @@
 #include "platform/db/dataset.h"
 
 #include <QFile>
-#include <QTemporaryDir>
+#include <QDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -30,7 +30,7 @@ void libere(VarenChar* c)
 // A private copy of the cached database registered as the one the libraries open, the
 // built-in definition installed, and a weighing of yesterday to ask the line of.
 struct Poste {
-    QTemporaryDir dir;
+    QDir dir{varen::bench::processFolder()};
     void* bibliotheque = nullptr;
     FnLigne ligne = nullptr;
     int bon = 0, tuerie = 0;
