@@ -2,6 +2,8 @@
 
 #include "platform/db/dataset.h"
 
+#include <algorithm>
+
 namespace varen {
 
 namespace {
@@ -20,6 +22,17 @@ QString cle(const QString& table, const QString& champ)
 {
     return table + QChar(0) + champ;
 }
+// The text without its leading and trailing blanks, as the server's TRIM takes them off
+// (tabs and line breaks stay).
+QString sansBlancs(const QString& t)
+{
+    qsizetype debut = 0, fin = t.size();
+    while (debut < fin && t[debut] == u' ')
+        ++debut;
+    while (fin > debut && t[fin - 1] == u' ')
+        --fin;
+    return t.mid(debut, fin - debut);
+}
 }  // namespace
 
 ExpLigne ExpLigne::lire(db::DataSet& d)
@@ -32,7 +45,7 @@ ExpLigne ExpLigne::lire(db::DataSet& d)
     l.exporte = texte(d, "EXPD_EXPORT");
     l.format = texte(d, "EXPD_FORMAT");
     l.masque = texte(d, "EXPD_MASQUE");
-    l.critere = texte(d, "EXPD_CRITERE");
+    l.critere = d.fieldByName(QStringLiteral("EXPD_CRITERE")).asString();
     l.expression = texte(d, "EXPD_EXPRESSION");
     l.tri = entier(d, "EXPD_TRI");
     l.debut = entier(d, "EXPD_DEBUT", &l.debutNul);
@@ -44,11 +57,19 @@ void ExpDefinition::indexer()
 {
     parChamp_.clear();
     exportees.clear();
+    criteres.clear();
+    tris.clear();
     for (int i = 0; i < int(lignes.size()); ++i) {
         const ExpLigne& l = lignes[size_t(i)];
         if (l.position >= 1 && l.exporte == QLatin1String("O"))
             exportees.push_back(i);
+        if (!sansBlancs(l.critere).isEmpty())
+            criteres.push_back(i);
+        if (l.tri >= 1)
+            tris.push_back(i);
     }
+    std::stable_sort(tris.begin(), tris.end(),
+                     [this](int a, int b) { return lignes[size_t(a)].tri < lignes[size_t(b)].tri; });
     // Walking back, the first line by position is the one that stays.
     for (int i = int(lignes.size()) - 1; i >= 0; --i)
         parChamp_[cle(lignes[size_t(i)].table, lignes[size_t(i)].champ)] = i;

@@ -131,9 +131,9 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
         tri = t;
         texte();
     };
-    requete.ConstruitRequete(NFic, filtres.lignes());
     ExecutionEnCours execution{dm};
     execution.debut(NFic);
+    requete.ConstruitRequete(NFic, filtres.lignes());
 
     // The run's per-row look-ups read one row of tables: they keep no row and leave the
     // transaction as it was, so that an evaluation that ran no statement has nothing to

@@ -764,7 +764,7 @@ QString TDM::traitementDws(const QString& chaineInitale, int NoBon, int noTuerie
 
 // ---- per-run definition ----
 
-void TDM::debutExecution(const QString& NFic)
+ExpDefinition TDM::lireDefinition(const QString& NFic)
 {
     ExpDefinition def;
     def.nomFic = NFic;
@@ -775,7 +775,12 @@ void TDM::debutExecution(const QString& NFic)
         def.lignes.push_back(ExpLigne::lire(IBQ_LireDefinition));
     IBQ_LireDefinition.close();
     def.indexer();
-    definition_ = std::move(def);
+    return def;
+}
+
+void TDM::debutExecution(const QString& NFic)
+{
+    definition_ = lireDefinition(NFic);
 }
 
 void TDM::finExecution()

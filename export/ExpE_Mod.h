@@ -93,13 +93,15 @@ public:
     static void setScriptEvaluator(ScriptEvaluator evaluator);
     static bool hasScriptEvaluator();
 
-    // Reads the lines of NFic once for a run, so that RechFormat, RechMasque and
-    // RechExpression on NFic answer from memory with the same results until
-    // finExecution. The run calls it after building its query.
+    // Reads the lines of NFic once for a run, so that the query builder and RechFormat,
+    // RechMasque and RechExpression on NFic answer from memory with the same results until
+    // finExecution. The run calls it before building its query.
     void debutExecution(const QString& NFic);
     void finExecution();
     // The lines read for the run, null outside a run.
     const ExpDefinition* definitionEnCours() const { return definition_ ? &*definition_ : nullptr; }
+    // Every line of NFic by position, read now.
+    ExpDefinition lireDefinition(const QString& NFic);
 
     // Inspection lists and DSD numbers of the row the export query stands on.
     void RechAnte(db::DataSet& Source, QString& CodeA, QString& LibA);

@@ -94,23 +94,16 @@ void TRequeteExport::ConstruitRequete(const QString& NFic, const QStringList& fi
     db::Query& req = dm_.IBQ_ExpReq;
     req.close();
     req.sql().clear();
-    db::Query& p = dm_.IBQ_ExpParam;
-    p.close();
-    p.paramByName(QStringLiteral("PNOMFIC")).setAsString(NFic);
-    p.open();
-    if (p.eof()) {
-        p.close();
+    // The run's lines when it has read them (the columns, criteria and sort then come from
+    // one reading, made before any fixed field's script rolls the transaction back).
+    ExpDefinition lue;
+    const ExpDefinition& def = definition(NFic, lue);
+    if (def.exportees.empty())
         return;
-    }
-    // Read every line before any script runs: each evaluation rolls the transaction
-    // back with retain, which must not cut the list short.
-    std::vector<ExpLigne> lignes;
-    for (; !p.eof(); p.next())
-        lignes.push_back(ExpLigne::lire(p));
-    p.close();
     QStringList& s = req.sql();
     s << QStringLiteral("SELECT PESEE.NO_BON,PESEE.NO_TUERIE,PESEE.NO_PESEE,");
-    for (const ExpLigne& l : lignes) {
+    for (int i : def.exportees) {
+        const ExpLigne& l = def.lignes[size_t(i)];
         if (estListe(l.table)) {
             s << QStringLiteral("'' ") + l.table + u',';
         } else if (l.champ == QLatin1String("CHAMP_FIXE")) {
@@ -135,42 +128,55 @@ void TRequeteExport::ConstruitRequete(const QString& NFic, const QStringList& fi
     s << QString();
     s << dm_.IBQ_Inner.sql();
     s << filtres;
-    QStringList criteres;
-    CriteresExport(NFic, criteres);
-    s << criteres;
+    s << criteres(def);
     s << QString();
-    s << TriExport(NFic);
+    s << tri(def);
     if (dm_.Debug)
         platform::dialogs().message(req.sqlText());
 }
 
+const ExpDefinition& TRequeteExport::definition(const QString& NFic, ExpDefinition& lue)
+{
+    const ExpDefinition* enCours = dm_.definitionEnCours();
+    if (enCours && enCours->nomFic == NFic)
+        return *enCours;
+    lue = dm_.lireDefinition(NFic);
+    return lue;
+}
+
 void TRequeteExport::CriteresExport(const QString& NFic, QStringList& liste)
 {
-    liste.clear();
-    db::Query& q = dm_.IBQ_Criteres;
-    q.close();
-    q.paramByName(QStringLiteral("PNOMFIC")).setAsString(NFic);
-    q.open();
-    for (; !q.eof(); q.next())
-        liste << QStringLiteral("AND ") + q.field(0).asString().trimmed() + u'.' + q.field(1).asString().trimmed()
-                     + u' ' + q.field(2).asString();
-    q.close();
+    ExpDefinition lue;
+    liste = criteres(definition(NFic, lue));
+}
+
+QStringList TRequeteExport::criteres(const ExpDefinition& def)
+{
+    QStringList liste;
+    for (int i : def.criteres) {
+        const ExpLigne& l = def.lignes[size_t(i)];
+        liste << QStringLiteral("AND ") + l.table + u'.' + l.champ + u' ' + l.critere;
+    }
+    return liste;
 }
 
 QString TRequeteExport::TriExport(const QString& NFic)
 {
-    db::Query& q = dm_.IBQ_Tri;
-    q.close();
-    q.paramByName(QStringLiteral("PNOMFIC")).setAsString(NFic);
-    q.open();
+    ExpDefinition lue;
+    return tri(definition(NFic, lue));
+}
+
+QString TRequeteExport::tri(const ExpDefinition& def)
+{
     QString clause;
-    if (!q.eof() || ModeLot)
+    if (!def.tris.empty() || ModeLot)
         clause = QStringLiteral("ORDER BY ");
     if (ModeLot)
         clause += QStringLiteral("PESEE.NO_BON,PESEE.NO_TUERIE,");
-    for (; !q.eof(); q.next())
-        clause += q.field(0).asString().trimmed() + u'.' + q.field(1).asString().trimmed() + u',';
-    q.close();
+    for (int i : def.tris) {
+        const ExpLigne& l = def.lignes[size_t(i)];
+        clause += l.table + u'.' + l.champ + u',';
+    }
     if (!clause.isEmpty()) {
         clause.chop(1);
         if (afficheTri)

@@ -9,6 +9,7 @@
 namespace varen {
 
 class TDM;
+struct ExpDefinition;
 
 // The fixed FROM clause followed by the date condition (PDATEDEB, PDATEFIN); the
 // reference definition's query leaves EXP_SPECIF out.
@@ -38,6 +39,11 @@ public:
     std::function<void(const QString&)> afficheTri;
 
 private:
+    // The lines of NFic: the run's own reading, or lue filled now.
+    const ExpDefinition& definition(const QString& NFic, ExpDefinition& lue);
+    QStringList criteres(const ExpDefinition& def);
+    QString tri(const ExpDefinition& def);
+
     TDM& dm_;
 };
 

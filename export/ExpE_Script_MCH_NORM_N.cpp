@@ -3,7 +3,10 @@
 // the SQL literals holding expressions are double-quoted (dialect 1) so the expressions
 // keep their own single quotes readable. An expression reads the weighing again only
 // where the column's own text would not do (a mask may have cut it, or another column
-// is needed): the D and F formats and an unmasked column give the whole value.
+// is needed): the D and F formats and an unmasked column give the whole value. Joins
+// start from the weighing's key and are written LEFT so that the server keeps their
+// order instead of searching one (the lesion's condition drops the rows without one):
+// the market line prepares each statement on a new connection.
 #include "export/ExpE_Script.h"
 
 namespace varen {
@@ -126,12 +129,12 @@ VALUES ('MCH_NORM_N', 61, 'PESEE', 'TARE', 'Tare', 'O', 'F', NULL, 5,
 INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT, EXPD_FORMAT, EXPD_MASQUE, EXPD_LONGUEUR, EXPD_EXPRESSION)
 VALUES ('MCH_NORM_N', 66, 'PESEE', 'NO_PESEE', 'Douve', 'O', 'A', NULL, 5,
 "var q := TQuery.Create('SELECT LE.LESI_OF FROM PESEE P'
-  + ' JOIN BONENTRE B ON B.NO_BON = P.NO_BON'
-  + ' JOIN LOTENTRE L ON L.NO_BON = P.NO_BON AND L.NO_TUERIE = P.NO_TUERIE'
-  + ' JOIN ARTICLES A ON A.CODE = L.ARTICLE'
-  + ' JOIN CARCASSE_LESIONS C ON C.ESPECE_CODE = A.FAMILLE AND C.ENTREE_DATE = B.DATEENTREE'
+  + ' LEFT JOIN BONENTRE B ON B.NO_BON = P.NO_BON'
+  + ' LEFT JOIN LOTENTRE L ON L.NO_BON = P.NO_BON AND L.NO_TUERIE = P.NO_TUERIE'
+  + ' LEFT JOIN ARTICLES A ON A.CODE = L.ARTICLE'
+  + ' LEFT JOIN CARCASSE_LESIONS C ON C.ESPECE_CODE = A.FAMILLE AND C.ENTREE_DATE = B.DATEENTREE'
   + ' AND C.ENTREE_TUERIE = P.NO_TUERIE AND C.ANIM_PAYS = L.PAYS_NAISSANCE AND C.ANIM_NO_IDENT = P.NO_IDF'
-  + ' JOIN LESION LE ON LE.LESICODE = C.LESI_CODE'
+  + ' LEFT JOIN LESION LE ON LE.LESICODE = C.LESI_CODE'
   + ' WHERE P.NO_BON = :B AND P.NO_TUERIE = :T AND P.NO_PESEE = :P AND LE.LESI_OF LIKE ''%DOUVE'''
   + ' ORDER BY LE.LESI_OF');
 q.setParam('B', NoBon); q.setParam('T', NoTuerie); q.setParam('P', NoPesee);

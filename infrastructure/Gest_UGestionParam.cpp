@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <iterator>
 
 namespace varen {
@@ -50,14 +51,17 @@ void executer(const QString& sql)
     q.execSql();
 }
 
-bool ligneModeExiste()
+// The mode of the mode row, none without the row.
+std::optional<QString> lireLigneMode()
 {
     db::Query q(&FConnexion_mod->IBDatabase1, &FConnexion_mod->IBTransaction1);
     q.sql() << QLatin1String(kLigneMode);
     q.open();
-    const bool existe = !q.isEmpty();
+    std::optional<QString> mode;
+    if (!q.isEmpty())
+        mode = q.fieldByName(QStringLiteral("LICEENRG")).asString();
     q.close();
-    return existe;
+    return mode;
 }
 
 // "Varen.ini" -> "VAREN"; a folder given with the name stays as it is for the file.
@@ -83,15 +87,19 @@ TGestionParam::TGestionParam(const QString& nomFichier_, const QString& tableIni
     if (EstModeDegrade()) {
         mode = QStringLiteral("N");
     } else {
-        creerTablesIni();
+        const std::optional<QString> ligneMode = creerTablesIni();
         try {
-            db::Query q(&FConnexion_mod->IBDatabase1, &FConnexion_mod->IBTransaction1);
-            q.sql() << QLatin1String(kLigneMode);
-            q.open();
-            if (q.isEmpty())
-                throw EDatabaseError(QStringLiteral("LICENCE : ligne 1 absente"));
-            mode = q.fieldByName(QStringLiteral("LICEENRG")).asString();
-            q.close();
+            if (ligneMode) {
+                mode = *ligneMode;
+            } else {
+                db::Query q(&FConnexion_mod->IBDatabase1, &FConnexion_mod->IBTransaction1);
+                q.sql() << QLatin1String(kLigneMode);
+                q.open();
+                if (q.isEmpty())
+                    throw EDatabaseError(QStringLiteral("LICENCE : ligne 1 absente"));
+                mode = q.fieldByName(QStringLiteral("LICEENRG")).asString();
+                q.close();
+            }
             if (mode.isEmpty())
                 throw EDatabaseError(QStringLiteral("LICENCE : mode vide"));
         } catch (const Exception&) {
@@ -231,8 +239,9 @@ bool TGestionParam::champExiste(const QString& table, const QString& column)
     return existe;
 }
 
-void TGestionParam::creerTablesIni()
+std::optional<QString> TGestionParam::creerTablesIni()
 {
+    std::optional<QString> ligneMode;
     struct Etape {
         std::function<bool()> aFaire;
         std::function<void()> faire;
@@ -254,10 +263,14 @@ void TGestionParam::creerTablesIni()
         {[this] { return !champExiste(QStringLiteral("INI_CONFIG_TMP"), QStringLiteral("FLAG_MODIF")); },
          [] { executer(QStringLiteral("ALTER TABLE INI_CONFIG_TMP") + QStringLiteral(" ADD FLAG_MODIF VARCHAR(1);")); },
          "Erreur GestionIni, creation champs FLAG_MODIF dans table INI_CONFIG_TMP : "},
-        {[] { return !ligneModeExiste(); },
-         [] {
+        {[&ligneMode] {
+             ligneMode = lireLigneMode();
+             return !ligneMode;
+         },
+         [&ligneMode] {
              executer(QStringLiteral(
                  "INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (1,'MODE_GESTION_INI', 'N');"));
+             ligneMode = QStringLiteral("N");
          },
          "Erreur GestionIni, activation dans table licence : "},
     };
@@ -280,7 +293,7 @@ void TGestionParam::creerTablesIni()
             }
         } catch (const Exception& e) {
             platform::dialogs().message(QString::fromUtf8(etapes[i].message) + e.message());
-            return;
+            return std::nullopt;
         }
     }
     // Tables created just now are not remembered: the caller may still roll them back.
@@ -288,6 +301,7 @@ void TGestionParam::creerTablesIni()
         baseVue = &base;
         connexionVue = base.connectionSerial();
     }
+    return ligneMode;
 }
 
 }  // namespace varen

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace varen {
 
@@ -54,7 +55,8 @@ public:
     const QString& fichier() const { return nomFichier; }
 
 private:
-    void creerTablesIni();
+    // The mode found in (or just written to) the mode row; none when a step failed.
+    std::optional<QString> creerTablesIni();
     bool tableExiste(const QString& name);
     bool champExiste(const QString& table, const QString& column);
 

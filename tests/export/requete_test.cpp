@@ -139,6 +139,23 @@ TEST_F(RequeteTest, LotModePutsTheLotKeyFirstEvenWithoutSortLines)
     EXPECT_EQ(r.TriExport("E"), "ORDER BY PESEE.NO_BON,PESEE.NO_TUERIE,PESEE.NO_BON,PESEE.NO_TUERIE");
 }
 
+// Lines of equal rank sort by position; a criterion of blanks only is none, another is
+// written as stored, after the line's table and column.
+TEST_F(RequeteTest, SortTiesFollowThePositionAndBlankCriteriaAreNone)
+{
+    ouvrir();
+    ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "NO_BON", .tri = 2, .critere = "   "});
+    ajoute({.nomFic = "E", .position = 2, .table = "PESEE", .champ = "SEXE", .tri = 1, .critere = "  = 'F'"});
+    ajoute({.nomFic = "E", .position = 3, .table = "PESEE", .champ = "NO_TUERIE", .tri = 2});
+    ajoute({.nomFic = "E", .position = 4, .table = "PESEE", .champ = "TARE", .exporte = "N", .tri = 0,
+            .critere = ">= 0"});
+    TRequeteExport r(*dm);
+    EXPECT_EQ(r.TriExport("E"), "ORDER BY PESEE.SEXE,PESEE.NO_BON,PESEE.NO_TUERIE");
+    QStringList criteres;
+    r.CriteresExport("E", criteres);
+    EXPECT_EQ(criteres, (QStringList{"AND PESEE.SEXE   = 'F'", "AND PESEE.TARE >= 0"}));
+}
+
 TEST_F(RequeteTest, FixedFieldIsComputedOnceWithQuotesDoubledAndErrorsEmpty)
 {
     ouvrir();
