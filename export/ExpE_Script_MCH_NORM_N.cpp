@@ -2,8 +2,8 @@
 // fourteen fixed-width fields of the normalised market line. Statements end with ";";
 // the SQL literals holding expressions are double-quoted (dialect 1) so the expressions
 // keep their own single quotes readable. An expression reads the weighing again only
-// where the column's own text would not do (a mask may have cut it, or another column
-// is needed): the D and F formats and an unmasked column give the whole value. Joins
+// where another column is needed; otherwise it reads the column's text as the format and
+// mask left it (an empty quantity or cold weight, not weighed yet, reads as 0). Joins
 // start from the weighing's key and are written LEFT so that the server keeps their
 // order instead of searching one (the lesion's condition drops the rows without one):
 // the market line prepares each statement on a new connection.
@@ -62,13 +62,7 @@ q.Free;");
 
 INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT, EXPD_FORMAT, EXPD_MASQUE, EXPD_LONGUEUR, EXPD_EXPRESSION)
 VALUES ('MCH_NORM_N', 26, 'PESEE', 'NOMBRE', 'Qte', 'O', 'A', 'cadre', 4,
-"var q := TQuery.Create('SELECT NOMBRE FROM PESEE WHERE NO_BON = :B AND NO_TUERIE = :T AND NO_PESEE = :P');
-q.setParam('B', NoBon); q.setParam('T', NoTuerie); q.setParam('P', NoPesee);
-q.First;
-Resultat := '';
-if not q.eof then
-  Resultat := cadre(stringReplace(formatfloat('0.0', q.getFloatByname('NOMBRE')), ',', '.'), ' ', -4);
-q.Free;");
+"Resultat := cadre(stringReplace(formatfloat('0.0', strtofloatdef(ValeurInit, 0)), ',', '.'), ' ', -4);");
 
 INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT, EXPD_FORMAT, EXPD_MASQUE, EXPD_LONGUEUR, EXPD_EXPRESSION)
 VALUES ('MCH_NORM_N', 31, 'PESEE', 'GRAS2', 'PC Brut', 'O', 'A', 'cadre', 8,
@@ -88,13 +82,7 @@ q.Free;");
 
 INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT, EXPD_FORMAT, EXPD_MASQUE, EXPD_LONGUEUR, EXPD_EXPRESSION)
 VALUES ('MCH_NORM_N', 36, 'PESEE', 'POIDS_FROID', 'PFroid', 'O', 'A', 'cadre', 7,
-"var q := TQuery.Create('SELECT POIDS_FROID FROM PESEE WHERE NO_BON = :B AND NO_TUERIE = :T AND NO_PESEE = :P');
-q.setParam('B', NoBon); q.setParam('T', NoTuerie); q.setParam('P', NoPesee);
-q.First;
-Resultat := '';
-if not q.eof then
-  Resultat := cadre(stringReplace(formatfloat('0.00', q.getFloatByname('POIDS_FROID')), ',', '.'), ' ', -7);
-q.Free;");
+"Resultat := cadre(stringReplace(formatfloat('0.00', strtofloatdef(ValeurInit, 0)), ',', '.'), ' ', -7);");
 
 INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT, EXPD_FORMAT, EXPD_MASQUE, EXPD_LONGUEUR, EXPD_EXPRESSION)
 VALUES ('MCH_NORM_N', 41, 'PESEE', 'HEURE', 'Heure', 'O', 'A', NULL, 8,

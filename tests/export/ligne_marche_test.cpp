@@ -221,6 +221,12 @@ TEST_F(LigneMarcheTest, ValuesOfTheFourteenFields)
     const QString l = ligne(b);
     EXPECT_EQ(champ(l, 5), "150.13  ");
     EXPECT_EQ(champ(l, 8), "61,5  ") << "the lean meat replaces the classification";
+
+    // At the scale the carcass has no cold weight yet.
+    modifier(b, "POIDS_FROID = NULL, NOMBRE = NULL", aujourdhui);
+    const QString sansFroid = ligne(b);
+    EXPECT_EQ(champ(sansFroid, 4), "0.0 ");
+    EXPECT_EQ(champ(sansFroid, 6), "0.00   ");
 }
 
 TEST_F(LigneMarcheTest, IdentificationByFamily)
