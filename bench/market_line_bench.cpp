@@ -12,6 +12,7 @@
 #include <QDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -123,5 +124,35 @@ void BM_MarketLine_ExpLigne(benchmark::State& state)
     state.counters["chars"] = double(longueur);
 }
 BENCHMARK(BM_MarketLine_ExpLigne)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The two, one after the other in every iteration, so that both see the same state of a
+// machine whose speed drifts: "ratio" is the calls' total time over the cycles'.
+void BM_MarketLine_RatioSideBySide(benchmark::State& state)
+{
+    Poste& p = poste();
+    if (p.entete.isEmpty()) {
+        state.SkipWithError("the built-in definition could not be installed");
+        return;
+    }
+    using Horloge = std::chrono::steady_clock;
+    Horloge::duration cycles{}, appels{};
+    for (auto _ : state) {
+        const auto t0 = Horloge::now();
+        varen::TFConnexion_mod::Create();
+        varen::LibereConnexion();
+        const auto t1 = Horloge::now();
+        VarenChar* r = nullptr;
+        p.ligne(&r, p.bon, p.tuerie, p.pesee);
+        libere(r);
+        const auto t2 = Horloge::now();
+        cycles += t1 - t0;
+        appels += t2 - t1;
+    }
+    const double n = double(state.iterations());
+    state.counters["cycle_ms"] = std::chrono::duration<double, std::milli>(cycles).count() / n;
+    state.counters["call_ms"] = std::chrono::duration<double, std::milli>(appels).count() / n;
+    state.counters["ratio"] = double(appels.count()) / double(cycles.count());
+}
+BENCHMARK(BM_MarketLine_RatioSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
