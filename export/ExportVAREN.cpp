@@ -89,7 +89,6 @@ QString teardown(bool terminer = true)
         delete FConnexion_mod;  // only when LibereConnexion failed before freeing it
         FConnexion_mod = nullptr;
     });
-    etape([] { viderCacheScripts(); });
     ModeLot = false;
     return erreur;
 }

@@ -28,8 +28,9 @@ const script::Engine& moteur()
     return engine;
 }
 
-// The compiled programs of the current library call. An export evaluates the same few
-// texts for every row; the bound only matters to an editor session that tries many.
+// The compiled programs. An export evaluates the same few texts for every row and the
+// market lines for every weighing; the bound only matters to an editor session or a
+// host that tries many.
 struct Cache {
     std::mutex garde;
     QHash<QString, std::shared_ptr<const script::CompileResult>> programmes;

@@ -5,9 +5,10 @@
 // (ODBC) connection of the scripts and the Firebird database they use. traitementDws
 // is the one routine through which the rest of the system runs an expression.
 //
-// The compiled form of each program text is kept for the rest of the library call
-// (viderCacheScripts at the end of every entry point, and FinalizeDws): each
-// evaluation still gets fresh variables, a fresh host and the final rollback.
+// The compiled form of each program text is kept until FinalizeDws (at most 1,024 texts):
+// the host asks for a market line per weighing all day with the same few programs, and
+// a compiled program depends on its text alone. Each evaluation still gets fresh
+// variables, a fresh host and the final rollback.
 #include "scripting/engine/engine.h"
 
 #include <QString>
@@ -83,13 +84,13 @@ extern TFP* FPCourant;
 // (the command line's evaluation). An empty function removes the provider.
 void setFournisseurBase(std::function<db::Database*()> fournisseur);
 
-// Forgets the compiled programs; the library entry points call it when they end.
+// Forgets the compiled programs.
 void viderCacheScripts();
 // What FinalizeDws does for the scripts: the engine keeps no thread, so only the
 // compiled programs go. A second call does nothing more.
 void finaliserScripts();
 
-// The compiler's answer for a program text, compiled once per library call.
+// The compiler's answer for a program text, compiled once until the programs are forgotten.
 std::shared_ptr<const script::CompileResult> programmeCompile(const QString& texte);
 
 // The host of the run that is calling a library function; a run without one is an

@@ -97,13 +97,13 @@ TEST_F(HostEvaluation, EachEvaluationStartsFresh)
     EXPECT_EQ(FPCourant, nullptr);
 }
 
-TEST_F(HostEvaluation, AProgramTextIsCompiledOncePerLibraryCall)
+TEST_F(HostEvaluation, AProgramTextIsCompiledOnceUntilForgotten)
 {
     const QString texte = QStringLiteral("Resultat := ValeurInit + '!';");
     const auto premier = programmeCompile(texte);
     EXPECT_EQ(evaluer(texte, QStringLiteral("a")).valeur, "a!");
     EXPECT_EQ(programmeCompile(texte), premier);
-    viderCacheScripts();  // the end of the entry point
+    viderCacheScripts();
     EXPECT_NE(programmeCompile(texte), premier);
     // Refused texts are remembered with their messages as well.
     const auto refuse = programmeCompile(QStringLiteral("Resultat := ;"));
