@@ -228,7 +228,11 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
         }
         if (!saute) {
             if (modeChaine) {
+                // One weighing, one line: a joined table with two matching rows (a breed
+                // code known in two families) repeats the weighing, and the host would
+                // print both lines run together.
                 resultat += ligne;
+                break;
             } else {
                 fichier->writeLine(ligne);
                 ++lignesEcrites;

@@ -229,6 +229,29 @@ TEST_F(LigneMarcheTest, ValuesOfTheFourteenFields)
     EXPECT_EQ(champ(sansFroid, 6), "0.00   ");
 }
 
+// A weighing the query returns twice (a sire's breed code known in two families) still
+// gives one line.
+TEST_F(LigneMarcheTest, OneLineWhenAJoinRepeatsTheWeighing)
+{
+    ASSERT_EQ(entete(), kEnteteN);
+    const Pesee b = pesees["B"];
+    modifier(b, QString(), aujourdhui);
+    const QString seule = ligne(b);
+    ASSERT_FALSE(seule.isEmpty());
+    avecBase([&] {
+        exec("INSERT INTO RACES (CODE, FAMILLE, LIBELLE) VALUES ('ZZ', 'B', 'Une')");
+        exec("INSERT INTO RACES (CODE, FAMILLE, LIBELLE) VALUES ('ZZ', 'O', 'Autre')");
+        exec(QStringLiteral("UPDATE DAB SET RACE_PERE = 'ZZ' WHERE NO_BON = %1 AND NO_TUERIE = %2")
+                 .arg(b.bon)
+                 .arg(b.tuerie));
+        exec(QStringLiteral("INSERT INTO DAB (NO_BON, NO_TUERIE, RACE_PERE) SELECT %1, %2, 'ZZ' FROM RDB$DATABASE"
+                            " WHERE NOT EXISTS (SELECT 1 FROM DAB WHERE NO_BON = %1 AND NO_TUERIE = %2)")
+                 .arg(b.bon)
+                 .arg(b.tuerie));
+    });
+    EXPECT_EQ(ligne(b), seule);
+}
+
 TEST_F(LigneMarcheTest, IdentificationByFamily)
 {
     ASSERT_EQ(entete(), kEnteteN);

@@ -116,11 +116,21 @@ TEST_F(QtDialogsTest, BrowsePutsTheChosenFileInTheEditBox) {
     const QString file = dir.filePath(QStringLiteral("VAREN.FDB"));
     QFile(file).open(QIODevice::WriteOnly);
     whenShown<QDialog>([&](QDialog* prompt) {
-        whenShown<QFileDialog>([&](QFileDialog* chooser) {
+        // The file dialog reads the folder in a thread of its own: on a loaded machine a
+        // first accept can come before it knows the file and is ignored, so the choice
+        // is made again until the dialog closes.
+        QTimer choix;
+        choix.setInterval(10);
+        QObject::connect(&choix, &QTimer::timeout, [&] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!chooser || !chooser->isVisible())
+                return;
             chooser->selectFile(file);
-            static_cast<QDialog*>(chooser)->accept();  // QFileDialog hides it
+            static_cast<QDialog*>(chooser)->accept();  // protected in QFileDialog
         });
+        choix.start();
         child(prompt, "browse")->click();  // returns once the file dialog is gone
+        choix.stop();
         EXPECT_EQ(child<QLineEdit>(prompt, "value")->text(), file);
         child(prompt, "accept")->click();
     });
