@@ -133,6 +133,7 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
     };
     ExecutionEnCours execution{dm};
     execution.debut(NFic);
+    requete.seulesJointuresUtiles = modeChaine;
     requete.ConstruitRequete(NFic, filtres.lignes());
 
     // The run's per-row look-ups read one row of tables: they keep no row and leave the

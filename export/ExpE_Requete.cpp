@@ -5,6 +5,9 @@
 #include "export/ExpE_Mod.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QSet>
+#include <vector>
+
 namespace varen {
 
 QStringList clauseFrom(bool avecExpSpecif)
@@ -52,6 +55,59 @@ QStringList clauseFrom(bool avecExpSpecif)
                             " AND EXP_SPECIF.NO_PESEE = PESEE.NO_PESEE");
     l << QStringLiteral("WHERE PESEE.DATEPESEE >= :PDATEDEB") << QStringLiteral("AND     PESEE.DATEPESEE <= :PDATEFIN");
     return l;
+}
+
+namespace {
+const QLatin1String kJointureExterne("LEFT OUTER JOIN ");
+
+// The identifiers of a text, upper-cased. Names inside literals count as well: they
+// only keep a join that could have gone.
+void noms(const QString& texte, QSet<QString>& ensemble)
+{
+    qsizetype i = 0;
+    const qsizetype n = texte.size();
+    while (i < n) {
+        const QChar c = texte[i];
+        if (c.isLetter() || c == u'_') {
+            qsizetype j = i + 1;
+            while (j < n && (texte[j].isLetterOrNumber() || texte[j] == u'_' || texte[j] == u'$'))
+                ++j;
+            ensemble.insert(texte.mid(i, j - i).toUpper());
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+}
+}  // namespace
+
+QStringList sansJointuresInutiles(const QStringList& lignes)
+{
+    QSet<QString> nommees;
+    for (const QString& l : lignes)
+        if (!l.startsWith(kJointureExterne))
+            noms(l, nommees);
+    // A join's condition names only tables joined before it: walking back, every table a
+    // kept join needs is known before its own join is met.
+    std::vector<bool> garde(size_t(lignes.size()), true);
+    for (qsizetype i = lignes.size() - 1; i >= 0; --i) {
+        const QString& l = lignes[i];
+        if (!l.startsWith(kJointureExterne))
+            continue;
+        const qsizetype fin = l.indexOf(u' ', kJointureExterne.size());
+        if (fin < 0)
+            continue;
+        const QString table = l.mid(kJointureExterne.size(), fin - kJointureExterne.size()).toUpper();
+        if (nommees.contains(table))
+            noms(l.mid(fin), nommees);
+        else
+            garde[size_t(i)] = false;
+    }
+    QStringList resultat;
+    for (qsizetype i = 0; i < lignes.size(); ++i)
+        if (garde[size_t(i)])
+            resultat << lignes[i];
+    return resultat;
 }
 
 QStringList FiltresExport::lignes() const
@@ -131,6 +187,8 @@ void TRequeteExport::ConstruitRequete(const QString& NFic, const QStringList& fi
     s << criteres(def);
     s << QString();
     s << tri(def);
+    if (seulesJointuresUtiles)
+        s = sansJointuresInutiles(s);
     if (dm_.Debug)
         platform::dialogs().message(req.sqlText());
 }

@@ -14,6 +14,10 @@ struct ExpDefinition;
 // The fixed FROM clause followed by the date condition (PDATEDEB, PDATEFIN); the
 // reference definition's query leaves EXP_SPECIF out.
 QStringList clauseFrom(bool avecExpSpecif);
+// The statement's lines without the LEFT joins of tables that no other part of the
+// statement names (a name met anywhere else keeps every join of that table, and a kept
+// join keeps the tables its condition names). Inner joins always stay.
+QStringList sansJointuresInutiles(const QStringList& lignes);
 
 // The host's filters, each a condition beginning with "AND "; values are SQL fragments
 // taken as received. String mode adds the weighing's key (PBON, PTUERIE, PPESEE).
@@ -34,6 +38,12 @@ public:
     void CriteresExport(const QString& NFic, QStringList& liste);
     // The sort clause, possibly empty; shown through afficheTri when not empty.
     QString TriExport(const QString& NFic);
+
+    // String mode: the statement serves the line of one weighing, of which the run keeps
+    // the first row, so the LEFT joins that nothing in it refers to (they can only repeat
+    // that row) are left out; preparing the whole FROM clause on each market-line call's
+    // new connection costs more than the rest of the call.
+    bool seulesJointuresUtiles = false;
 
     // Where the sort clause is shown (the run window's third label).
     std::function<void(const QString&)> afficheTri;

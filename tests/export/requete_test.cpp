@@ -156,6 +156,65 @@ TEST_F(RequeteTest, SortTiesFollowThePositionAndBlankCriteriaAreNone)
     EXPECT_EQ(criteres, (QStringList{"AND PESEE.SEXE   = 'F'", "AND PESEE.TARE >= 0"}));
 }
 
+// String mode keeps the inner joins and the LEFT joins something in the statement
+// names, with the joins their conditions need; the statement stays valid.
+TEST_F(RequeteTest, StringModeLeavesOutTheJoinsNothingNames)
+{
+    ouvrir({}, 30);
+    auto tables = [](const QStringList& s) {
+        QStringList t;
+        for (const QString& l : s)
+            if (l.startsWith("FROM ") || l.contains(" JOIN "))
+                t << l.section(' ', l.startsWith("FROM ") ? 1 : l.startsWith("INNER") ? 2 : 3,
+                               l.startsWith("FROM ") ? 1 : l.startsWith("INNER") ? 2 : 3);
+        return t;
+    };
+    const QStringList interieures = {"PESEE", "INFABAT", "BONENTRE", "LOTENTRE", "ARTICLES", "CATEGORIE", "USAGERS"};
+    struct Cas {
+        const char* quoi;
+        std::vector<Ligne> lignes;
+        QStringList filtres;
+        QStringList externes;
+    } cas[] = {
+        {"the weighing and its category", {{.table = "PESEE", .champ = "NO_IDF"}, {.table = "CATEGORIE", .champ = "CATEG"}},
+         {}, {}},
+        {"a sire's breed needs its slaughter details",
+         {{.table = "RACES", .champ = "LIBELLE"}}, {}, {"DAB", "RACES", "RACES", "RACES"}},
+        {"a criterion naming another table",
+         {{.table = "PESEE", .champ = "NO_IDF", .critere = "<> COALESCE(MOTIFS.LIBELLE, '-')"}}, {}, {"CONSIGNE", "MOTIFS"}},
+        {"a sort line and a host filter",
+         {{.table = "PESEE", .champ = "NO_IDF"}, {.table = "FOURNI", .champ = "NOM", .exporte = "N", .tri = 1}},
+         {"AND DAB.NO_IDF LIKE 'FR%'"}, {"FOURNI", "DAB"}},
+        {"a supplier's category needs the supplier",
+         {{.table = "CATEFOURNI", .champ = "LIBELLE"}}, {}, {"FOURNI", "CATEFOURNI"}},
+    };
+    for (const Cas& c : cas) {
+        exec("DELETE FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'E'");
+        int position = 0;
+        for (Ligne l : c.lignes) {
+            l.nomFic = "E";
+            l.position = ++position;
+            ajoute(l);
+        }
+        TRequeteExport r(*dm);
+        r.seulesJointuresUtiles = true;
+        r.ConstruitRequete("E", c.filtres + FiltresExport{.modeChaine = true}.lignes());
+        EXPECT_EQ(tables(dm->IBQ_ExpReq.sql()), interieures + c.externes) << c.quoi;
+        db::Query& q = dm->IBQ_ExpReq;
+        q.paramByName("PDATEDEB").setAsDateTime(platform::date() - 400);
+        q.paramByName("PDATEFIN").setAsDateTime(platform::date() + 1);
+        q.paramByName("PBON").setAsInteger(1);
+        q.paramByName("PTUERIE").setAsInteger(1);
+        q.paramByName("PPESEE").setAsString("1");
+        EXPECT_NO_THROW(q.open()) << c.quoi;
+        q.close();
+    }
+    // File mode keeps the whole clause.
+    TRequeteExport r(*dm);
+    r.ConstruitRequete("E", {});
+    EXPECT_EQ(tables(dm->IBQ_ExpReq.sql()).size(), 34);
+}
+
 TEST_F(RequeteTest, FixedFieldIsComputedOnceWithQuotesDoubledAndErrorsEmpty)
 {
     ouvrir();
