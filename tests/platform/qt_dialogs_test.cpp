@@ -116,15 +116,18 @@ TEST_F(QtDialogsTest, BrowsePutsTheChosenFileInTheEditBox) {
     const QString file = dir.filePath(QStringLiteral("VAREN.FDB"));
     QFile(file).open(QIODevice::WriteOnly);
     whenShown<QDialog>([&](QDialog* prompt) {
-        // The file dialog reads the folder in a thread of its own: on a loaded machine a
-        // first accept can come before it knows the file and is ignored, so the choice
-        // is made again until the dialog closes.
+        // selectFile writes the name into the dialog's name box only while that box has
+        // no focus, which it gets as soon as the window is active (at once on a loaded
+        // machine): the focus is taken away first, and the choice made again until the
+        // dialog closes.
         QTimer choix;
         choix.setInterval(10);
         QObject::connect(&choix, &QTimer::timeout, [&] {
             auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!chooser || !chooser->isVisible())
                 return;
+            if (QWidget* focus = chooser->focusWidget())
+                focus->clearFocus();
             chooser->selectFile(file);
             static_cast<QDialog*>(chooser)->accept();  // protected in QFileDialog
         });
