@@ -151,7 +151,7 @@ TEST_F(DefinitionCommandTest, DemoDefinitionFilesReadBackIdenticallyAndExport)
 {
     ouvrir({}, 30);
     libere();
-    for (const QString code : {QStringLiteral("DEMO_EXPORT"), QStringLiteral("DEMO_EXPORT_LOT")}) {
+    for (const QString& code : {QStringLiteral("DEMO_EXPORT"), QStringLiteral("DEMO_EXPORT_LOT")}) {
         const QString source = QStringLiteral(VAREN_DEMO_DIR "/") + code + QStringLiteral(".sql");
         ASSERT_EQ(lance({"import", source}), 0) << erreur.toStdString();
         const QString retour = dossier.path() + u'/' + code + QStringLiteral(".sql");

@@ -30,8 +30,9 @@ TEST_F(EntreeTest, WritesTheFileAndReturnsAnEmptyResult)
         EXPECT_EQ(appel(c.code, periode + c.options, fichier), "") << qPrintable(c.code + c.options);
         const QStringList l = lignes();
         EXPECT_EQ(l.size(), c.lignes) << qPrintable(c.code + c.options);
-        if (c.options.contains("ENTETE=O"))
+        if (c.options.contains("ENTETE=O")) {
             EXPECT_EQ(l.value(0), "NO_BON    ;NO_TUERIE ;NO_PESEE  ;");
+        }
     }
     ASSERT_GT(pesees, lots) << "the demonstration needs lots of several weighings";
 }
@@ -56,8 +57,9 @@ TEST_F(EntreeTest, FailuresComeBackAsText)
         const QString r = appel(c.code, c.sousParam, c.chemin);
         EXPECT_TRUE(r.startsWith(c.debut)) << qPrintable(c.code + " -> " + r);
         EXPECT_EQ(QFile::exists(fichier), c.fichierVide) << qPrintable(c.code);
-        if (c.fichierVide)
+        if (c.fichierVide) {
             EXPECT_EQ(QFileInfo(fichier).size(), 0);
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(dossier.path() + "/absent"));
 }

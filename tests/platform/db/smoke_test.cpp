@@ -11,8 +11,9 @@ TEST(DatabaseSmoke, CreatesQueriesAndDrops)
     test::TempDatabase t;
     EXPECT_EQ(t.db().databaseDialect(), 1);
     // The server run really goes through the server.
-    if (test::TempDatabase::onServer())
+    if (test::TempDatabase::onServer()) {
         EXPECT_TRUE(t.name().startsWith(qEnvironmentVariable("VAREN_TEST_SERVER") + ":")) << t.name().toStdString();
+    }
     db::Query q(&t.db());
     q.setSql("SELECT 1 AS ONE, 'abc' AS TXT FROM RDB$DATABASE");
     q.open();
