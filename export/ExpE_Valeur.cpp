@@ -4,7 +4,6 @@
 #include "export/ExpE_Mod.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
-#include "platform/regional/format_date_time.h"
 #include "platform/regional/number_text.h"
 
 #include <cstring>
@@ -30,22 +29,36 @@ bool estColonneSpeciale(const QString& nom)
     return nomsSpeciaux().contains(nom);
 }
 
+GenreFormat genreFormat(const QString& lettre)
+{
+    using G = GenreFormat;
+    return lettre == QLatin1String("D")   ? G::Date
+           : lettre == QLatin1String("?") ? G::Heure
+           : lettre == QLatin1String("F") ? G::Flottant
+           : lettre == QLatin1String("N") ? G::Entier
+           : lettre == QLatin1String("M") ? G::Brut
+                                          : G::Autre;
+}
+
 QString valeurSelonFormat(const QString& lettre, const db::Field& f, bool& masque)
 {
-    masque = true;
-    if (lettre == QLatin1String("D")) {
-        masque = false;
-        const QString d = platform::formatDateTime(QStringLiteral("dd/mm/yyyy"), f.asDateTime());
+    return valeurSelonGenre(genreFormat(lettre), f, masque);
+}
+
+QString valeurSelonGenre(GenreFormat genre, const db::Field& f, bool& masque)
+{
+    masque = genre != GenreFormat::Date && genre != GenreFormat::Brut;
+    switch (genre) {
+    case GenreFormat::Date: {
+        const QString d = texteDate(f.asDateTime());
         return d == QLatin1String("30/12/1899") ? QStringLiteral("00/00/0000") : d;
     }
-    if (lettre == QLatin1String("?"))
-        return platform::formatDateTime(QStringLiteral("hh:nn:ss"), f.asDateTime());
-    if (lettre == QLatin1String("F"))
-        return platform::floatToStr(f.asFloat());
-    if (lettre == QLatin1String("N"))
-        return platform::intToStr(f.asInteger());
-    if (lettre == QLatin1String("M"))
-        masque = false;
+    case GenreFormat::Heure: return texteHeure(f.asDateTime());
+    case GenreFormat::Flottant: return texteFlottant(f.asFloat());
+    case GenreFormat::Entier: return platform::intToStr(f.asInteger());
+    case GenreFormat::Brut:
+    case GenreFormat::Autre: break;
+    }
     return f.asString();
 }
 
@@ -155,22 +168,18 @@ FormateurValeur::Colonne& FormateurValeur::colonne(db::Field& f, Colonne& tampon
     c->speciale = int(nomsSpeciaux().indexOf(f.aliasName()));
     if (c->speciale < 0) {
         TDM::decoupe(f.origin(), c->table, c->champ);
-        c->lettre = dm_.RechFormat(nomFic_, c->table, c->champ);
-        c->aMasque = dm_.RechMasque(nomFic_, c->table, c->champ, c->Ft, c->Ms, c->Lg);
-        using G = Colonne::Genre;
-        c->genre = c->lettre == QLatin1String("D")   ? G::Date
-                   : c->lettre == QLatin1String("?") ? G::Heure
-                   : c->lettre == QLatin1String("F") ? G::Flottant
-                   : c->lettre == QLatin1String("N") ? G::Entier
-                   : c->lettre == QLatin1String("M") ? G::Brut
-                                                      : G::Autre;
+        c->genre = genreFormat(dm_.RechFormat(nomFic_, c->table, c->champ));
+        QChar Ft;
+        QString Ms;
+        int Lg = 0;
+        c->aMasque = dm_.RechMasque(nomFic_, c->table, c->champ, Ft, Ms, Lg);
         static const QStringList parties = {
             QStringLiteral("CLASSEMENT_FORMATE"), QStringLiteral("COULEUR"),       QStringLiteral("CONFORMATION"),
             QStringLiteral("T_CONFORMATION"),     QStringLiteral("ENGRAISSEMENT"), QStringLiteral("T_ENGRAISSEMENT")};
         c->partieClassement =
-            c->genre == G::Autre && c->table == QLatin1String("PESEE") && parties.contains(c->champ);
+            c->genre == GenreFormat::Autre && c->table == QLatin1String("PESEE") && parties.contains(c->champ);
         if (c->aMasque)
-            c->masque = MasqueLigne(c->Ft, c->Ms, c->Lg);
+            c->masque = MasqueLigne(Ft, Ms, Lg);
         c->detail = detail_ ? colonneDetail(f.originName()) : 0;
         c->textesPossibles = memorise && !c->partieClassement;
     }
@@ -229,30 +238,10 @@ QString FormateurValeur::valeur(db::Field& f, const PartiesClassement& p, bool& 
 
 QString FormateurValeur::valeurOrdinaire(Colonne& c, db::Field& f, const PartiesClassement& p)
 {
-    // As valeurSelonFormat, ValeurClassement, the mask, then FormatDetail.
-    using G = Colonne::Genre;
-    bool masque = true;
-    QString v;
-    switch (c.genre) {
-    case G::Date:
-        masque = false;
-        v = texteDate(f.asDateTime());
-        if (v == QLatin1String("30/12/1899"))
-            v = QStringLiteral("00/00/0000");
-        break;
-    case G::Heure: v = texteHeure(f.asDateTime()); break;
-    case G::Flottant: v = texteFlottant(f.asFloat()); break;
-    case G::Entier: v = platform::intToStr(f.asInteger()); break;
-    case G::Brut:
-        masque = false;
-        v = f.asString();
-        break;
-    case G::Autre:
-        v = f.asString();
-        if (c.partieClassement)
-            ValeurClassement(c.champ, v, p);
-        break;
-    }
+    bool masque = false;
+    QString v = valeurSelonGenre(c.genre, f, masque);
+    if (c.partieClassement)
+        ValeurClassement(c.champ, v, p);
     if (masque && c.aMasque)
         v = c.masque.applique(v);
     if (c.detail)

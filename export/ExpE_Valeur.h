@@ -22,9 +22,14 @@ class Field;
 // Whether a column name is one of the special columns, whose value is final.
 bool estColonneSpeciale(const QString& nom);
 
+// What a format letter makes of a column: D, ?, F, N, M, any other.
+enum class GenreFormat { Date, Heure, Flottant, Entier, Brut, Autre };
+GenreFormat genreFormat(const QString& lettre);
+
 // The column converted by its format letter (D, ?, F, N, M, other); sets masque when
 // the mask is to be applied afterwards.
 QString valeurSelonFormat(const QString& lettre, const db::Field& f, bool& masque);
+QString valeurSelonGenre(GenreFormat genre, const db::Field& f, bool& masque);
 
 // CLASSEMENT_FORMATE, COULEUR, CONFORMATION, T_CONFORMATION, ENGRAISSEMENT and
 // T_ENGRAISSEMENT of PESEE take the parsed parts; other columns keep their value.
@@ -58,13 +63,9 @@ private:
     struct Colonne {
         bool connue = false;
         int speciale = -1;  // index in the special names, -1 for an ordinary column
-        QString table, champ, lettre;
+        QString table, champ;
+        GenreFormat genre = GenreFormat::Autre;
         bool aMasque = false;
-        QChar Ft;
-        QString Ms;
-        int Lg = 0;
-        // The same, told apart once.
-        enum class Genre { Date, Heure, Flottant, Entier, Brut, Autre } genre = Genre::Autre;
         bool partieClassement = false;  // a PESEE column named after a classification part
         int detail = 0;                 // the column FormatDetail changes, 0 for none
         MasqueLigne masque;
