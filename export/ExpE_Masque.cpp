@@ -50,23 +50,7 @@ QString troisNombres(int a, int b, int c, int largeurC, QChar sep)
 
 QString masqueMotCle(const QString& masque, int L, const QString& valeur)
 {
-    if (masque == QLatin1String("cadre") || masque == QLatin1String("cadreAGauche"))
-        return cadre(valeur, L, u' ', false);
-    if (masque == QLatin1String("cadreADroite"))
-        return cadre(valeur, L, u' ', true);
-    if (masque == QLatin1String("cadreAvecZeros"))
-        return cadre(valeur, L, u'0', true);
-    if (masque == QLatin1String("cadreAvecX"))
-        return cadre(valeur, L, u'x', false);
-    if (masque == QLatin1String("hh:mm")) {
-        platform::DateTime dt = 0;
-        if (!platform::tryStrToDateTime(valeur, dt))
-            return {};
-        return platform::formatDateTime(QStringLiteral("hh:nn"), dt);
-    }
-    if (masque == QLatin1String("dd/mm/yyyy"))
-        return texteDate(platform::strToDateTime(valeur));
-    return valeur;
+    return MasqueLigne::appliqueMot(MasqueLigne::genreDuMot(masque), L, valeur);
 }
 
 QString appliqueMasqueLigne(QChar Ft, const QString& Ms, int Lg, const QString& valeur)
@@ -80,35 +64,52 @@ MasqueLigne::MasqueLigne(QChar Ft, const QString& Ms, int Lg) : Ms_(Ms), Lg_(Lg)
         genre_ = Genre::Rien;
     else if (Ft == u'F')
         genre_ = Genre::Flottant;
-    else if (Ms == QLatin1String("cadre") || Ms == QLatin1String("cadreAGauche"))
-        genre_ = Genre::Gauche;
-    else if (Ms == QLatin1String("cadreADroite"))
-        genre_ = Genre::Droite;
-    else if (Ms == QLatin1String("cadreAvecZeros"))
-        genre_ = Genre::Zeros;
-    else if (Ms == QLatin1String("cadreAvecX"))
-        genre_ = Genre::X;
-    else if (Ms == QLatin1String("hh:mm"))
-        genre_ = Genre::HeureMinute;
-    else if (Ms == QLatin1String("dd/mm/yyyy"))
-        genre_ = Genre::Date;
     else
-        genre_ = Genre::Rien;  // any other text leaves the value as it is
+        genre_ = genreDuMot(Ms);
+}
+
+MasqueLigne::Genre MasqueLigne::genreDuMot(const QString& Ms)
+{
+    if (Ms == QLatin1String("cadre") || Ms == QLatin1String("cadreAGauche"))
+        return Genre::Gauche;
+    if (Ms == QLatin1String("cadreADroite"))
+        return Genre::Droite;
+    if (Ms == QLatin1String("cadreAvecZeros"))
+        return Genre::Zeros;
+    if (Ms == QLatin1String("cadreAvecX"))
+        return Genre::X;
+    if (Ms == QLatin1String("hh:mm"))
+        return Genre::HeureMinute;
+    if (Ms == QLatin1String("dd/mm/yyyy"))
+        return Genre::Date;
+    return Genre::Rien;  // any other text leaves the value as it is
+}
+
+QString MasqueLigne::appliqueMot(Genre genre, int L, const QString& valeur)
+{
+    switch (genre) {
+    case Genre::Gauche: return cadre(valeur, L, u' ', false);
+    case Genre::Droite: return cadre(valeur, L, u' ', true);
+    case Genre::Zeros: return cadre(valeur, L, u'0', true);
+    case Genre::X: return cadre(valeur, L, u'x', false);
+    case Genre::HeureMinute: {
+        platform::DateTime dt = 0;
+        if (!platform::tryStrToDateTime(valeur, dt))
+            return {};
+        return platform::formatDateTime(QStringLiteral("hh:nn"), dt);
+    }
+    case Genre::Date: return texteDate(platform::strToDateTime(valeur));
+    case Genre::Rien:
+    case Genre::Flottant: break;
+    }
+    return valeur;
 }
 
 QString MasqueLigne::applique(const QString& valeur) const
 {
-    switch (genre_) {
-    case Genre::Rien: return valeur;
-    case Genre::Flottant: return platform::formatFloat(Ms_, platform::strToFloat(valeur));
-    case Genre::Gauche: return cadre(valeur, Lg_, u' ', false);
-    case Genre::Droite: return cadre(valeur, Lg_, u' ', true);
-    case Genre::Zeros: return cadre(valeur, Lg_, u'0', true);
-    case Genre::X: return cadre(valeur, Lg_, u'x', false);
-    case Genre::HeureMinute:
-    case Genre::Date: return masqueMotCle(Ms_, Lg_, valeur);
-    }
-    return valeur;
+    if (genre_ == Genre::Flottant)
+        return platform::formatFloat(Ms_, platform::strToFloat(valeur));
+    return appliqueMot(genre_, Lg_, valeur);
 }
 
 QString texteFlottant(double v)

@@ -26,8 +26,13 @@ public:
     MasqueLigne(QChar Ft, const QString& Ms, int Lg);
     QString applique(const QString& valeur) const;
 
-private:
+    // The keyword masks (the cadre family, hh:mm, dd/mm/yyyy) on a width; any other text
+    // is none and leaves the value as it is.
     enum class Genre { Rien, Flottant, Gauche, Droite, Zeros, X, HeureMinute, Date };
+    static Genre genreDuMot(const QString& Ms);
+    static QString appliqueMot(Genre genre, int L, const QString& valeur);
+
+private:
     Genre genre_ = Genre::Rien;
     QString Ms_;
     int Lg_ = 0;
