@@ -91,34 +91,57 @@ Poste& poste()
     return *p;
 }
 
+// The station with its built-in definition, or null after telling the benchmark why not.
+Poste* posteInstalle(benchmark::State& state)
+{
+    Poste& p = poste();
+    if (p.entete.isEmpty()) {
+        state.SkipWithError("the built-in definition could not be installed");
+        return nullptr;
+    }
+    return &p;
+}
+
+// The bare cycle: the connection module created (connect, start) and freed (commit,
+// disconnect). False when the database could not be opened.
+bool cycleNu()
+{
+    varen::TFConnexion_mod::Create();
+    const bool ouverte = varen::FConnexion_mod && varen::FConnexion_mod->IBDatabase1.connected();
+    varen::LibereConnexion();
+    return ouverte;
+}
+
+// One market-line call; the length of the line.
+qsizetype appel(Poste& p)
+{
+    VarenChar* r = nullptr;
+    p.ligne(&r, p.bon, p.tuerie, p.pesee);
+    const qsizetype longueur = r ? reinterpret_cast<const int32_t*>(r)[-1] : 0;
+    libere(r);
+    return longueur;
+}
+
 void BM_MarketLine_BareConnectionCycle(benchmark::State& state)
 {
     poste();
     for (auto _ : state) {
-        varen::TFConnexion_mod::Create();
-        if (!varen::FConnexion_mod || !varen::FConnexion_mod->IBDatabase1.connected()) {
+        if (!cycleNu()) {
             state.SkipWithError("database not opened");
             break;
         }
-        varen::LibereConnexion();
     }
 }
 BENCHMARK(BM_MarketLine_BareConnectionCycle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MarketLine_ExpLigne(benchmark::State& state)
 {
-    Poste& p = poste();
-    if (p.entete.isEmpty()) {
-        state.SkipWithError("the built-in definition could not be installed");
+    Poste* p = posteInstalle(state);
+    if (!p)
         return;
-    }
     qsizetype longueur = 0;
-    for (auto _ : state) {
-        VarenChar* r = nullptr;
-        p.ligne(&r, p.bon, p.tuerie, p.pesee);
-        longueur = r ? reinterpret_cast<const int32_t*>(r)[-1] : 0;
-        libere(r);
-    }
+    for (auto _ : state)
+        longueur = appel(*p);
     if (longueur == 0)
         state.SkipWithError("the weighing gave no market line");
     state.counters["chars"] = double(longueur);
@@ -129,21 +152,16 @@ BENCHMARK(BM_MarketLine_ExpLigne)->Unit(benchmark::kMillisecond)->UseRealTime();
 // machine whose speed drifts: "ratio" is the calls' total time over the cycles'.
 void BM_MarketLine_RatioSideBySide(benchmark::State& state)
 {
-    Poste& p = poste();
-    if (p.entete.isEmpty()) {
-        state.SkipWithError("the built-in definition could not be installed");
+    Poste* p = posteInstalle(state);
+    if (!p)
         return;
-    }
     using Horloge = std::chrono::steady_clock;
     Horloge::duration cycles{}, appels{};
     for (auto _ : state) {
         const auto t0 = Horloge::now();
-        varen::TFConnexion_mod::Create();
-        varen::LibereConnexion();
+        cycleNu();
         const auto t1 = Horloge::now();
-        VarenChar* r = nullptr;
-        p.ligne(&r, p.bon, p.tuerie, p.pesee);
-        libere(r);
+        appel(*p);
         const auto t2 = Horloge::now();
         cycles += t1 - t0;
         appels += t2 - t1;
