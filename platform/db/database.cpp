@@ -214,17 +214,28 @@ std::int64_t Database::recordWrites() const
 {
     if (!connected())
         return -1;
-    const char items[] = {isc_info_insert_count, isc_info_update_count, isc_info_delete_count, isc_info_end};
+    // Asked after most evaluations: a small buffer on the stack first, the large one only
+    // when the answer did not fit (or was not understood).
+    char petit[2048];
+    const std::int64_t total = recordWrites(petit, sizeof petit);
+    if (total >= 0)
+        return total;
     // One (relation, count) pair of 6 bytes per table written to: room for thousands.
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> grand(32 * 1024);  // the length is passed as a short
+    return recordWrites(grand.data(), grand.size());
+}
+
+std::int64_t Database::recordWrites(char* buffer, std::size_t size) const
+{
+    const char items[] = {isc_info_insert_count, isc_info_update_count, isc_info_delete_count, isc_info_end};
     ISC_STATUS_ARRAY status;
-    isc_database_info(status, &handle_->db, sizeof items, items, short(buffer.size() - 1), buffer.data());
+    isc_database_info(status, &handle_->db, sizeof items, items, short(size - 1), buffer);
     if (failed(status))
         return -1;
     std::int64_t total = 0;
     int seen = 0;
-    const char* p = buffer.data();
-    const char* const end = p + buffer.size() - 1;
+    const char* p = buffer;
+    const char* const end = p + size - 1;
     while (p + 3 <= end && *p != isc_info_end) {
         const char item = *p;
         if (item != isc_info_insert_count && item != isc_info_update_count && item != isc_info_delete_count)

@@ -79,6 +79,7 @@ private:
     void attachDataSet(DataSet* d);
     void detachDataSet(DataSet* d);
     void releaseEverything();
+    std::int64_t recordWrites(char* buffer, std::size_t size) const;
 
     QString name_;
     QStringList params_;
