@@ -10,6 +10,10 @@
 
 namespace varen {
 
+// PAYS, ELEVEURS and RACES are joined more than once: the later joins carry an alias, so
+// that a definition line, criterion or filter naming the relation reads its first join
+// (unaliased repeats bind to whichever join the server picks: the dam's breed for the
+// lot's, the rearing country for the birth country).
 QStringList clauseFrom(bool avecExpSpecif)
 {
     QStringList l = {
@@ -26,12 +30,12 @@ QStringList clauseFrom(bool avecExpSpecif)
         QStringLiteral("LEFT OUTER JOIN DETENTRE ON DETENTRE.bon = PESEE.NO_BON AND DETENTRE.tuerie = PESEE.NO_TUERIE"),
         QStringLiteral("LEFT OUTER JOIN PAYS ON PAYS.CODE = LOTENTRE.PAYS_NAISSANCE"),
         QStringLiteral("LEFT OUTER JOIN ELEVEURS ON ELEVEURS.CODE = DETENTRE.CHEPTEL_NAISSEUR"),
-        QStringLiteral("LEFT OUTER JOIN PAYS ON PAYS.CODE = LOTENTRE.PAYS_ELEVAGE"),
-        QStringLiteral("LEFT OUTER JOIN ELEVEURS ON ELEVEURS.CODE = LOTENTRE.CHEPTEL_DETENTEUR"),
-        QStringLiteral("LEFT OUTER JOIN ELEVEURS ON ELEVEURS.CODE = LOTENTRE.CHEPTEL_EDITION"),
+        QStringLiteral("LEFT OUTER JOIN PAYS PAYS_ELEV ON PAYS_ELEV.CODE = LOTENTRE.PAYS_ELEVAGE"),
+        QStringLiteral("LEFT OUTER JOIN ELEVEURS ELEVEURS_DET ON ELEVEURS_DET.CODE = LOTENTRE.CHEPTEL_DETENTEUR"),
+        QStringLiteral("LEFT OUTER JOIN ELEVEURS ELEVEURS_EDI ON ELEVEURS_EDI.CODE = LOTENTRE.CHEPTEL_EDITION"),
         QStringLiteral("LEFT OUTER JOIN RACES ON RACES.CODE = LOTENTRE.RACE AND RACES.FAMILLE = ARTICLES.FAMILLE"),
-        QStringLiteral("LEFT OUTER JOIN RACES ON RACES.CODE = DAB.RACE_PERE"),
-        QStringLiteral("LEFT OUTER JOIN RACES ON RACES.CODE = DAB.RACE_MERE"),
+        QStringLiteral("LEFT OUTER JOIN RACES RACES_PERE ON RACES_PERE.CODE = DAB.RACE_PERE"),
+        QStringLiteral("LEFT OUTER JOIN RACES RACES_MERE ON RACES_MERE.CODE = DAB.RACE_MERE"),
         QStringLiteral("LEFT OUTER JOIN PROPRETE ON PROPRETE.CODE = LOTENTRE.proprete"),
         QStringLiteral("LEFT OUTER JOIN ARTICLES_OF ON ARTICLES_OF.code = ARTICLES.CODE"),
         QStringLiteral("LEFT OUTER JOIN BON_ABAT ON BON_ABAT.NO_BON = PESEE.NO_BON"),
@@ -94,12 +98,15 @@ QStringList sansJointuresInutiles(const QStringList& lignes)
         const QString& l = lignes[i];
         if (!l.startsWith(kJointureExterne))
             continue;
-        const qsizetype fin = l.indexOf(u' ', kJointureExterne.size());
-        if (fin < 0)
+        // "LEFT OUTER JOIN RELATION [ALIAS] ON ...": the rest of the statement names the join
+        // by its alias when it has one.
+        const QStringList mots = l.mid(kJointureExterne.size()).split(u' ', Qt::SkipEmptyParts);
+        if (mots.size() < 2)
             continue;
-        const QString table = l.mid(kJointureExterne.size(), fin - kJointureExterne.size()).toUpper();
-        if (nommees.contains(table))
-            noms(l.mid(fin), nommees);
+        const bool alias = mots[1].compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0;
+        const QString nom = (alias ? mots[1] : mots[0]).toUpper();
+        if (nommees.contains(nom))
+            noms(l.mid(l.indexOf(QLatin1String(" ON "), 0, Qt::CaseInsensitive)), nommees);
         else
             garde[size_t(i)] = false;
     }

@@ -14,9 +14,9 @@ struct ExpDefinition;
 // The fixed FROM clause followed by the date condition (PDATEDEB, PDATEFIN); the
 // reference definition's query leaves EXP_SPECIF out.
 QStringList clauseFrom(bool avecExpSpecif);
-// The statement's lines without the LEFT joins of tables that no other part of the
-// statement names (a name met anywhere else keeps every join of that table, and a kept
-// join keeps the tables its condition names). Inner joins always stay.
+// The statement's lines without the LEFT joins that no other part of the statement names
+// by their alias or, unaliased, by their table (a name met anywhere else keeps the join,
+// and a kept join keeps the joins its condition names). Inner joins always stay.
 QStringList sansJointuresInutiles(const QStringList& lignes);
 
 // The host's filters, each a condition beginning with "AND "; values are SQL fragments

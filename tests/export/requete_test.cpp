@@ -178,8 +178,10 @@ TEST_F(RequeteTest, StringModeLeavesOutTheJoinsNothingNames)
     } cas[] = {
         {"the weighing and its category", {{.table = "PESEE", .champ = "NO_IDF"}, {.table = "CATEGORIE", .champ = "CATEG"}},
          {}, {}},
+        {"the lot's breed is the first join of RACES", {{.table = "RACES", .champ = "LIBELLE"}}, {}, {"RACES"}},
         {"a sire's breed needs its slaughter details",
-         {{.table = "RACES", .champ = "LIBELLE"}}, {}, {"DAB", "RACES", "RACES", "RACES"}},
+         {{.table = "PESEE", .champ = "NO_IDF", .critere = "<> COALESCE(RACES_PERE.LIBELLE, '-')"}}, {},
+         {"DAB", "RACES"}},
         {"a criterion naming another table",
          {{.table = "PESEE", .champ = "NO_IDF", .critere = "<> COALESCE(MOTIFS.LIBELLE, '-')"}}, {}, {"CONSIGNE", "MOTIFS"}},
         {"a sort line and a host filter",
@@ -213,6 +215,68 @@ TEST_F(RequeteTest, StringModeLeavesOutTheJoinsNothingNames)
     TRequeteExport r(*dm);
     r.ConstruitRequete("E", {});
     EXPECT_EQ(tables(dm->IBQ_ExpReq.sql()).size(), 34);
+}
+
+// PAYS, ELEVEURS and RACES are joined several times: a line, a criterion or a sort line on
+// one of them reads its first join (birth country, birth breeder, the lot's breed), in
+// file mode and in string mode alike.
+TEST_F(RequeteTest, RepeatedJoinsReadTheirFirstJoin)
+{
+    ouvrir({}, 30);
+    db::Query p(&base(), &tr());
+    p.setSql("SELECT FIRST 1 P.NO_BON, P.NO_TUERIE, P.NO_PESEE, A.FAMILLE FROM PESEE P"
+             " JOIN LOTENTRE L ON L.NO_BON = P.NO_BON AND L.NO_TUERIE = P.NO_TUERIE"
+             " JOIN ARTICLES A ON A.CODE = L.ARTICLE ORDER BY P.NO_BON, P.NO_TUERIE");
+    p.open();
+    ASSERT_FALSE(p.eof());
+    const int bon = int(p.field(0).asInteger()), tuerie = int(p.field(1).asInteger());
+    const QString pesee = p.field(2).asString(), famille = p.field(3).asString();
+    p.close();
+    const QString cle = QString(" WHERE NO_BON = %1 AND NO_TUERIE = %2").arg(bon).arg(tuerie);
+    exec("INSERT INTO PAYS (CODE, LIBELLE) VALUES ('XA', 'Pays de naissance')");
+    exec("INSERT INTO PAYS (CODE, LIBELLE) VALUES ('XB', 'Pays d''elevage')");
+    exec("INSERT INTO ELEVEURS (CODE, NOM) VALUES ('XE1', 'Naisseur')");
+    exec("INSERT INTO ELEVEURS (CODE, NOM) VALUES ('XE2', 'Detenteur')");
+    exec("INSERT INTO ELEVEURS (CODE, NOM) VALUES ('XE3', 'Editeur')");
+    exec(QString("INSERT INTO RACES (CODE, FAMILLE, LIBELLE) VALUES ('XR1', '%1', 'Race du lot')").arg(famille));
+    exec(QString("INSERT INTO RACES (CODE, FAMILLE, LIBELLE) VALUES ('XR2', '%1', 'Race du pere')").arg(famille));
+    exec(QString("INSERT INTO RACES (CODE, FAMILLE, LIBELLE) VALUES ('XR3', '%1', 'Race de la mere')").arg(famille));
+    exec("UPDATE LOTENTRE SET RACE = 'XR1', PAYS_NAISSANCE = 'XA', PAYS_ELEVAGE = 'XB', CHEPTEL_DETENTEUR = 'XE2',"
+         " CHEPTEL_EDITION = 'XE3'" + cle);
+    exec(QString("UPDATE OR INSERT INTO DAB (NO_BON, NO_TUERIE, RACE_PERE, RACE_MERE) VALUES (%1, %2, 'XR2', 'XR3')"
+                 " MATCHING (NO_BON, NO_TUERIE)").arg(bon).arg(tuerie));
+    exec(QString("UPDATE OR INSERT INTO DETENTRE (BON, TUERIE, CHEPTEL_NAISSEUR) VALUES (%1, %2, 'XE1')"
+                 " MATCHING (BON, TUERIE)").arg(bon).arg(tuerie));
+    ajoute({.nomFic = "E", .position = 1, .table = "RACES", .champ = "LIBELLE", .tri = 1});
+    ajoute({.nomFic = "E", .position = 2, .table = "PAYS", .champ = "LIBELLE", .critere = "= 'Pays de naissance'"});
+    ajoute({.nomFic = "E", .position = 3, .table = "ELEVEURS", .champ = "NOM", .critere = "= 'Naisseur'"});
+    ajoute({.nomFic = "E", .position = 4, .table = "RACES", .champ = "CODE", .exporte = "N",
+            .critere = "= 'XR1'"});
+    const QStringList attendu = {"Race du lot", "Pays de naissance", "Naisseur"};
+    for (const bool chaine : {false, true}) {
+        TRequeteExport r(*dm);
+        r.seulesJointuresUtiles = chaine;
+        r.ConstruitRequete("E", FiltresExport{.modeChaine = chaine}.lignes());
+        db::Query& q = dm->IBQ_ExpReq;
+        q.paramByName("PDATEDEB").setAsDateTime(platform::date() - 400);
+        q.paramByName("PDATEFIN").setAsDateTime(platform::date() + 1);
+        if (chaine) {
+            q.paramByName("PBON").setAsInteger(bon);
+            q.paramByName("PTUERIE").setAsInteger(tuerie);
+            q.paramByName("PPESEE").setAsString(pesee);
+        }
+        q.open();
+        ASSERT_FALSE(q.eof()) << q.sqlText().toStdString();
+        QStringList lu;
+        for (int i = 3; i < q.fieldCount(); ++i)
+            lu << q.field(i).asString();
+        EXPECT_EQ(lu, attendu) << (chaine ? "string mode" : "file mode");
+        if (chaine) {
+            q.next();
+            EXPECT_TRUE(q.eof()) << "one weighing";
+        }
+        q.close();
+    }
 }
 
 TEST_F(RequeteTest, FixedFieldIsComputedOnceWithQuotesDoubledAndErrorsEmpty)
