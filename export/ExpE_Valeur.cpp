@@ -45,17 +45,32 @@ QString valeurSelonFormat(const QString& lettre, const db::Field& f, bool& masqu
     return valeurSelonGenre(genreFormat(lettre), f, masque);
 }
 
+namespace {
+// A text column left empty (or blank, as a CHAR column pads it) holds no date and no
+// number: it reads as a missing value does, the zero date or 0, instead of ending the run.
+bool texteVide(const db::Value& v)
+{
+    if (v.kind() != db::Value::Kind::Text && v.kind() != db::Value::Kind::Bytes)
+        return false;
+    const QString t = v.toString();
+    for (QChar c : t)
+        if (c != u' ')
+            return false;
+    return true;
+}
+}  // namespace
+
 QString valeurSelonGenre(GenreFormat genre, const db::Field& f, bool& masque)
 {
     masque = genre != GenreFormat::Date && genre != GenreFormat::Brut;
     switch (genre) {
     case GenreFormat::Date: {
-        const QString d = texteDate(f.asDateTime());
+        const QString d = texteDate(texteVide(f.value()) ? 0.0 : f.asDateTime());
         return d == QLatin1String("30/12/1899") ? QStringLiteral("00/00/0000") : d;
     }
-    case GenreFormat::Heure: return texteHeure(f.asDateTime());
-    case GenreFormat::Flottant: return texteFlottant(f.asFloat());
-    case GenreFormat::Entier: return platform::intToStr(f.asInteger());
+    case GenreFormat::Heure: return texteHeure(texteVide(f.value()) ? 0.0 : f.asDateTime());
+    case GenreFormat::Flottant: return texteFlottant(texteVide(f.value()) ? 0.0 : f.asFloat());
+    case GenreFormat::Entier: return platform::intToStr(texteVide(f.value()) ? 0 : f.asInteger());
     case GenreFormat::Brut:
     case GenreFormat::Autre: break;
     }

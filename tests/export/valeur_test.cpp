@@ -234,6 +234,36 @@ TEST_F(ValeurTest, ClassificationOfAMissingWeighingKeepsThePreviousParts)
     EXPECT_EQ(parts[1], "");
 }
 
+// A text column left empty reads as a missing value under the date, time and number
+// letters; a text that is no date or number still ends the run.
+TEST_F(ValeurTest, EmptyTextUnderDateAndNumberLettersReadsAsMissing)
+{
+    struct Cas {
+        const char* lettre;
+        const char* attendu;
+    } cas[] = {{"D", "00/00/0000"}, {"?", "00:00:00"}, {"F", "0"}, {"N", "0"}};
+    auto observation = [&](const QString& texte) {
+        db::Query u(&base(), &tr());
+        u.setSql("UPDATE LOTENTRE SET OBSERVATION = :O WHERE NO_BON = :B AND NO_TUERIE = :T");
+        u.paramByName("O").setAsString(texte);
+        u.paramByName("B").setAsInteger(bon);
+        u.paramByName("T").setAsInteger(tuerie);
+        u.execSql();
+    };
+    for (const Cas& c : cas) {
+        const QString code = QStringLiteral("E_%1").arg(c.lettre == QString("?") ? "H" : c.lettre);
+        ajoute({.nomFic = code, .position = 1, .table = "LOTENTRE", .champ = "OBSERVATION", .format = c.lettre});
+        for (const char* vide : {"", "   "}) {
+            observation(vide);
+            EXPECT_EQ(valeurs(code), QStringList{c.attendu}) << c.lettre << " on '" << vide << "'";
+        }
+        observation("abc");
+        EXPECT_THROW(valeurs(code), EConvertError) << c.lettre;
+        dm->finExecution();
+        dm->IBQ_ExpReq.close();
+    }
+}
+
 TEST(ValeurClassementTest, PeseeColumnsNamedAfterParts)
 {
     const PartiesClassement p{"FC", "CO", "CF", "TC", "GR", "TG"};
