@@ -5,6 +5,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -68,46 +69,119 @@ private:
 #endif
 };
 
+class SilentProgress : public Progress {
+public:
+    void setCaption(const QString&) override {}
+    void setText(const QString&) override {}
+    void setRange(int) override {}
+    void setPosition(int) override {}
+    bool cancelled() const override { return false; }
+};
+
+// VAREN_QUIET=1 (what `varen --quiet` sets) silences the progress; messages still show.
+bool quietProgress() {
+    const QByteArray v = qgetenv("VAREN_QUIET");
+    return !v.isEmpty() && v != "0";
+}
+
+// Progress of a long task on the console. On a terminal it is one line redrawn in place
+// (bar, percent, steps, steps per second, time left) and cleared when the task ends;
+// into a file or a pipe, one line per tenth of the way. The window's labels are not
+// echoed: on the console they would only repeat what the command line already says,
+// and standard error is for errors.
 class ConsoleProgress : public Progress {
 public:
-    ConsoleProgress(std::FILE* out, const QString& caption) : out_(out), caption_(caption) {
-        line(caption_);
+    ConsoleProgress(std::FILE* out, const QString& caption, bool terminal)
+        : out_(out), caption_(caption), terminal_(terminal) {
+        // On a terminal the line shows as soon as the window would, before any step.
+        if (terminal_)
+            show(caption_);
     }
-    void setText(const QString& text) override {
-        if (text != text_) {
-            text_ = text;
-            line(caption_ + QStringLiteral(" : ") + text_);
+    ~ConsoleProgress() override {
+        if (drawn_) {
+            std::fputs("\r\x1b[K", out_);
+            std::fflush(out_);
         }
     }
+    void setCaption(const QString& caption) override {
+        caption_ = caption;
+        if (terminal_ && shown_ < 0)
+            show(caption_);
+    }
+    void setText(const QString&) override {}
     void setRange(int maximum) override {
         maximum_ = maximum;
         lastTenth_ = -1;
+        shown_ = -1;
+        lastDrawMs_ = -1;
         clock_.start();
     }
-    // One line per tenth of the way, not per step: exports count thousands of steps.
-    // Each says how far, how fast and how long is left, which is what a person
-    // watching a long export on a terminal wants to know.
     void setPosition(int position) override {
         if (maximum_ <= 0)
             return;
         const int done = qBound(0, position, maximum_);
+        if (terminal_) {
+            // A few redraws a second are enough to read; more would cost the task time.
+            const qint64 now = clock_.elapsed();
+            if (done == shown_ || (done < maximum_ && lastDrawMs_ >= 0 && now - lastDrawMs_ < 100))
+                return;
+            shown_ = done;
+            lastDrawMs_ = now;
+            redraw(done, now);
+            return;
+        }
         const int tenth = int(qint64(done) * 10 / maximum_);
         if (tenth == lastTenth_)
             return;
         lastTenth_ = tenth;
-        QString text = QStringLiteral("%1 : %2 % (%3/%4").arg(caption_).arg(tenth * 10).arg(done).arg(maximum_);
-        const double seconds = clock_.isValid() ? clock_.elapsed() / 1000.0 : 0.0;
-        if (seconds > 0 && done > 0) {
-            const double perSecond = done / seconds;
-            text += QStringLiteral(", %1/s").arg(qRound64(perSecond));
-            if (done < maximum_)
-                text += QStringLiteral(", reste %1 s").arg(qRound64((maximum_ - done) / perSecond));
-        }
-        line(text + QLatin1Char(')'));
+        line(QStringLiteral("%1 : %2 % (%3/%4%5)")
+                 .arg(caption_)
+                 .arg(tenth * 10)
+                 .arg(done)
+                 .arg(maximum_)
+                 .arg(speed(done, clock_.elapsed(), QStringLiteral(", "))));
     }
     bool cancelled() const override { return false; }
 
 private:
+    // ", 1234/s, reste 5 s" once there is something to measure.
+    QString speed(int done, qint64 elapsedMs, const QString& separator) const {
+        if (elapsedMs <= 0 || done <= 0)
+            return {};
+        const double perSecond = done * 1000.0 / double(elapsedMs);
+        QString text = separator + QStringLiteral("%1/s").arg(qRound64(perSecond));
+        if (done < maximum_)
+            text += separator + QStringLiteral("reste %1 s").arg(qRound64((maximum_ - done) / perSecond));
+        return text;
+    }
+    void redraw(int done, qint64 elapsedMs) {
+        constexpr int kBar = 20;
+        const int filled = int(qint64(done) * kBar / maximum_);
+        const QString text = QStringLiteral("%1 [%2%3] %4 % %5/%6%7")
+                           .arg(caption_, QString(filled, QLatin1Char('#')), QString(kBar - filled, QLatin1Char('.')))
+                           .arg(int(qint64(done) * 100 / maximum_))
+                           .arg(done)
+                           .arg(maximum_)
+                           .arg(speed(done, elapsedMs, QStringLiteral("  ")));
+        show(text);
+    }
+    void show(QString text) {
+        // Never wider than the terminal: a wrapped line could not be redrawn in place.
+        const int width = terminalWidth();
+        if (width > 1 && text.size() > width - 1)
+            text.truncate(width - 1);
+        std::fputs((QLatin1Char('\r') + text + QStringLiteral("\x1b[K")).toLocal8Bit().constData(), out_);
+        std::fflush(out_);
+        drawn_ = true;
+    }
+    int terminalWidth() const {
+#ifndef _WIN32
+        winsize size{};
+        if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+            return size.ws_col;
+#endif
+        return 80;
+    }
     void line(const QString& text) {
         std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), out_);
         std::fflush(out_);
@@ -115,9 +189,12 @@ private:
 
     std::FILE* out_;
     QString caption_;
-    QString text_;
+    bool terminal_;
+    bool drawn_ = false;
     int maximum_ = 0;
     int lastTenth_ = -1;
+    int shown_ = -1;
+    qint64 lastDrawMs_ = -1;
     QElapsedTimer clock_;
 };
 
@@ -125,6 +202,10 @@ private:
 
 ConsoleDialogs::ConsoleDialogs(std::FILE* in, std::FILE* out)
     : in_(in), out_(out), interactive_(in && isTerminal(in)) {}
+
+QString ConsoleDialogs::noAnswerReason() const {
+    return endOfInput_ ? QStringLiteral("fin de l'entrée") : QStringLiteral("pas de terminal");
+}
 
 void ConsoleDialogs::print(const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), out_);
@@ -139,8 +220,11 @@ bool ConsoleDialogs::readLine(QString& line, bool hidden) {
         bytes.append(char(c));
     if (hidden)
         print(QStringLiteral("\n"));
-    if (c == EOF && bytes.isEmpty())
+    if (c == EOF && bytes.isEmpty()) {
+        // Nobody is left to answer: later questions take their defaults at once.
+        endOfInput_ = true;
         return false;
+    }
     if (bytes.endsWith('\r'))
         bytes.chop(1);
     line = QString::fromLocal8Bit(bytes);
@@ -153,15 +237,17 @@ MsgResult ConsoleDialogs::message(const QString& text, MsgButtons buttons, MsgKi
         return MsgResult::Ok;
     const bool yesNo = buttons == MsgButtons::YesNo;
     const MsgResult fallback = yesNo ? MsgResult::No : MsgResult::Cancel;
-    if (!interactive_) {
-        print(QStringLiteral("-> %1 (pas de terminal)\n").arg(answerText(fallback)));
+    if (!interactive_ || endOfInput_) {
+        print(QStringLiteral("-> %1 (%2)\n").arg(answerText(fallback), noAnswerReason()));
         return fallback;
     }
     for (;;) {
         print(yesNo ? QStringLiteral("[o]ui / [n]on ? ") : QStringLiteral("[o]ui / [a]nnuler ? "));
         QString answer;
-        if (!readLine(answer))
+        if (!readLine(answer)) {
+            print(QStringLiteral("\n-> %1 (%2)\n").arg(answerText(fallback), noAnswerReason()));
             return fallback;
+        }
         answer = answer.trimmed().toLower();
         if (answer == u"o" || answer == u"oui" || answer == u"y" || answer == u"yes")
             return MsgResult::Yes;
@@ -174,15 +260,19 @@ MsgResult ConsoleDialogs::message(const QString& text, MsgButtons buttons, MsgKi
 
 PromptOutcome ConsoleDialogs::prompt(const PromptRequest& request, QString& value) {
     print(request.caption + QLatin1Char('\n'));
-    if (!interactive_) {
-        print(request.label + QStringLiteral("\n-> %1 (pas de terminal)\n").arg(request.cancelText));
+    if (!interactive_ || endOfInput_) {
+        print(request.label + QStringLiteral("\n-> %1 (%2)\n").arg(request.cancelText, noAnswerReason()));
         return PromptOutcome::Cancelled;
     }
     const bool showValue = !request.masked && !value.isEmpty();
     print(request.label + (showValue ? QStringLiteral(" [%1] ").arg(value) : QStringLiteral(" ")));
     QString line;
-    if (!readLine(line, request.masked))
-        return PromptOutcome::Closed;
+    // End of input (Ctrl-D, a closed pipe) cancels: taken as closing the window, it
+    // would let a caller that asks again until it gets an answer ask forever.
+    if (!readLine(line, request.masked)) {
+        print(QStringLiteral("\n-> %1 (%2)\n").arg(request.cancelText, noAnswerReason()));
+        return PromptOutcome::Cancelled;
+    }
     // An empty answer keeps the proposed value, as pressing Enter in the window would.
     if (!line.isEmpty())
         value = line;
@@ -191,14 +281,16 @@ PromptOutcome ConsoleDialogs::prompt(const PromptRequest& request, QString& valu
 
 bool ConsoleDialogs::askPath(const QString& title, QString& path) {
     print(title + QLatin1Char('\n'));
-    if (!interactive_) {
-        print(QStringLiteral("-> Annuler (pas de terminal)\n"));
+    if (!interactive_ || endOfInput_) {
+        print(QStringLiteral("-> Annuler (%1)\n").arg(noAnswerReason()));
         return false;
     }
     print(path.isEmpty() ? QStringLiteral("Fichier : ") : QStringLiteral("Fichier [%1] : ").arg(path));
     QString line;
-    if (!readLine(line))
+    if (!readLine(line)) {
+        print(QStringLiteral("\n-> Annuler (%1)\n").arg(noAnswerReason()));
         return false;
+    }
     if (!line.trimmed().isEmpty())
         path = line.trimmed();
     return !path.isEmpty();
@@ -213,7 +305,9 @@ bool ConsoleDialogs::saveFile(const QString& title, const QString&, QString& pat
 }
 
 std::unique_ptr<Progress> ConsoleDialogs::progress(const QString& caption) {
-    return std::make_unique<ConsoleProgress>(out_, caption);
+    if (quietProgress())
+        return std::make_unique<SilentProgress>();
+    return std::make_unique<ConsoleProgress>(out_, caption, out_ && isTerminal(out_));
 }
 
 }  // namespace varen::platform

@@ -2,7 +2,8 @@
 // Dialogs on a terminal, for hosts without windows: messages go to the error
 // stream; questions are asked on the terminal when the input is one, otherwise
 // they take their default answer (Ok; No for yes/no; Cancel for yes/cancel; a
-// prompt or a file choice is cancelled) and the answer is written out.
+// prompt or a file choice is cancelled) and the answer is written out. End of input
+// on the terminal answers the same way, that question and every later one.
 #include "platform/dialogs/dialogs.h"
 
 #include <cstdio>
@@ -29,10 +30,12 @@ private:
     // false at end of input.
     bool readLine(QString& line, bool hidden = false);
     bool askPath(const QString& title, QString& path);
+    QString noAnswerReason() const;
 
     std::FILE* in_;
     std::FILE* out_;
     bool interactive_;
+    bool endOfInput_ = false;
 };
 
 }  // namespace varen::platform

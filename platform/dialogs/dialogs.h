@@ -34,6 +34,8 @@ struct PromptRequest {
 class Progress {
 public:
     virtual ~Progress();
+    // The window's title, which a run sets once it knows what it runs.
+    virtual void setCaption(const QString& caption) = 0;
     virtual void setText(const QString& text) = 0;
     virtual void setRange(int maximum) = 0;  // positions run from 0 to maximum
     virtual void setPosition(int position) = 0;

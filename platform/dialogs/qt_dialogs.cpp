@@ -89,6 +89,10 @@ public:
         clock_.start();
         QCoreApplication::processEvents();
     }
+    void setCaption(const QString& caption) override {
+        window_.setWindowTitle(caption);
+        breathe(true);
+    }
     void setText(const QString& text) override {
         window_.setLabelText(text);
         breathe(true);

@@ -12,6 +12,7 @@ struct ScriptedDialogs::State {
     std::deque<std::optional<QString>> saveAnswers;
     std::optional<int> cancelAt;
     QStringList progressTexts;
+    QStringList progressCaptions;
     int busy = 0;
     int processEvents = 0;
 };
@@ -27,6 +28,7 @@ namespace {
 class ScriptedProgress : public Progress {
 public:
     explicit ScriptedProgress(std::shared_ptr<ScriptedDialogs::State> state) : state_(std::move(state)) {}
+    void setCaption(const QString& caption) override { state_->progressCaptions.append(caption); }
     void setText(const QString& text) override { state_->progressTexts.append(text); }
     void setRange(int) override {}
     void setPosition(int position) override { position_ = position; }
@@ -69,6 +71,8 @@ QStringList ScriptedDialogs::messages() const {
 }
 
 QStringList ScriptedDialogs::progressTexts() const { return state_->progressTexts; }
+
+QStringList ScriptedDialogs::progressCaptions() const { return state_->progressCaptions; }
 
 bool ScriptedDialogs::allAnswersUsed() const {
     return state_->messageAnswers.empty() && state_->promptAnswers.empty() &&
@@ -151,6 +155,7 @@ std::unique_ptr<Progress> ScriptedDialogs::progress(const QString& caption) {
     s.kind = Kind::Progress;
     s.caption = caption;
     state_->shown.push_back(s);
+    state_->progressCaptions.append(caption);
     return std::make_unique<ScriptedProgress>(state_);
 }
 

@@ -44,6 +44,8 @@ public:
     QStringList messages() const;
     // Texts given to progress windows, in order.
     QStringList progressTexts() const;
+    // Titles of progress windows: the one each opened with, then each one set later.
+    QStringList progressCaptions() const;
     bool allAnswersUsed() const;
     int busyDepth() const;
     int processEventsCalls() const;

@@ -2,7 +2,9 @@
 #include "infrastructure/Connexion_mod.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/dialogs/console_dialogs.h"
 #include "tests/support/temp_database.h"
+#include "tests/support/terminal.h"
 #include "tests/support/user_config.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +121,25 @@ TEST_F(ConnexionTest, ClosingTheDialogRetriesTheLastPathThenDegradedSurvivesSucc
     EXPECT_TRUE(FConnexion_mod->modeDegrade);  // a failed attempt is not forgotten
     EXPECT_FALSE(ArretConnexion);
     EXPECT_EQ(readRegistry().base, t->path());
+}
+
+// On a terminal whose input has ended, nobody can answer the path question: the call
+// stops asking and goes on degraded, as with "ARRETER", instead of asking forever.
+TEST_F(ConnexionTest, EndOfInputOnTheConsoleStopsAskingForThePath)
+{
+    test::PseudoTerminal terminal(80, false);
+    ASSERT_TRUE(terminal.ok());
+    std::FILE* sortie = std::tmpfile();
+    platform::ScopedDialogs console(std::make_unique<platform::ConsoleDialogs>(terminal.input(), sortie));
+    terminal.type("\x04");
+    TFConnexion_mod::Create();
+    EXPECT_TRUE(ArretConnexion);
+    EXPECT_TRUE(EstModeDegrade());
+    EXPECT_FALSE(FConnexion_mod->IBDatabase1.connected());
+    EXPECT_EQ(readRegistry().base, "");
+    std::fflush(sortie);
+    EXPECT_LT(std::ftell(sortie), 400) << "one question, one answer";
+    std::fclose(sortie);
 }
 
 TEST_F(ConnexionTest, VersionRecords)
