@@ -78,6 +78,14 @@ private:
 
 TFExpE_Edit::TFExpE_Edit(TDM* dm) : dm_(dm) {}
 
+TFExpE_Edit::~TFExpE_Edit() = default;
+
+void TFExpE_Edit::montrer()
+{
+    if (!fenetre_)
+        fenetre_ = platform::dialogs().progress(QStringLiteral("Exportation : "));
+}
+
 QString TFExpE_Edit::LigneEntete(const QString& NFic, const QString& sep)
 {
     QString ligne;
@@ -104,7 +112,7 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
     QString resultat;
     lignesEcrites = 0;
 
-    std::unique_ptr<platform::Progress> progression;
+    platform::Progress* progression = nullptr;
     const QString du = QStringLiteral("Du ") + DateDeb;
     const QString au = QStringLiteral("Au ") + DateFin;
     QString tri;
@@ -113,7 +121,9 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
             progression->setText(du + '\n' + au + (tri.isEmpty() ? QString() : '\n' + tri));
     };
     if (afficher) {
-        progression = platform::dialogs().progress(QStringLiteral("Exporation : ") + NFic);
+        montrer();
+        progression = fenetre_.get();
+        progression->setCaption(QStringLiteral("Exporation : ") + NFic);
         texte();
         progression->setPosition(0);
     }
@@ -162,6 +172,10 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
         platform::dialogs().message(QStringLiteral("Erreur : ") + e.message());
         if (fichier)
             fichier->close();
+        // An empty result would tell the host the export succeeded and it would send the
+        // empty file on: the error goes back like any other that ends the run.
+        if (!modeChaine)
+            throw;
         return resultat;
     }
     const int lignes = q.recordCount();
@@ -212,20 +226,33 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
         bonPrecedent = bon;
         tueriePrecedente = tuerie;
         ligne.resize(0);  // keeps its storage from row to row
-        for (int i = 3; i < q.fieldCount(); ++i) {
-            bool speciale = false;
-            QString valeur = formateur.valeur(q.field(i), parties, speciale);
-            if (!speciale) {
-                QString erreur;
-                valeur = dm.traitementDws(valeur, int(bon), int(tuerie), pesee, dm.RechExpression(NFic, i - 3),
-                                          erreur);
-                if (!erreur.isEmpty())
-                    valeur.clear();
+        try {
+            for (int i = 3; i < q.fieldCount(); ++i) {
+                bool speciale = false;
+                QString valeur = formateur.valeur(q.field(i), parties, speciale);
+                if (!speciale) {
+                    QString erreur;
+                    valeur = dm.traitementDws(valeur, int(bon), int(tuerie), pesee, dm.RechExpression(NFic, i - 3),
+                                              erreur);
+                    if (!erreur.isEmpty())
+                        valeur.clear();
+                }
+                if (!saute) {
+                    ligne += valeur;
+                    ligne += sep;
+                }
             }
-            if (!saute) {
-                ligne += valeur;
-                ligne += sep;
+        } catch (...) {
+            // The line is built whole before it is written; a value that ends the run still
+            // leaves the ones before it in the file, without a line end, as writing each
+            // value as it comes would.
+            if (!saute && fichier && !ligne.isEmpty()) {
+                try {
+                    fichier->write(ligne);
+                } catch (...) {
+                }
             }
+            throw;
         }
         if (!saute) {
             if (modeChaine) {

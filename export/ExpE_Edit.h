@@ -3,15 +3,24 @@
 // Windows-1252 file (file mode), or as one "|"-separated string for one weighing
 // (string mode). Progress goes through platform::dialogs(); no widgets here.
 #include <QString>
+#include <memory>
 
 namespace varen {
 
+namespace platform {
+class Progress;
+}
 class TDM;
 
 class TFExpE_Edit {
 public:
     // On the given definition module; by default the call's DM.
     explicit TFExpE_Edit(TDM* dm = nullptr);
+    ~TFExpE_Edit();
+
+    // Shows the window (caption "Exportation : ") before any run; a run that shows its
+    // progress and finds it hidden shows it itself. It goes with the object.
+    void montrer();
 
     // One run. String mode when noPesee is not blank: the result holds the header or the
     // values; file mode otherwise: CHexp is created or emptied and the result is empty.
@@ -33,6 +42,7 @@ public:
 private:
     QString LigneEntete(const QString& NFic, const QString& sep);
     TDM* dm_;
+    std::unique_ptr<platform::Progress> fenetre_;
 };
 
 // The run window of the current call, null between calls.

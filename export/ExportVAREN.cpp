@@ -116,6 +116,7 @@ QString exporter(const QString& code, const QString& sousParam, const QString& f
 {
     return session([&] {
         FExpE_Edit = new TFExpE_Edit(DM);
+        FExpE_Edit->montrer();
         ModeLot = code.size() >= 4 && code.right(4) == QLatin1String("_LOT");
         auto p = [&](const char* cle) { return TDM::getSousParam(QLatin1String(cle), sousParam); };
         const QString PUsag = p("PUSAG"), PFour = p("PFOUR"), PElev = p("PELEV"), PArt = p("PART"),

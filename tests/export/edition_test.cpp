@@ -117,7 +117,8 @@ TEST_F(EditionTest, PeriodAndHeaderLine)
     // The window's caption and labels.
     const auto& montre = session.dialogs->shown();
     ASSERT_FALSE(montre.empty());
-    EXPECT_EQ(montre.front().caption, "Exporation : E");
+    EXPECT_EQ(montre.front().caption, "Exportation : ");
+    EXPECT_EQ(session.dialogs->progressCaptions(), (QStringList{"Exportation : ", "Exporation : E"}));
     EXPECT_TRUE(session.dialogs->progressTexts().join('\n').startsWith("Du 01/01/2023\nAu 31/01/2023"));
 }
 
@@ -278,6 +279,30 @@ TEST_F(EditionTest, NumbersAndDatesOfEveryRow)
     EXPECT_EQ(lu.size(), int(toutes.size()));
 }
 
+// A value that ends the run in the middle of a row: the rows before it are whole, and
+// the values of that row computed before it are in the file, without a line end.
+TEST_F(EditionTest, AFailingValueLeavesTheRowsValuesBeforeIt)
+{
+    lignes("P", {{.table = "PESEE", .champ = "NO_PESEE", .tri = 1, .format = "A"},
+                 {.table = "PESEE", .champ = "NO_IDF", .format = "N"}});
+    auto idf = [&](const Pesee& p, const QString& v) {
+        db::Query u(&base(), &tr());
+        u.setSql("UPDATE PESEE SET NO_IDF = :I WHERE NO_BON = :B AND NO_TUERIE = :T AND NO_PESEE = :P");
+        u.paramByName("I").setAsString(v);
+        u.paramByName("B").setAsInteger(p.bon);
+        u.paramByName("T").setAsInteger(p.tuerie);
+        u.paramByName("P").setAsString(p.pesee);
+        u.execSql();
+    };
+    const bool ordre = toutes[0].pesee < toutes[1].pesee;
+    const Pesee& premiere = ordre ? toutes[0] : toutes[1];
+    const Pesee& seconde = ordre ? toutes[1] : toutes[0];
+    idf(premiere, "12");
+    idf(seconde, "douze");
+    EXPECT_THROW(run("P", "01/01/2023", "31/01/2023"), EConvertError);
+    EXPECT_EQ(QString::fromLatin1(contenu()), premiere.pesee + ";12;\r\n" + seconde.pesee + ';');
+}
+
 TEST_F(EditionTest, StringModeGivesTheValuesOrTheHeaderOnly)
 {
     definitionCle();
@@ -319,9 +344,10 @@ TEST_F(EditionTest, FailuresThatEndTheRun)
     }
     EXPECT_THROW(run("N", "01/01/2023", "31/01/2023"), Exception);
     EXPECT_EQ(contenu(), QByteArray());
-    // A definition line whose criterion breaks the statement: shown, empty file, no exception.
+    // A definition line whose criterion breaks the statement: shown, empty file, and the
+    // error goes back to the caller rather than an empty success.
     lignes("C", {{.table = "PESEE", .champ = "NO_BON", .format = "A", .critere = "= = 3"}});
-    EXPECT_EQ(run("C", "01/01/2023", "31/01/2023"), "");
+    EXPECT_THROW(run("C", "01/01/2023", "31/01/2023"), EDatabaseError);
     EXPECT_EQ(contenu(), QByteArray());
     const QStringList m = session.dialogs->messages();
     ASSERT_EQ(m.size(), 1);

@@ -3,6 +3,7 @@
 // leaves no attachment or transaction behind.
 #include "app/export_command.h"
 #include "tests/export/hote_fixture.h"
+#include "tests/support/terminal.h"
 
 using namespace varen;
 
@@ -51,6 +52,8 @@ TEST_F(EntreeTest, FailuresComeBackAsText)
         {"E", "=;DATEFIN=31/12/2040", fichier, "EConvertError -- ", true},
         {"E", "=;DATEDEB=99/99/9999;DATEFIN=31/12/2040", fichier, "EConvertError -- ", true},
         {"E", periode, absent, "EInOutError -- ", false},
+        // A filter that breaks the statement: shown, the file emptied, and an error back.
+        {"E", periode + ";PUSAG=IN (", fichier, "EIBInterBaseError -- ", true},
     };
     for (const Cas& c : cas) {
         QFile::remove(fichier);
@@ -62,6 +65,22 @@ TEST_F(EntreeTest, FailuresComeBackAsText)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(dossier.path() + "/absent"));
+}
+
+// The run window shows as the call creates it, before the code is looked up: on a
+// terminal, its line appears (and is cleared when the call ends) even for an unknown code.
+TEST_F(EntreeTest, TheRunWindowShowsBeforeTheCodeIsLookedUp)
+{
+    test::PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.ok());
+    QByteArray vu;
+    {
+        test::StderrOnTerminal surTerminal(terminal);
+        EXPECT_EQ(appel("INCONNU", periode, fichier), "Type d'exportation iniexistante");
+        vu = terminal.read();
+    }
+    EXPECT_TRUE(vu.startsWith("\rExportation : \x1b[K")) << vu.toStdString();
+    EXPECT_TRUE(vu.endsWith("\r\x1b[K")) << vu.toStdString();
 }
 
 TEST_F(EntreeTest, NullArgumentsAndNullSlotContent)
@@ -85,6 +104,7 @@ TEST_F(EntreeTest, ExportCommand)
     const std::vector<Cas> cas = {
         {{"E", periode + ";ENTETE=O", fichier}, 0, QString::number(pesees + 1) + " lignes écrites dans " + fichier + "\n", ""},
         {{"INCONNU", periode, fichier}, 1, "", "Type d'exportation iniexistante\n"},
+        {{"E", periode + ";PUSAG=IN (", fichier}, 1, "", "EIBInterBaseError -- "},
         {{"E", periode}, 2, "", "usage: varen export CODE SUBPARAMS OUTFILE"},
     };
     for (const Cas& c : cas) {
