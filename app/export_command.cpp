@@ -21,10 +21,15 @@ int lignesDuFichier(const QString& chemin)
 
 }  // namespace
 
-int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err, const QString& library)
+int runExportCommand(const QStringList& arguments, QTextStream& out, QTextStream& err, const QString& library)
 {
+    QStringList args = arguments;
+    // The library's console progress reads the switch from the environment: it keeps
+    // its own copy of the dialogs, out of the host's reach.
+    if (args.removeAll(QStringLiteral("--quiet")) > 0)
+        qputenv("VAREN_QUIET", "1");
     if (args.size() != 3) {
-        err << "usage: varen export CODE SUBPARAMS OUTFILE\n"
+        err << "usage: varen export [--quiet] CODE SUBPARAMS OUTFILE\n"
                "  SUBPARAMS: key/value separator, item separator, then items, for example\n"
                "  \"=;DATEDEB=01/01/2023;DATEFIN=31/01/2023;ENTETE=O\"\n";
         err.flush();

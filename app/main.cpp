@@ -32,7 +32,7 @@ const std::map<QString, Command>& commands()
                                  "\n      the settings of this workstation and user (varen param for details)"}},
         {"summary", {summaryCommand, "summary [DATABASE]\n      tables, weighings and their period"}},
         {"demo", {summaryCommand, "demo\n      the main job on the registered database"}},
-        {"export", {exportCommand, "export CODE SUBPARAMS OUTFILE\n      runs an export definition into OUTFILE as the host program does"}},
+        {"export", {exportCommand, "export [--quiet] CODE SUBPARAMS OUTFILE\n      runs an export definition into OUTFILE as the host program does\n      (--quiet: no progress on standard error)"}},
         {"ligne", {ligneCommand, "ligne NOBON NOTUERIE NOPESEE\n      prints the normalised market line of one weighing"}},
         {"entete", {enteteCommand, "entete\n      prints the header of the market lines (installs the built-in definition first)"}},
         {"definition", {definitionCommand, "definition export CODE FILE | import FILE | create-detail | delete CODE"

@@ -105,7 +105,7 @@ TEST_F(EntreeTest, ExportCommand)
         {{"E", periode + ";ENTETE=O", fichier}, 0, QString::number(pesees + 1) + " lignes écrites dans " + fichier + "\n", ""},
         {{"INCONNU", periode, fichier}, 1, "", "Type d'exportation iniexistante\n"},
         {{"E", periode + ";PUSAG=IN (", fichier}, 1, "", "EIBInterBaseError -- "},
-        {{"E", periode}, 2, "", "usage: varen export CODE SUBPARAMS OUTFILE"},
+        {{"E", periode}, 2, "", "usage: varen export [--quiet] CODE SUBPARAMS OUTFILE"},
     };
     for (const Cas& c : cas) {
         QString sortie, erreur;
@@ -118,6 +118,37 @@ TEST_F(EntreeTest, ExportCommand)
     QString sortie, erreur;
     QTextStream out(&sortie), err(&erreur);
     EXPECT_EQ(runExportCommand({"E", periode, fichier}, out, err, dossier.path() + "/absente.so"), 2);
+}
+
+// On a terminal the command shows one progress line redrawn in place and cleared at the
+// end, and nothing else; --quiet shows nothing.
+TEST_F(EntreeTest, ExportCommandProgressOnATerminal)
+{
+    for (const bool silencieux : {false, true}) {
+        test::PseudoTerminal terminal;
+        ASSERT_TRUE(terminal.ok());
+        QStringList args = {"E", periode + ";ENTETE=O", fichier};
+        if (silencieux)
+            args.prepend("--quiet");
+        QString sortie, erreur;
+        QTextStream out(&sortie), err(&erreur);
+        QByteArray vu;
+        {
+            test::StderrOnTerminal surTerminal(terminal);
+            EXPECT_EQ(runExportCommand(args, out, err, VAREN_EXPORT_LIBRARY), 0);
+            vu = terminal.read();
+        }
+        qunsetenv("VAREN_QUIET");
+        EXPECT_EQ(sortie, QString::number(pesees + 1) + " lignes écrites dans " + fichier + "\n");
+        if (silencieux) {
+            EXPECT_EQ(vu, QByteArray()) << vu.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(vu.contains('\n')) << vu.toStdString();
+        EXPECT_TRUE(vu.contains("\rExporation : E [")) << vu.toStdString();
+        EXPECT_TRUE(vu.contains(QString(" 100 % %1/%1").arg(pesees).toLatin1())) << vu.toStdString();
+        EXPECT_TRUE(vu.endsWith("\r\x1b[K")) << vu.toStdString();
+    }
 }
 
 }  // namespace
