@@ -3,6 +3,7 @@
 #include "app/demo_db_command.h"
 #include "app/eval_command.h"
 #include "app/export_command.h"
+#include "app/interruption.h"
 #include "app/market_line_command.h"
 #include "app/param_command.h"
 #include "app/register_command.h"
@@ -55,6 +56,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    installInterruption();
     // No application object here: the dialogs make the one they need (windows when
     // there is a display, none on a console).
     QStringList args;

@@ -1,4 +1,5 @@
 #include "platform/db/database.h"
+#include "platform/signal_dispositions.h"
 
 #include "platform/db/dataset.h"
 #include "platform/db/embedded_config.h"
@@ -120,8 +121,11 @@ void Database::connect()
     const QByteArray path = name_.toUtf8();
     noteBoundary();
     ISC_STATUS_ARRAY status;
-    isc_attach_database(status, short(path.size()), path.constData(), &handle_->db,
-                        short(dpb.size()), dpb.constData());
+    {
+        const platform::KeepSignalDispositions host;
+        isc_attach_database(status, short(path.size()), path.constData(), &handle_->db,
+                            short(dpb.size()), dpb.constData());
+    }
     if (failed(status)) {
         handle_->db = 0;
         checkStatus(status);
@@ -178,7 +182,10 @@ void Database::createDatabase(const QString& name, const QStringList& params,
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
-    isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), 1, nullptr);
+    {
+        const platform::KeepSignalDispositions host;
+        isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), 1, nullptr);
+    }
     checkStatus(status);
     isc_detach_database(status, &db);
     checkStatus(status);

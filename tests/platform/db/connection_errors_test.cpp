@@ -5,6 +5,7 @@
 #include "tests/support/temp_database.h"
 
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace varen;
@@ -64,3 +65,33 @@ TEST(ConnectionErrors, UnknownConnectionParameter)
 }
 
 }  // namespace
+
+namespace {
+void hostHandler(int) {}
+}  // namespace
+
+// The host keeps its own signal handling: the embedded engine puts handlers of its own on
+// SIGINT and SIGTERM when it attaches, after which neither stopped the process.
+TEST(ConnectionSignals, CreatingAndAttachingLeaveTheHostsHandlers)
+{
+    struct sigaction mine {}, before[2] {};
+    mine.sa_handler = hostHandler;
+    sigemptyset(&mine.sa_mask);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    ASSERT_EQ(sigaction(SIGINT, &mine, &before[0]), 0);
+    ASSERT_EQ(sigaction(SIGTERM, &standard, &before[1]), 0);
+    {
+        test::TempDatabase t;  // creates and attaches
+        std::unique_ptr<db::Database> again = t.connectAgain();
+        EXPECT_TRUE(again->connected());
+    }
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, &hostHandler);
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    sigaction(SIGINT, &before[0], nullptr);
+    sigaction(SIGTERM, &before[1], nullptr);
+}
