@@ -186,6 +186,12 @@ void TDM::lireParametres()
     Mach_clas = vrai("INIPESEE", "MACH_CLAS", "FAUX");
     if (!Mach_clas)
         Clasteng = true;
+    // Off unless a site asks for it: an expression may legitimately take its time.
+    bool ok = false;
+    const int duree = p.ReadString(QStringLiteral("VAREN"), QStringLiteral("DUREE_MAX_EXPRESSION"), QStringLiteral("0"))
+                          .trimmed()
+                          .toInt(&ok);
+    DureeMaxExpression = ok && duree > 0 ? duree : 0;
 }
 
 void TDM::initDatasets()
@@ -759,7 +765,8 @@ QString TDM::traitementDws(const QString& chaineInitale, int NoBon, int noTuerie
         return chaineInitale;
     if (evaluateur())
         return evaluateur()(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour);
-    return varen::traitementDws(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour);
+    return varen::traitementDws(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour,
+                                DureeMaxExpression);
 }
 
 // ---- per-run definition ----

@@ -43,6 +43,9 @@ public:
     bool NouvCCC = false;
     bool Clasteng = true;
     bool Mach_clas = false;
+    // [VAREN] DUREE_MAX_EXPRESSION: the longest an expression may run, in milliseconds;
+    // 0 (the default) for no limit. Past it the expression fails and its value is empty.
+    int DureeMaxExpression = 0;
     bool Debug = false;
     QString ListeTables;
 

@@ -156,6 +156,11 @@ QString TFP::executionScript()
     const script::UniteEtiquette& u = script::uniteEtiquette();
     script::Execution run(compile->program);
     run.setHostContext(this);
+    if (dureeMaxMs > 0) {
+        script::RunLimits limites;
+        limites.timeLimitMs = dureeMaxMs;
+        run.setLimits(limites);
+    }
     run.setVariable(u.NoBon, script::Value(qint64(VNoBon)));
     run.setVariable(u.NoTuerie, script::Value(qint64(VNoTuerie)));
     run.setVariable(u.NoPesee, script::Value(VNoPesee));
@@ -196,7 +201,7 @@ void TFP::liberer()
 }
 
 QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
-                      const QString& scriptPrg, QString& erreurRetour)
+                      const QString& scriptPrg, QString& erreurRetour, int dureeMaxMs)
 {
     QString resultat = chaineInitale;
     erreurRetour.clear();
@@ -217,6 +222,7 @@ QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, con
     hote->VNoPesee = noPesee;
     hote->VScriptPrg = scriptPrg;
     hote->VChaineInitiale = chaineInitale;
+    hote->dureeMaxMs = dureeMaxMs;
     QString erreur = hote->loadPrgManuel(scriptPrg, FConnexion_mod ? &FConnexion_mod->IBDatabase1 : nullptr);
     if (!erreur.isEmpty()) {
         erreurRetour = QStringLiteral("Erreur Script : ") + erreur;

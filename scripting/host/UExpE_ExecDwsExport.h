@@ -65,6 +65,9 @@ public:
     QString VNoPesee;
     QString VScriptPrg;
     QString VChaineInitiale;
+    // Longest run of the program in milliseconds; 0 for no limit. Past it the program
+    // stops with a run-time error, as any that fails.
+    int dureeMaxMs = 0;
 
 private:
     bool libere_ = false;
@@ -72,8 +75,9 @@ private:
 
 // One evaluation: the value to use, and in erreurRetour an error text or nothing.
 // An empty program passes the initial value through without creating a host.
+// dureeMaxMs: the program's time limit in milliseconds, 0 for none (the default).
 QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
-                      const QString& scriptPrg, QString& erreurRetour);
+                      const QString& scriptPrg, QString& erreurRetour, int dureeMaxMs = 0);
 
 // The host of the running evaluation, null between evaluations. An evaluation started
 // while another one lets window messages run gets its own host and puts the outer

@@ -4,6 +4,8 @@
 #include "platform/errors.h"
 #include "tests/export/export_fixture.h"
 
+#include <QElapsedTimer>
+
 using namespace varen;
 using test::Ligne;
 
@@ -55,6 +57,37 @@ TEST_F(DefinitionTest, SettingsFromTheParameterFile)
         EXPECT_EQ(dm->Clasteng, c.clasteng);
         EXPECT_EQ(dm->Mach_clas, c.machClas);
     }
+}
+
+// A site whose scale must never freeze can bound every expression's run; by default an
+// expression runs as long as it takes.
+TEST_F(DefinitionTest, OptionalTimeLimitOfAnExpression)
+{
+    struct Cas {
+        QByteArray ini;
+        int duree;
+    } cas[] = {
+        {"[X]\r\n", 0},
+        {"[VAREN]\r\nDUREE_MAX_EXPRESSION=-5\r\n", 0},
+        {"[VAREN]\r\nDUREE_MAX_EXPRESSION=abc\r\n", 0},
+        {"[VAREN]\r\nDUREE_MAX_EXPRESSION= 300 \r\n", 300},  // the last one stays for what follows
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.ini.toStdString());
+        TearDown();
+        QFile::remove(platform::iniFolder() + "/VAREN.INI");
+        ouvrir(c.ini);
+        EXPECT_EQ(dm->DureeMaxExpression, c.duree);
+    }
+    // 300 ms: an endless expression fails (its value empty in an export) and the next runs.
+    QElapsedTimer montre;
+    montre.start();
+    QString erreur;
+    dm->traitementDws("x", 0, 0, "", "while true do ;", erreur);
+    EXPECT_TRUE(erreur.startsWith("Erreur Script : ")) << erreur.toStdString();
+    EXPECT_LT(montre.elapsed(), 5000);
+    EXPECT_EQ(dm->traitementDws("x", 0, 0, "", "Resultat := ValeurInit + 'y';", erreur), "xy");
+    EXPECT_EQ(erreur, "");
 }
 
 TEST_F(DefinitionTest, LookUpsInTheDefinition)
