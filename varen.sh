@@ -3,13 +3,16 @@
 #   ./varen.sh demo   installs, builds (Release), makes the demo database and runs the main job
 #   ./varen.sh test   installs, builds (Debug, sanitizers) and runs every test, once more
 #                     against a Firebird server started for the run
+# and one to hand the result on:
+#   ./varen.sh package  builds (Release, for /usr) and makes the Debian package, whose path
+#                       it prints
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 source scripts/install-packages.sh
 
 usage() {
-  echo "usage: ./varen.sh demo | test" >&2
+  echo "usage: ./varen.sh demo | test | package" >&2
   exit 2
 }
 
@@ -91,6 +94,22 @@ demo_exports() {
   done
 }
 
+# The Debian package of the Release build, installed under /usr (the libraries in the
+# multiarch library folder, where the installed varen looks for them).
+package() {
+  install_packages build
+  local build="$ROOT/build/release"
+  cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DVAREN_BUILD_TESTS=OFF -DVAREN_BUILD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+  rm -f "$build"/packages/*.deb
+  if ! cpack --config "$build/CPackConfig.cmake" -B "$build/packages" >"$build/cpack.log" 2>&1; then
+    cat "$build/cpack.log" >&2
+    return 1
+  fi
+  ls "$build"/packages/*.deb
+}
+
 test_all() {
   install_packages build test
   cmake -S "$ROOT" -B "$ROOT/build/debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAREN_SANITIZE=ON >/dev/null
@@ -121,5 +140,6 @@ test_all() {
 case "${1:-}" in
   demo) demo ;;
   test) test_all ;;
+  package) package ;;
   *) usage ;;
 esac

@@ -1,5 +1,6 @@
 #include "app/host_library.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -18,15 +19,31 @@ std::int32_t entete(const VarenChar* c, int index)
     return v;
 }
 
+// Run from the build tree, varen takes the library built beside it; anywhere else (an
+// installed varen) never the build tree's, which may be stale or gone, but the library
+// folder of its own installation prefix, found from where the program is.
 QStringList candidats()
 {
-    QStringList l;
-#ifdef VAREN_PLUGIN_DIR
-    l << QStringLiteral(VAREN_PLUGIN_DIR "/libExportVAREN.so");
-#endif
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    if (!exe.isEmpty())
-        l << QFileInfo(exe).absolutePath() + QStringLiteral("/libExportVAREN.so");
+    const QString dossier = exe.isEmpty() ? QString() : QFileInfo(exe).absolutePath();
+    QStringList l;
+#ifdef VAREN_BUILD_APP_DIR
+    [[maybe_unused]] const bool arbreDeConstruction =
+        !dossier.isEmpty() && dossier == QFileInfo(QStringLiteral(VAREN_BUILD_APP_DIR)).canonicalFilePath();
+#else
+    [[maybe_unused]] const bool arbreDeConstruction = false;
+#endif
+#ifdef VAREN_PLUGIN_DIR
+    if (arbreDeConstruction)
+        l << QStringLiteral(VAREN_PLUGIN_DIR "/libExportVAREN.so");
+#endif
+#ifdef VAREN_INSTALLED_PLUGIN_DIR
+    if (!arbreDeConstruction && !dossier.isEmpty())
+        l << QDir::cleanPath(dossier + QStringLiteral("/" VAREN_INSTALLED_PLUGIN_DIR "/libExportVAREN.so"));
+#endif
+    if (!dossier.isEmpty())
+        l << dossier + QStringLiteral("/libExportVAREN.so");
+    l.removeDuplicates();
     return l;
 }
 

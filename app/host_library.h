@@ -8,8 +8,9 @@
 
 namespace hote {
 
-// The library loaded from `library`, or (when empty) from the build's plug-in folder,
-// then next to the executable. Null after writing why on err, prefixed by `commande`.
+// The library loaded from `library`, or (when empty) from the build's plug-in folder when
+// varen runs from the build tree, otherwise from the library folder of its installation
+// prefix; then next to the executable. Null after writing why on err, prefixed by `commande`.
 void* chargeBibliotheque(const QString& library, const char* commande, QTextStream& err);
 
 // A string as the host hands it over: reference count 1, length, characters, null.

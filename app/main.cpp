@@ -44,11 +44,17 @@ const std::map<QString, Command>& commands()
     return table;
 }
 
-int usage()
+// The usage asked for goes to standard output; after a mistake it goes with the error.
+void printUsage(std::FILE* to)
 {
-    std::fprintf(stderr, "usage: varen COMMAND [ARGS]\n\ncommands:\n");
+    std::fprintf(to, "usage: varen COMMAND [ARGS]\n       varen --help | --version\n\ncommands:\n");
     for (const auto& [name, command] : commands())
-        std::fprintf(stderr, "  %s\n", command.usage);
+        std::fprintf(to, "  %s\n", command.usage);
+}
+
+int usageError()
+{
+    printUsage(stderr);
     return 2;
 }
 
@@ -62,12 +68,20 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    if (args.isEmpty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
-        return usage();
+    if (args.isEmpty())
+        return usageError();
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        printUsage(stdout);
+        return 0;
+    }
+    if (args[0] == "--version") {
+        std::printf("varen %s\n", VAREN_VERSION);
+        return 0;
+    }
     const auto found = commands().find(args[0]);
     if (found == commands().end()) {
         std::fprintf(stderr, "varen: unknown command '%s'\n\n", qPrintable(args[0]));
-        return usage();
+        return usageError();
     }
     return found->second.run(args.mid(1));
 }

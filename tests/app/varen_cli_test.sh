@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# varen's own options: --help and --version answer on standard output with status 0; a
+# missing or unknown command is a usage error, on standard error with status 2.
+# usage: varen_cli_test.sh VAREN VERSION
+set -uo pipefail
+varen=$1 version=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fails=0
+
+# args | status | pattern for standard output | pattern for standard error (each joined on one line)
+cases=(
+  "--version|0|^varen ${version//./\\.}$|^$"
+  "--help|0|^usage: varen COMMAND.*--version.*demo-db PATH|^$"
+  "-h|0|^usage: varen COMMAND.*export CODE SUBPARAMS OUTFILE|^$"
+  "help|0|^usage: varen COMMAND.*ligne NOBON NOTUERIE NOPESEE|^$"
+  "|2|^$|^usage: varen COMMAND.*demo-db PATH"
+  "nonsense|2|^$|^varen: unknown command 'nonsense'.*usage: varen COMMAND"
+  "--versions|2|^$|^varen: unknown command '--versions'"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r args want_status want_out want_err <<<"$c"
+  # shellcheck disable=SC2086  # one word or none
+  "$varen" $args >"$tmp/out" 2>"$tmp/err"
+  status=$?
+  out=$(tr '\n' ' ' <"$tmp/out" | sed 's/ $//')
+  err=$(tr '\n' ' ' <"$tmp/err" | sed 's/ $//')
+  if [ "$status" != "$want_status" ] || ! grep -Eq -- "$want_out" <<<"$out" || ! grep -Eq -- "$want_err" <<<"$err"; then
+    echo "FAIL: varen $args: status $status (want $want_status)"
+    echo "  stdout: $out"
+    echo "  stderr: $err"
+    fails=$((fails + 1))
+  fi
+done
+# The usage is the same, whichever stream it goes to.
+"$varen" --help >"$tmp/help" 2>/dev/null
+"$varen" >/dev/null 2>"$tmp/usage"
+if ! cmp -s "$tmp/help" "$tmp/usage"; then
+  echo "FAIL: --help and the usage after a mistake differ"
+  diff "$tmp/help" "$tmp/usage"
+  fails=$((fails + 1))
+fi
+echo "options: $(( ${#cases[@]} + 1 - fails )) passed, $fails failed"
+[ "$fails" -eq 0 ]
