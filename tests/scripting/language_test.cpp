@@ -129,9 +129,47 @@ const Case kExceptions[] = {
      "runtime: Runtime Error: Exception: stop [line: 1, column: 13]"},
 };
 
+// A Variant holding text meets a number: the text is read as a number, for
+// arithmetic and comparison alike; text with text stays text.
+const Case kVariantTextAndNumbers[] = {
+    {"text + integer", "var v: Variant; v := '3'; v := v + 2; Print(v);", "5"},
+    {"integer + text", "var v: Variant; v := 2; v := v + '3'; Print(v);", "5"},
+    {"text - integer", "var v: Variant := '7'; Print(v - 2);", "5"},
+    {"integer - text", "var v: Variant := '4'; Print(10 - v);", "6"},
+    {"text * integer", "var v: Variant := '7'; Print(v * 2);", "14"},
+    {"text / integer", "var v: Variant := '7'; Print(v / 2);", "3,5"},
+    {"text div integer", "var v: Variant := '7'; Print(v div 2);", "3"},
+    {"integer mod text", "var v: Variant := '4'; Print(11 mod v);", "3"},
+    {"decimal text + integer", "var v: Variant := '2,5'; Print(v + 1);", "3,5"},
+    {"text + float", "var v: Variant := '3'; Print(v + 0.25);", "3,25"},
+    {"text times a typed integer", "var i := 2; var v: Variant := '3'; Print(v * i);", "6"},
+    {"text > integer", "var v: Variant; v := '10'; Print(v > 9);", "True"},
+    {"text < integer", "var v: Variant := '10'; Print(v < 9);", "False"},
+    {"text = integer", "var v: Variant := '9'; Print(v = 9);", "True"},
+    {"text <> integer", "var v: Variant := '9'; Print(v <> 9);", "False"},
+    {"text >= integer", "var v: Variant := '10'; Print(v >= 10);", "True"},
+    {"text <= float", "var v: Variant := '10'; Print(v <= 9.5);", "False"},
+    {"integer < text", "var v: Variant := '10'; Print(9 < v);", "True"},
+    {"float = decimal text", "var v: Variant := 2.5; Print(v = '2,5');", "True"},
+    {"compound assignment", "var v: Variant := '3'; v += 4; Print(v);", "7"},
+    // Text with text is unchanged: concatenation and text order.
+    {"text + text", "var v: Variant := '3'; Print(v + '2');", "32"},
+    {"text < text", "var v: Variant := '10'; Print(v < '9');", "True"},
+    {"text + text variants", "var v, w: Variant; v := '1'; w := '2'; Print(v + w);", "12"},
+    // Text that does not read as a number is the conversion error.
+    {"unreadable text in arithmetic", "var v: Variant := 'abc';\nPrint(v + 1);",
+     "runtime: Runtime Error: EConvertError: 'abc' is not a valid floating point value [line: 2, column: 9]"},
+    {"unreadable text in a comparison", "var v: Variant := 'abc';\nPrint(1 = v);",
+     "runtime: Runtime Error: EConvertError: 'abc' is not a valid floating point value [line: 2, column: 9]"},
+    // An untyped variable takes its initial value's type: no variant rules.
+    {"untyped variable stays text", "var v := '3'; Print(v + 2);",
+     "compile: Syntax Error: Incompatible operand types for \"+\": \"String\" and \"Integer\" [line: 1, column: 23]"},
+};
+
 }  // namespace
 
 TEST(Language, Expressions) { runTable(std::begin(kExpressions), std::end(kExpressions)); }
 TEST(Language, Statements) { runTable(std::begin(kStatements), std::end(kStatements)); }
 TEST(Language, Routines) { runTable(std::begin(kRoutines), std::end(kRoutines)); }
 TEST(Language, Exceptions) { runTable(std::begin(kExceptions), std::end(kExceptions)); }
+TEST(Language, VariantTextMeetsNumber) { runTable(std::begin(kVariantTextAndNumbers), std::end(kVariantTextAndNumbers)); }
