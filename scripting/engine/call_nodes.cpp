@@ -48,7 +48,12 @@ Value ScriptCall::call(Frame& f) const {
     args.fill(f, frame);
     const int np = int(r.params.size());
     for (int i = np; i < r.frameSize; ++i) frame[i] = r.localTypes[size_t(i - np)]->defaultValue();
-    Frame callee{frame, f.globals, &rt};
+    const Frame* parent = nullptr;
+    if (hops >= 0) {
+        parent = &f;
+        for (int i = 0; i < hops; ++i) parent = parent->parent;
+    }
+    Frame callee{frame, f.globals, &rt, parent};
     if (r.body) r.body->exec(callee);
     return r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Value();
 }

@@ -31,6 +31,9 @@ struct CallExpr : ValueReader {
 
 struct ScriptCall final : CallExpr {
     const Routine* routine;
+    // A nested routine: how many links to follow from the caller's frame to the frame
+    // of the routine enclosing its declaration; -1 for routines of the outer level.
+    int hops = -1;
     Value call(Frame& f) const override;
 };
 

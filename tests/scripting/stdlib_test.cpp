@@ -76,6 +76,11 @@ TEST(StandardFunctions, Table) {
         {"StringReplace('AbA', 'a', 'x', True)", "xbx"},
         {"SameText('abc', 'ABC')", "True"},
         {"BoolToStr(True, True)", "True"},
+        {"IfThen(True, 'a', 'b') + IfThen(False, 'a', 'b')", "ab"},
+        {"'[' + IfThen(False, 'a') + ']'", "[]"},
+        {"IfThen(1 > 2, 3, 4) * 10 + IfThen(False, 5)", "40"},
+        {"IfThen(True, 1.5, 2)", "1,5"},
+        {"IfThen(False, 2, 0.25)", "0,25"},
     };
     for (const auto& c : cases) {
         const QString program = QStringLiteral("Print(%1);").arg(QString::fromUtf8(c.expression));
