@@ -65,6 +65,9 @@ public:
     QString VNoPesee;
     QString VScriptPrg;
     QString VChaineInitiale;
+    // The engine's run-time error reports of the last execution, each followed by CR LF;
+    // the returned error text does not carry them.
+    QString messagesExecution;
 
 private:
     bool libere_ = false;
@@ -72,8 +75,10 @@ private:
 
 // One evaluation: the value to use, and in erreurRetour an error text or nothing.
 // An empty program passes the initial value through without creating a host.
+// messagesExecution, when given, receives the engine's own run-time error reports
+// (position, class and message), which erreurRetour leaves out.
 QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
-                      const QString& scriptPrg, QString& erreurRetour);
+                      const QString& scriptPrg, QString& erreurRetour, QString* messagesExecution = nullptr);
 
 // The host of the running evaluation, null between evaluations. An evaluation started
 // while another one lets window messages run gets its own host and puts the outer
