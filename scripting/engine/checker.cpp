@@ -302,7 +302,7 @@ RoutineContext* Checker::outerContext(const Symbol* s) const {
 }
 
 Operand Checker::variableOperand(Symbol* s, SourcePos pos) {
-    Expr* e;
+    Expr* e = nullptr;
     if (const RoutineContext* owner = outerContext(s)) {
         const int hops = context_->depth - owner->depth;
         if (s->storage == Storage::LocalRef) {
@@ -643,10 +643,16 @@ Expr* Checker::callRoutine(const Routine* r, Expr* self, std::vector<Expr*>& arg
         n->self = self;
         c = n;
     } else {
-        auto* s = node<ScriptCall>(pos, resultType);
+        ScriptCall* s;
+        if (r->depth > 1) {
+            // Called from the enclosing routine's body or from deeper still.
+            auto* n = node<NestedScriptCall>(pos, resultType);
+            n->hops = context_->depth - (r->depth - 1);
+            s = n;
+        } else {
+            s = node<ScriptCall>(pos, resultType);
+        }
         s->routine = r;
-        // A nested routine is called from its encloser's body or from deeper still.
-        if (r->depth > 1) s->hops = context_->depth - (r->depth - 1);
         c = s;
     }
     c->height = h + 1;
