@@ -246,7 +246,7 @@ Stmt* Parser::parseStatement() {
         return nullptr;
     case Tok::Identifier:
         // Not a keyword here, but reserved in Pascal: no script can mean a name by it.
-        if (ts_.text(ts_.tok()).compare(QLatin1String("with"), Qt::CaseInsensitive) == 0)
+        if (ts_.tok().length == 4 && ts_.text(ts_.tok()).compare(QLatin1String("with"), Qt::CaseInsensitive) == 0)
             ck_.error(QStringLiteral("\"with\" statements are not supported"), pos);
         break;
     default: break;
