@@ -80,10 +80,10 @@ int runEvalCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         err << kUsage;
         return 2;
     }
-    QString erreur, valeur;
+    QString erreur, valeur, messagesMoteur;
     try {
         ConnexionALaDemande connexion;
-        valeur = varen::traitementDws(initiale, entier(bon), entier(tuerie), pesee, programme, erreur);
+        valeur = varen::traitementDws(initiale, entier(bon), entier(tuerie), pesee, programme, erreur, &messagesMoteur);
     } catch (const varen::Exception& e) {
         // What would reach the editor's caller: the release step's database error.
         err << e.className() << " -- " << e.message() << "\n";
@@ -96,6 +96,10 @@ int runEvalCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     err << erreur;
     if (!erreur.endsWith('\n'))
         err << "\n";
+    // The library's text says only that the run failed; the engine's report says why
+    // and where, one line per message.
+    for (const QString& ligne : messagesMoteur.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        err << ligne << "\n";
     err.flush();
     return 1;
 }

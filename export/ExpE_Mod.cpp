@@ -765,7 +765,7 @@ QString TDM::traitementDws(const QString& chaineInitale, int NoBon, int noTuerie
         return chaineInitale;
     if (evaluateur())
         return evaluateur()(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour);
-    return varen::traitementDws(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour,
+    return varen::traitementDws(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour, nullptr,
                                 DureeMaxExpression);
 }
 

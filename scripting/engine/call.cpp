@@ -1,13 +1,23 @@
 #include "scripting/engine/call.h"
 
 #include "scripting/engine/convert.h"
+#include "scripting/engine/errors.h"
 #include "scripting/engine/runtime.h"
 #include "scripting/engine/types.h"
+#include "platform/regional/date_time.h"
+#include "platform/regional/number_text.h"
 
 namespace varen::script {
 
 qint64 Call::integer(int i) const { return toInteger((*this)[i]); }
 double Call::number(int i) const { return toFloat((*this)[i]); }
+double Call::dateTime(int i) const {
+    const double v = number(i);
+    int year = 0, month, day;
+    platform::decodeDate(v, year, month, day);
+    if (year == 0) throwRuntime("EConvertError", QStringLiteral("Date-time out of range (%1)").arg(platform::floatToStr(v)));
+    return v;
+}
 bool Call::boolean(int i) const { return toBoolean((*this)[i]); }
 QString Call::string(int i) const { return toText((*this)[i]); }
 

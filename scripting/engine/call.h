@@ -25,6 +25,9 @@ public:
     const Value& operator[](int i) const { return args_[i].deref(); }
     qint64 integer(int i) const;
     double number(int i) const;  // Float (an Integer argument widens)
+    // A date-time argument: outside 01/01/0001 .. 31/12/9999 it has no date to decode,
+    // and the call fails with the conversion error.
+    double dateTime(int i) const;
     bool boolean(int i) const;
     QString string(int i) const;
     ScriptObject* object(int i) const;  // null for nil

@@ -36,21 +36,30 @@ struct FramePop {
     ValueStack::Mark mark;
     ~FramePop() { stack.pop(frame, size, mark); }
 };
-}  // namespace
 
-Value ScriptCall::call(Frame& f) const {
+// The body of both script calls, inlined into each so that the plain call keeps its cost.
+[[gnu::always_inline]] inline Value runRoutine(const ScriptCall& c, Frame& f, const Frame* parent) {
     Runtime& rt = *f.rt;
-    const Routine& r = *routine;
-    CallGuard guard(rt, pos);
+    const Routine& r = *c.routine;
+    CallGuard guard(rt, c.pos);
     ValueStack::Mark mark;
     Value* frame = rt.stack.push(r.frameSize, mark);
     FramePop pop{rt.stack, frame, r.frameSize, mark};
-    args.fill(f, frame);
+    c.args.fill(f, frame);
     const int np = int(r.params.size());
     for (int i = np; i < r.frameSize; ++i) frame[i] = r.localTypes[size_t(i - np)]->defaultValue();
-    Frame callee{frame, f.globals, &rt};
+    Frame callee{frame, f.globals, &rt, parent};
     if (r.body) r.body->exec(callee);
     return r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Value();
+}
+}  // namespace
+
+Value ScriptCall::call(Frame& f) const { return runRoutine(*this, f, nullptr); }
+
+Value NestedScriptCall::call(Frame& f) const {
+    const Frame* parent = &f;
+    for (int i = 0; i < hops; ++i) parent = parent->parent;
+    return runRoutine(*this, f, parent);
 }
 
 void translateNativeError(SourcePos pos) {

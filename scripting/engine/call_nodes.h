@@ -29,8 +29,15 @@ struct CallExpr : ValueReader {
     QString evalStr(Frame& f) const override { return asStr(call(f), pos); }
 };
 
-struct ScriptCall final : CallExpr {
+struct ScriptCall : CallExpr {
     const Routine* routine;
+    Value call(Frame& f) const override;
+};
+
+// A call of a routine declared inside another: its frame links to the frame of that
+// enclosing routine, hops links up from the caller's (0 when the caller is it).
+struct NestedScriptCall final : ScriptCall {
+    int hops = 0;
     Value call(Frame& f) const override;
 };
 

@@ -1,6 +1,7 @@
 #include "scripting/engine/checker.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace varen::script {
 
@@ -152,6 +153,13 @@ Operand Checker::declareLoopVariable(const QString& name, SourcePos pos, Expr* f
     return variableOperand(s, pos);
 }
 
+Operand Checker::declareForInVariable(const QString& name, SourcePos pos, Expr* collection) {
+    declareVariables({{name, pos}}, elementTypeOf(collection), nullptr);
+    Symbol* s = lookup(nameKey(name));
+    s->used = true;
+    return variableOperand(s, pos);
+}
+
 void Checker::declareConstant(const QString& name, SourcePos pos, Expr* value, const Type* declared) {
     requireValue(value);
     if (value->tag != ExprTag::Literal) error(QStringLiteral("Constant expression expected"), value->pos);
@@ -192,12 +200,11 @@ const Type* Checker::recordType(const std::vector<std::pair<QString, const Type*
 }
 
 Routine* Checker::declareRoutine(const Heading& h, bool forward) {
-    if (context_->routine) error(QStringLiteral("Nested procedures are not supported"), h.pos);
     if (!h.ownerName.isEmpty()) error(QStringLiteral("Methods of script classes are not supported"), h.pos);
     if (h.kind != RoutineKind::Function && h.kind != RoutineKind::Procedure)
-        error(QStringLiteral("Constructors and destructors need a class"), h.pos);
+        error(QStringLiteral("Constructors and destructors of script classes are not supported"), h.pos);
     const QString key = nameKey(h.name);
-    if (Symbol* s = lookup(key); s && s->scope == globalScope_) {
+    if (Symbol* s = lookup(key); s && s->scope == scope_) {
         if (s->kind == Symbol::Kind::Routines && s->routines.size() == 1) {
             auto* r = const_cast<Routine*>(s->routines.front());
             if (r->forwardOnly && !forward) {
@@ -218,6 +225,7 @@ Routine* Checker::declareRoutine(const Heading& h, bool forward) {
     r->result = h.result;
     r->kind = h.kind;
     r->declared = h.pos;
+    r->depth = context_->depth + 1;
     r->forwardOnly = forward;
     Routine* routine = r.get();
     program_.routines.push_back(std::move(r));
@@ -232,9 +240,11 @@ Routine* Checker::declareRoutine(const Heading& h, bool forward) {
 }
 
 void Checker::beginBody(Routine* r) {
+    const int depth = context_->depth + 1;
     contexts_.emplace_back();
     context_ = &contexts_.back();
     context_->routine = r;
+    context_->depth = depth;
     openScope();
     scope_->context = context_;
     for (size_t i = 0; i < r->params.size(); ++i) {
@@ -286,15 +296,35 @@ void Checker::finish(Stmt* main) {
 
 // ---- names ----
 
+RoutineContext* Checker::outerContext(const Symbol* s) const {
+    if (s->storage == Storage::Global || !s->scope || s->scope->context == context_) return nullptr;
+    return s->scope->context;
+}
+
 Operand Checker::variableOperand(Symbol* s, SourcePos pos) {
-    Expr* e;
-    switch (s->storage) {
-    case Storage::Local: e = node<VarRead<Storage::Local>>(pos, s->type); static_cast<VarRead<Storage::Local>*>(e)->slot = s->slot; break;
-    case Storage::Global: e = node<VarRead<Storage::Global>>(pos, s->type); static_cast<VarRead<Storage::Global>*>(e)->slot = s->slot; break;
-    case Storage::LocalRef:
-        e = node<VarRead<Storage::LocalRef>>(pos, s->type);
-        static_cast<VarRead<Storage::LocalRef>*>(e)->slot = s->slot;
-        break;
+    Expr* e = nullptr;
+    if (const RoutineContext* owner = outerContext(s)) {
+        const int hops = context_->depth - owner->depth;
+        if (s->storage == Storage::LocalRef) {
+            auto* o = node<OuterVarRead<true>>(pos, s->type);
+            o->slot = s->slot;
+            o->hops = hops;
+            e = o;
+        } else {
+            auto* o = node<OuterVarRead<false>>(pos, s->type);
+            o->slot = s->slot;
+            o->hops = hops;
+            e = o;
+        }
+    } else {
+        switch (s->storage) {
+        case Storage::Local: e = node<VarRead<Storage::Local>>(pos, s->type); static_cast<VarRead<Storage::Local>*>(e)->slot = s->slot; break;
+        case Storage::Global: e = node<VarRead<Storage::Global>>(pos, s->type); static_cast<VarRead<Storage::Global>*>(e)->slot = s->slot; break;
+        case Storage::LocalRef:
+            e = node<VarRead<Storage::LocalRef>>(pos, s->type);
+            static_cast<VarRead<Storage::LocalRef>*>(e)->slot = s->slot;
+            break;
+        }
     }
     e->tag = ExprTag::Variable;
     e->assignable = true;
@@ -578,6 +608,10 @@ void Checker::bindArgs(const Routine* r, std::vector<Expr*>& args, ArgList& out,
                 // Passing a variable by reference may set it: it counts as assigned.
                 if (auto* v = dynamic_cast<VarRead<Storage::Local>*>(e); v && context_->routine && v->slot == context_->routine->resultSlot)
                     context_->resultAssigned = true;
+                if (auto* o = dynamic_cast<OuterVarRead<false>*>(e)) {
+                    RoutineContext& owner = contexts_[size_t(context_->depth - o->hops)];
+                    if (owner.routine && o->slot == owner.routine->resultSlot) owner.resultAssigned = true;
+                }
             }
         } else {
             e = literal(p.defaultValue, pos);
@@ -609,7 +643,15 @@ Expr* Checker::callRoutine(const Routine* r, Expr* self, std::vector<Expr*>& arg
         n->self = self;
         c = n;
     } else {
-        auto* s = node<ScriptCall>(pos, resultType);
+        ScriptCall* s;
+        if (r->depth > 1) {
+            // Called from the enclosing routine's body or from deeper still.
+            auto* n = node<NestedScriptCall>(pos, resultType);
+            n->hops = context_->depth - (r->depth - 1);
+            s = n;
+        } else {
+            s = node<ScriptCall>(pos, resultType);
+        }
         s->routine = r;
         c = s;
     }
@@ -695,6 +737,52 @@ Operand Checker::index(Operand base, std::vector<Expr*> indexes, SourcePos pos) 
     op.expr = e;
     op.pos = pos;
     return op;
+}
+
+bool Checker::takesType(const Operand& callee) const {
+    if (callee.kind != Operand::Kind::Routines || callee.routines.size() != 1) return false;
+    const int id = callee.routines.front()->intrinsic;
+    return id == int(Intrinsic::High) || id == int(Intrinsic::Low);
+}
+
+Operand Checker::typeBound(const Operand& callee, const Operand& type, const QString& written, SourcePos pos) {
+    const bool high = callee.routines.front()->intrinsic == int(Intrinsic::High);
+    const Type* t = type.type;
+    Operand op;
+    op.pos = pos;
+    // The integer and character type names share the engine's Integer and String;
+    // their bounds are those of the name as written.
+    static const struct {
+        const char* name;
+        qint64 low, high;
+    } named[] = {
+        {"byte", 0, 255},
+        {"shortint", -128, 127},
+        {"smallint", -32768, 32767},
+        {"word", 0, 65535},
+        {"longint", -2147483648LL, 2147483647LL},
+        {"cardinal", 0, 4294967295LL},
+        {"longword", 0, 4294967295LL},
+        {"char", 0, 0xFFFF},
+        {"widechar", 0, 0xFFFF},
+        {"ansichar", 0, 0xFF},
+    };
+    const QString key = nameKey(written);
+    for (const auto& n : named) {
+        if (key != QLatin1String(n.name) || (t->kind != TypeKind::Integer && t->kind != TypeKind::String)) continue;
+        const qint64 v = high ? n.high : n.low;
+        op.expr = t->kind == TypeKind::String ? literal(Value(QString(QChar(char16_t(v)))), pos) : literal(Value(v), pos);
+        return op;
+    }
+    switch (t->kind) {
+    case TypeKind::Integer:
+        op.expr = literal(Value(high ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min()), pos);
+        return op;
+    case TypeKind::Boolean: op.expr = literal(Value(high), pos); return op;
+    case TypeKind::StaticArray: op.expr = literal(Value(high ? t->high : t->low), pos); return op;
+    default: break;
+    }
+    error(QStringLiteral("Ordinal type or array expected in \"%1\"").arg(high ? QLatin1String("High") : QLatin1String("Low")), pos);
 }
 
 Operand Checker::intrinsic(Intrinsic which, std::vector<Expr*>& args, SourcePos pos) {

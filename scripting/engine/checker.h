@@ -59,6 +59,8 @@ public:
     Stmt* declareVariables(const std::vector<std::pair<QString, SourcePos>>& names, const Type* type, Expr* init);
     // Declares an Integer (or given type) variable for "for var i := ...".
     Operand declareLoopVariable(const QString& name, SourcePos pos, Expr* from);
+    // "for var x in collection": x takes the type of the collection's elements.
+    Operand declareForInVariable(const QString& name, SourcePos pos, Expr* collection);
     void declareConstant(const QString& name, SourcePos pos, Expr* value, const Type* declared);
     void declareType(const QString& name, SourcePos pos, const Type* type);
     const Type* recordType(const std::vector<std::pair<QString, const Type*>>& fields);
@@ -72,6 +74,9 @@ public:
     Operand member(Operand base, const QString& name, SourcePos pos);
     Operand call(Operand callee, std::vector<Expr*> args, SourcePos pos);
     Operand index(Operand base, std::vector<Expr*> indexes, SourcePos pos);
+    // High and Low also take a type: callee is one of them, type the type as written.
+    bool takesType(const Operand& callee) const;
+    Operand typeBound(const Operand& callee, const Operand& type, const QString& written, SourcePos pos);
     Expr* value(Operand op);
     Expr* literal(Value v, SourcePos pos);
     Expr* unary(Tok op, Expr* a, SourcePos pos);
@@ -89,6 +94,7 @@ public:
     Stmt* whileStmt(Expr* cond, Stmt* body, SourcePos pos);
     Stmt* repeatStmt(Block* body, Expr* cond, SourcePos pos);
     Stmt* forStmt(const Operand& var, Expr* from, Expr* to, bool down, Stmt* body, SourcePos pos);
+    Stmt* forInStmt(const Operand& var, Expr* collection, Stmt* body, SourcePos pos);
     Stmt* jump(Flow flow, SourcePos pos);
     Stmt* exitStmt(Expr* value, SourcePos pos);
     Stmt* raiseStmt(Expr* exception, SourcePos pos);
@@ -114,6 +120,8 @@ private:
     void addName(Symbol* s);
     Operand unitName(const QString& lowerName, SourcePos pos);
     Operand variableOperand(Symbol* s, SourcePos pos);
+    // The routine that owns s when s is a local or parameter of an enclosing routine.
+    RoutineContext* outerContext(const Symbol* s) const;
     Expr* callRoutine(const Routine* r, Expr* self, std::vector<Expr*>& args, SourcePos pos);
     const Routine* chooseOverload(const Operand& callee, std::vector<Expr*>& args, SourcePos pos);
     void bindArgs(const Routine* r, std::vector<Expr*>& args, ArgList& out, SourcePos pos);
@@ -123,6 +131,9 @@ private:
     void requireValue(const Expr* e) const;
     Stmt* storeInto(const Operand& target, Expr* rhs, SourcePos pos);
     qint64 constantInt(Expr* e) const;
+    // What "for ... in" gives from a collection: its element type (String for text).
+    const Type* elementTypeOf(const Expr* collection) const;
+    void requireLoopVariable(const Operand& var) const;
 
     Program& program_;
     Messages& messages_;

@@ -39,7 +39,7 @@ Stmt* Checker::storeInto(const Operand& target, Expr* rhs, SourcePos pos) {
     Expr* lhs = target.expr;
     Symbol* sym = target.symbol;
     requireValue(rhs);
-    if (sym && sym->isResult) context_->resultAssigned = true;
+    if (sym && sym->isResult) (sym->scope ? sym->scope->context : context_)->resultAssigned = true;
     if (sym && sym->textForm) {
         const TypeKind k = rhs->type->kind;
         if (k < TypeKind::Integer || k > TypeKind::Variant) error(QStringLiteral("A value with a text form is expected"), rhs->pos);
@@ -49,7 +49,7 @@ Stmt* Checker::storeInto(const Operand& target, Expr* rhs, SourcePos pos) {
     }
     convertForAssign(rhs, lhs->type, rhs->pos, QStringLiteral("cannot assign,"));
     Stmt* s = nullptr;
-    if (sym) {
+    if (sym && !outerContext(sym)) {
         switch (lhs->type->kind) {
         case TypeKind::Integer: s = slotStore<AssignIntSlot>(program_.arena, sym->storage, sym->slot, rhs); break;
         case TypeKind::Float: s = slotStore<AssignFloatSlot>(program_.arena, sym->storage, sym->slot, rhs); break;
@@ -171,10 +171,40 @@ Stmt* Checker::repeatStmt(Block* body, Expr* cond, SourcePos pos) {
     return s;
 }
 
-Stmt* Checker::forStmt(const Operand& var, Expr* from, Expr* to, bool down, Stmt* body, SourcePos pos) {
+void Checker::requireLoopVariable(const Operand& var) const {
     if (var.kind != Operand::Kind::Value || var.expr->tag != ExprTag::Variable || !var.symbol)
         error(QStringLiteral("A variable is expected after \"for\""), var.pos);
     if (var.symbol->readOnly) error(QStringLiteral("Cannot assign to read-only \"%1\"").arg(var.symbol->name), var.pos);
+}
+
+const Type* Checker::elementTypeOf(const Expr* collection) const {
+    requireValue(collection);
+    const Type* t = collection->type;
+    if (t->kind == TypeKind::String) return Type::string();
+    if (t->isArray()) return t->element;
+    error(QStringLiteral("Array or string expected after \"in\""), collection->pos);
+}
+
+Stmt* Checker::forInStmt(const Operand& var, Expr* collection, Stmt* body, SourcePos pos) {
+    requireLoopVariable(var);
+    const Type* element = elementTypeOf(collection);
+    Literal probe;  // an element, as the loop stores it
+    probe.type = element;
+    if (compatibility(&probe, var.expr->type) < 0)
+        error(QStringLiteral("Incompatible types: loop variable \"%1\" expected, \"%2\" found").arg(var.expr->type->displayName(), element->displayName()),
+              var.pos);
+    auto* s = program_.arena.make<ForIn>();
+    s->var = var.expr;
+    s->collection = collection;
+    s->overText = collection->type->kind == TypeKind::String;
+    s->varType = var.expr->type;
+    s->body = body;
+    s->pos = pos;
+    return s;
+}
+
+Stmt* Checker::forStmt(const Operand& var, Expr* from, Expr* to, bool down, Stmt* body, SourcePos pos) {
+    requireLoopVariable(var);
     if (var.expr->type->kind != TypeKind::Integer) error(QStringLiteral("The loop variable must be an Integer"), var.pos);
     for (Expr* e : {from, to}) {
         requireValue(e);

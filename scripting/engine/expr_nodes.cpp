@@ -35,11 +35,26 @@ bool compareValues(const Value& a, const Value& b, SourcePos pos) {
 
 bool integral(const Value& v) { return v.isInteger() || v.isBoolean() || v.isEmpty(); }
 
+// Text that meets a number reads as a number (an Integer when it is one), as
+// Pascal's variants convert it; text that does not read raises the conversion error.
+Value textAsNumber(const QString& s, SourcePos pos) {
+    qint64 i = 0;
+    if (platform::tryStrToInt64(s, i)) return Value(i);
+    return Value(toFloat(Value(s), pos));
+}
+
+// Arithmetic and comparisons; the bitwise operators keep their integer reading.
+bool readsTextAsNumber(VariantOp op) { return op <= VariantOp::Mod || op >= VariantOp::Eq; }
+
 }  // namespace
 
 Value variantBinary(VariantOp op, const Value& x, const Value& y, SourcePos pos) {
     const Value& a = x.deref();
     const Value& b = y.deref();
+    if (a.isString() != b.isString() && (a.isNumber() || b.isNumber()) && readsTextAsNumber(op)) {
+        if (a.isString()) return variantBinary(op, textAsNumber(a.string(), pos), b, pos);
+        return variantBinary(op, a, textAsNumber(b.string(), pos), pos);
+    }
     switch (op) {
     case VariantOp::Eq: return Value(compareValues<ops::Eq>(a, b, pos));
     case VariantOp::Ne: return Value(compareValues<ops::Ne>(a, b, pos));

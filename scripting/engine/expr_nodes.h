@@ -65,6 +65,27 @@ struct VarRead final : ValueReader {
     Value* ref(Frame& f, HeapData**) const override { return &slotOf<S>(f, slot); }
 };
 
+// A local or parameter of an enclosing routine, read from a nested one: hops frame
+// links up (at least one); a var parameter there holds a reference.
+template <bool ByRef>
+struct OuterVarRead final : ValueReader {
+    int slot = 0;
+    int hops = 1;
+    Value& at(Frame& f) const {
+        const Frame* p = f.parent;
+        for (int i = 1; i < hops; ++i) p = p->parent;
+        Value& v = p->locals[slot];
+        if constexpr (ByRef) return *v.target();
+        else return v;
+    }
+    Value eval(Frame& f) const override { return at(f); }
+    qint64 evalInt(Frame& f) const override { return asInt(at(f), pos); }
+    double evalFloat(Frame& f) const override { return asFloat(at(f), pos); }
+    bool evalBool(Frame& f) const override { return asBool(at(f), pos); }
+    QString evalStr(Frame& f) const override { return asStr(at(f), pos); }
+    Value* ref(Frame& f, HeapData**) const override { return &at(f); }
+};
+
 // ---- Integer operators (64-bit, wrapping) ----
 namespace ops {
 inline qint64 wrap(quint64 v) { return qint64(v); }

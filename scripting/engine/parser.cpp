@@ -152,6 +152,7 @@ const Type* Parser::parseTypeSpec() {
 
 // Routine ::= Heading ";" {Directive ";"} ("forward" ";" | RoutineBlock ";")
 void Parser::parseRoutine() {
+    DepthGuard guard(*this);  // routines nest
     const Heading h = parseHeading(ts_, ck_);
     ts_.expect(Tok::Semicolon);
     bool forward = false;
@@ -169,15 +170,16 @@ void Parser::parseRoutine() {
     if (ts_.kind() != Tok::Eof) ts_.expect(Tok::Semicolon);
 }
 
-// RoutineBlock ::= {"var" VarSection | "const" ConstSection | "type" TypeSection} "begin" StatementList "end"
+// RoutineBlock ::= {"var" VarSection | "const" ConstSection | "type" TypeSection | Routine} "begin" StatementList "end"
 Stmt* Parser::parseRoutineBlock(Routine*) {
     std::vector<Stmt*> inits;
     for (;;) {
         if (ts_.accept(Tok::KwVar)) parseVarSection(&inits);
         else if (ts_.accept(Tok::KwConst)) parseConstSection();
         else if (ts_.accept(Tok::KwType)) parseTypeSection();
-        else if (ts_.kind() == Tok::KwFunction || ts_.kind() == Tok::KwProcedure)
-            ck_.error(QStringLiteral("Nested procedures are not supported"), ts_.tok().pos);
+        else if (ts_.kind() == Tok::KwFunction || ts_.kind() == Tok::KwProcedure || ts_.kind() == Tok::KwConstructor ||
+                 ts_.kind() == Tok::KwDestructor)
+            parseRoutine();
         else break;
     }
     const SourcePos open = ts_.tok().pos;
@@ -205,6 +207,7 @@ Block* Parser::parseStatementList(Tok end1, Tok end2, Tok end3) {
 
 // Statement ::= [Compound | If | While | Repeat | For | Case | Try | Raise
 //               | "break" | "continue" | Exit | "var" VarSection | "const" ConstSection | SimpleStatement]
+// ("with" is named only to be refused.)
 Stmt* Parser::parseStatement() {
     DepthGuard guard(*this);
     const SourcePos pos = ts_.tok().pos;
@@ -237,9 +240,15 @@ Stmt* Parser::parseStatement() {
     }
     case Tok::KwFunction:
     case Tok::KwProcedure:
-        if (ck_.inRoutine() || depth_ > 1) ck_.error(QStringLiteral("Procedures must be declared at the outer level"), pos);
+        if (ck_.inRoutine()) ck_.error(QStringLiteral("Local procedures are declared before \"begin\""), pos);
+        if (depth_ > 1) ck_.error(QStringLiteral("Procedures must be declared at the outer level"), pos);
         parseRoutine();
         return nullptr;
+    case Tok::Identifier:
+        // Not a keyword here, but reserved in Pascal: no script can mean a name by it.
+        if (ts_.tok().length == 4 && ts_.text(ts_.tok()).compare(QLatin1String("with"), Qt::CaseInsensitive) == 0)
+            ck_.error(QStringLiteral("\"with\" statements are not supported"), pos);
+        break;
     default: break;
     }
     if (isStatementEnd(ts_.kind())) return nullptr;  // empty statement
@@ -295,7 +304,7 @@ Stmt* Parser::parseRepeat() {
     return ck_.repeatStmt(body, cond, pos);
 }
 
-// For ::= "for" ["var"] Name ":=" Expr ("to" | "downto") Expr "do" Statement
+// For ::= "for" ["var"] Name (":=" Expr ("to" | "downto") Expr | "in" Expr) "do" Statement
 Stmt* Parser::parseFor() {
     const SourcePos pos = ts_.tok().pos;
     ts_.advance();
@@ -305,6 +314,16 @@ Stmt* Parser::parseFor() {
     const QString name = ts_.identifier(&vpos);
     Operand var;
     if (!inlineVar) var = ck_.name(name, vpos);
+    if (ts_.accept(Tok::KwIn)) {
+        Expr* collection = parseExpr();
+        if (inlineVar) var = ck_.declareForInVariable(name, vpos, collection);
+        ts_.expect(Tok::KwDo);
+        ck_.enterLoop();
+        Stmt* body = parseStatement();
+        ck_.leaveLoop();
+        ck_.closeScope();
+        return ck_.forInStmt(var, collection, body, pos);
+    }
     ts_.expect(Tok::Assign);
     Expr* from = parseExpr();
     if (inlineVar) var = ck_.declareLoopVariable(name, vpos, from);
@@ -588,7 +607,21 @@ Operand Parser::parsePostfix(Operand op) {
         case Tok::LParen: {
             if (op.kind == Operand::Kind::Value) return op;  // "(" after a value belongs to the caller
             ts_.advance();
-            std::vector<Expr*> args = parseArgs(Tok::RParen);
+            std::vector<Expr*> args;
+            if (ck_.takesType(op) && ts_.kind() == Tok::Identifier && ts_.peek().kind == Tok::RParen) {
+                // High(Integer), Low(TArray): a type name alone as the argument.
+                SourcePos apos;
+                const QString written = ts_.identifier(&apos);
+                Operand arg = ck_.name(written, apos);
+                if (arg.kind == Operand::Kind::Type) {
+                    closeWith(Tok::RParen, "(", pos);
+                    op = ck_.typeBound(op, arg, written, apos);
+                    break;
+                }
+                args.push_back(value(std::move(arg)));
+            } else {
+                args = parseArgs(Tok::RParen);
+            }
             closeWith(Tok::RParen, "(", pos);
             op = ck_.call(std::move(op), std::move(args), op.pos.line ? op.pos : pos);
             break;

@@ -24,10 +24,13 @@ struct RunLimits {
 };
 
 // What an evaluator node sees: its routine's slots, the globals and the run.
+// A nested routine's frame also links to the frame of the routine that encloses
+// its declaration, so that it reaches that activation's slots.
 struct Frame {
     Value* locals;
     Value* globals;
     Runtime* rt;
+    const Frame* parent = nullptr;
 };
 
 // Frames of script routines, in chunks so that slots never move while in use.

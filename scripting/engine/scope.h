@@ -57,6 +57,7 @@ struct RoutineContext {
     std::vector<const Type*> slotTypes;  // locals after the parameters
     bool resultAssigned = false;
     int loopDepth = 0;
+    int depth = 0;  // 0 for the main program, then one per enclosing routine
 };
 
 struct Scope {

@@ -24,6 +24,9 @@ Unit* Unit::buildSystem() {
         {"olevariant", Type::variant()},
     };
     for (const auto& [name, type] : basics) unit->addTypeName(QLatin1String(name), type);
+    // Delphi's value, which scripts use as "no limit" (Copy(s, i, MaxInt)); the
+    // engine's Integer itself reaches High(Integer).
+    unit->addConstant(QStringLiteral("MaxInt = 2147483647"));
     unit->addIntrinsic(QStringLiteral("Length"), int(Intrinsic::Length));
     unit->addIntrinsic(QStringLiteral("High"), int(Intrinsic::High));
     unit->addIntrinsic(QStringLiteral("Low"), int(Intrinsic::Low));

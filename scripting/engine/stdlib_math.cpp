@@ -31,6 +31,10 @@ void registerMathFunctions(Unit& u) {
     u.addFunction(QStringLiteral("function Min(a, b: Integer): Integer"), [](Call& c) { return Value(std::min(c.integer(0), c.integer(1))); });
     u.addFunction(QStringLiteral("function Max(a, b: Float): Float"), [](Call& c) { return Value(std::max(c.number(0), c.number(1))); });
     u.addFunction(QStringLiteral("function Max(a, b: Integer): Integer"), [](Call& c) { return Value(std::max(c.integer(0), c.integer(1))); });
+    u.addFunction(QStringLiteral("function IfThen(condition: Boolean; ifTrue: Integer; ifFalse: Integer = 0): Integer"),
+                  [](Call& c) { return c.boolean(0) ? c[1] : c[2]; });
+    u.addFunction(QStringLiteral("function IfThen(condition: Boolean; ifTrue: Float; ifFalse: Float = 0): Float"),
+                  [](Call& c) { return c.boolean(0) ? c[1] : c[2]; });
     u.addFunction(QStringLiteral("function Sqr(x: Float): Float"), [](Call& c) { return Value(c.number(0) * c.number(0)); });
     u.addFunction(QStringLiteral("function Sqr(x: Integer): Integer"), [](Call& c) { return Value(qint64(quint64(c.integer(0)) * quint64(c.integer(0)))); });
     u.addFunction(QStringLiteral("function Odd(x: Integer): Boolean"), [](Call& c) { return Value((c.integer(0) & 1) != 0); });

@@ -127,6 +127,10 @@ void registerStringFunctions(Unit& u) {
                   [](Call& c) { return Value(qint64(QString::compare(c.string(0), c.string(1)))); });
     u.addFunction(QStringLiteral("function CompareText(a, b: String): Integer"),
                   [](Call& c) { return Value(qint64(QString::compare(c.string(0), c.string(1), Qt::CaseInsensitive))); });
+    // The text form of IfThen; the number forms are with the arithmetic. Both
+    // values are evaluated, as with any function.
+    u.addFunction(QStringLiteral("function IfThen(condition: Boolean; ifTrue: String; ifFalse: String = ''): String"),
+                  [](Call& c) { return c.boolean(0) ? c[1] : c[2]; });
     u.addFunction(QStringLiteral("function ReverseString(s: String): String"), [](Call& c) {
         QString s = c.string(0);
         std::reverse(s.begin(), s.end());

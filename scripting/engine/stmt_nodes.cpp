@@ -119,6 +119,34 @@ Flow ForInt::exec(Frame& f) const {
     return Flow::Normal;
 }
 
+Flow ForIn::exec(Frame& f) const {
+    // Holding the collection keeps it whole: a SetLength in the body copies the array.
+    const Value held = collection->eval(f);
+    const Value& c = held.deref();
+    auto step = [&](Value item) {
+        HeapData* keep = nullptr;
+        var->ref(f, &keep)->deref() = std::move(item);
+        f.rt->tick(pos);
+        return body ? body->exec(f) : Flow::Normal;
+    };
+    if (overText) {
+        const QString s = c.isString() ? c.string() : toText(c, pos);
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const Flow flow = step(Value(QString(s.at(i))));
+            if (flow == Flow::Break) break;
+            if (flow == Flow::Exit) return flow;
+        }
+        return Flow::Normal;
+    }
+    const ArrayData* a = c.isArray() ? c.array() : nullptr;
+    for (size_t i = 0; a && i < a->items.size(); ++i) {
+        const Flow flow = step(convertTo(a->items[i], varType, pos));
+        if (flow == Flow::Break) break;
+        if (flow == Flow::Exit) return flow;
+    }
+    return Flow::Normal;
+}
+
 Flow CaseInt::exec(Frame& f) const {
     const qint64 v = selector->evalInt(f);
     for (const Arm& arm : arms)

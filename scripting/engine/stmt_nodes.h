@@ -132,6 +132,17 @@ struct ForInt final : Stmt {
     Flow exec(Frame& f) const override;
 };
 
+// for v in collection: the collection is evaluated once; each element (each
+// character of a text) is stored into v, converted to its type.
+struct ForIn final : Stmt {
+    Expr* var;  // assignable
+    Expr* collection;
+    bool overText = false;
+    const Type* varType = nullptr;
+    Stmt* body = nullptr;
+    Flow exec(Frame& f) const override;
+};
+
 struct CaseInt final : Stmt {
     struct Arm {
         std::vector<std::pair<qint64, qint64>> ranges;

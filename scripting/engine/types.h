@@ -96,6 +96,7 @@ struct Routine {
     int resultSlot = -1;
     std::vector<const Type*> localTypes;  // types of slots after the parameters
 
+    int depth = 1;             // 1 at the outer level; a routine declared in a routine is one deeper
     bool forwardOnly = false;  // declared with "forward", body still to come
     int intrinsic = 0;         // standard procedures compiled inline (Length, Inc...)
 

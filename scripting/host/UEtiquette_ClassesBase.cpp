@@ -259,7 +259,7 @@ void declarerTQuery(Unit& u)
             return rien();
         })
         .method(QStringLiteral("procedure setParamDate(nomParam: String; valeurParam: Float)"), [](Call& c) {
-            derriere<RequeteFirebird>(c).q->paramByName(c.string(0)).setAsDateTime(c.number(1));
+            derriere<RequeteFirebird>(c).q->paramByName(c.string(0)).setAsDateTime(c.dateTime(1));
             return rien();
         })
         .method(QStringLiteral("procedure Close"), [](Call& c) {
@@ -346,7 +346,7 @@ void declarerTADOQuery(Unit& u)
             return rien();
         })
         .method(QStringLiteral("procedure setParamDate(nomParam: String; valeurParam: Float)"), [](Call& c) {
-            derriere<RequeteADO>(c).q->paramByName(c.string(0)) = db::Value(db::DateTime{c.number(1)});
+            derriere<RequeteADO>(c).q->paramByName(c.string(0)) = db::Value(db::DateTime{c.dateTime(1)});
             return rien();
         })
         .method(QStringLiteral("procedure Close"), [](Call& c) {

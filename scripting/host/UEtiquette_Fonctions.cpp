@@ -59,7 +59,7 @@ void declarerFonctions(Unit& u)
     });
 
     u.addFunction(QStringLiteral("function formatdatetime(format: String; valeur: Float): String"),
-                  [](Call& c) { return Value(platform::formatDateTime(c.string(0), c.number(1))); });
+                  [](Call& c) { return Value(platform::formatDateTime(c.string(0), c.dateTime(1))); });
 
     u.addFunction(QStringLiteral("procedure pause(Duration: Integer)"), [](Call& c) {
         const qint64 ms = c.integer(0);

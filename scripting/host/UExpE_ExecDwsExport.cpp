@@ -142,6 +142,7 @@ db::Database* TFP::baseFirebird()
 QString TFP::executionScript()
 {
     errScript.clear();
+    messagesExecution.clear();
     Memo8 = VScriptPrg;
     const std::shared_ptr<const script::CompileResult> compile = programmeCompile(VScriptPrg);
     if (!compile->messages.empty()) {
@@ -169,8 +170,8 @@ QString TFP::executionScript()
     run.setVariable(u.ScriptCode, run.newObject(u.classeTString, script::nouveauTString()));
     const script::RunResult r = run.run();
     VResultat = run.variable(u.Resultat).string();
-    const QString messages = r.ok ? QString() : r.fullText() + QStringLiteral("\r\n");
-    if (!messages.isEmpty() && errScript.isEmpty())
+    messagesExecution = r.ok ? QString() : r.fullText() + QStringLiteral("\r\n");
+    if (!messagesExecution.isEmpty() && errScript.isEmpty())
         return QStringLiteral("Erreur Execution Script ");
     return QString();
 }
@@ -201,10 +202,13 @@ void TFP::liberer()
 }
 
 QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
-                      const QString& scriptPrg, QString& erreurRetour, int dureeMaxMs)
+                      const QString& scriptPrg, QString& erreurRetour, QString* messagesExecution,
+                      int dureeMaxMs)
 {
     QString resultat = chaineInitale;
     erreurRetour.clear();
+    if (messagesExecution)
+        messagesExecution->clear();
     if (scriptPrg.isEmpty())
         return resultat;
     TFP* const precedent = FPCourant;
@@ -228,6 +232,8 @@ QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, con
         erreurRetour = QStringLiteral("Erreur Script : ") + erreur;
     } else {
         erreur = FPCourant->executionScript();
+        if (messagesExecution)
+            *messagesExecution = FPCourant->messagesExecution;
         if (!erreur.isEmpty())
             erreurRetour = QStringLiteral("Erreur Script : ") + erreur;
         else

@@ -68,6 +68,9 @@ public:
     // Longest run of the program in milliseconds; 0 for no limit. Past it the program
     // stops with a run-time error, as any that fails.
     int dureeMaxMs = 0;
+    // The engine's run-time error reports of the last execution, each followed by CR LF;
+    // the returned error text does not carry them.
+    QString messagesExecution;
 
 private:
     bool libere_ = false;
@@ -75,9 +78,12 @@ private:
 
 // One evaluation: the value to use, and in erreurRetour an error text or nothing.
 // An empty program passes the initial value through without creating a host.
+// messagesExecution, when given, receives the engine's own run-time error reports
+// (position, class and message), which erreurRetour leaves out.
 // dureeMaxMs: the program's time limit in milliseconds, 0 for none (the default).
 QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
-                      const QString& scriptPrg, QString& erreurRetour, int dureeMaxMs = 0);
+                      const QString& scriptPrg, QString& erreurRetour, QString* messagesExecution = nullptr,
+                      int dureeMaxMs = 0);
 
 // The host of the running evaluation, null between evaluations. An evaluation started
 // while another one lets window messages run gets its own host and puts the outer

@@ -26,6 +26,7 @@ TEST(BadInput, DeepNestingIsRefused) {
     EXPECT_NE(firstMessage(QStringLiteral("if True then ").repeated(n) + QStringLiteral("Print(1);")).find("Nesting too deep"), std::string::npos);
     EXPECT_NE(firstMessage(QStringLiteral("Print(") + QStringLiteral("-").repeated(n) + QStringLiteral("1);")).find("Nesting too deep"),
               std::string::npos);
+    EXPECT_EQ(firstMessage(QStringLiteral("procedure P; ").repeated(n)), "Syntax Error: Nesting too deep [line: 1, column: 2601]");
 }
 
 TEST(BadInput, LongFlatExpressionsCompileOrAreRefusedCleanly) {

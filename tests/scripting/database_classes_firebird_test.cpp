@@ -225,6 +225,19 @@ TEST_F(FirebirdClasses, ParametersOfEveryKindAndFieldObjects)
     EXPECT_EQ(e.valeur, "1/0/vide");
 }
 
+TEST_F(FirebirdClasses, AParameterDateOutOfRangeIsARunTimeError)
+{
+    const QString programme = QStringLiteral(
+        "Resultat := 'avant'; var q := TQuery.Create('select count(*) as N from PESEE where DATEPESEE >= :D');"
+        " q.setParamDate('D', %1); q.First; Resultat := q.FieldByName('N').AsString;");
+    EXPECT_EQ(evaluer(programme.arg("EncodeDate(2024, 3, 6)")).valeur, "2");
+    for (const char* date : {"2958466", "1e10", "-1e10"}) {
+        const Evaluation e = evaluer(programme.arg(QLatin1String(date)), QStringLiteral("init"));
+        EXPECT_EQ(e.erreur, "Erreur Script : Erreur Execution Script ") << date;
+        EXPECT_EQ(e.valeur, "init") << date;
+    }
+}
+
 TEST_F(FirebirdClasses, QueriesLeftOpenByTheScriptAreReleased)
 {
     // The run frees what the script did not; the shared transaction stays usable.

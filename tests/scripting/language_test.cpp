@@ -129,9 +129,144 @@ const Case kExceptions[] = {
      "runtime: Runtime Error: Exception: stop [line: 1, column: 13]"},
 };
 
+// A Variant holding text meets a number: the text is read as a number, for
+// arithmetic and comparison alike; text with text stays text.
+const Case kVariantTextAndNumbers[] = {
+    {"text + integer", "var v: Variant; v := '3'; v := v + 2; Print(v);", "5"},
+    {"integer + text", "var v: Variant; v := 2; v := v + '3'; Print(v);", "5"},
+    {"text - integer", "var v: Variant := '7'; Print(v - 2);", "5"},
+    {"integer - text", "var v: Variant := '4'; Print(10 - v);", "6"},
+    {"text * integer", "var v: Variant := '7'; Print(v * 2);", "14"},
+    {"text / integer", "var v: Variant := '7'; Print(v / 2);", "3,5"},
+    {"text div integer", "var v: Variant := '7'; Print(v div 2);", "3"},
+    {"integer mod text", "var v: Variant := '4'; Print(11 mod v);", "3"},
+    {"decimal text + integer", "var v: Variant := '2,5'; Print(v + 1);", "3,5"},
+    {"text + float", "var v: Variant := '3'; Print(v + 0.25);", "3,25"},
+    {"text times a typed integer", "var i := 2; var v: Variant := '3'; Print(v * i);", "6"},
+    {"text > integer", "var v: Variant; v := '10'; Print(v > 9);", "True"},
+    {"text < integer", "var v: Variant := '10'; Print(v < 9);", "False"},
+    {"text = integer", "var v: Variant := '9'; Print(v = 9);", "True"},
+    {"text <> integer", "var v: Variant := '9'; Print(v <> 9);", "False"},
+    {"text >= integer", "var v: Variant := '10'; Print(v >= 10);", "True"},
+    {"text <= float", "var v: Variant := '10'; Print(v <= 9.5);", "False"},
+    {"integer < text", "var v: Variant := '10'; Print(9 < v);", "True"},
+    {"float = decimal text", "var v: Variant := 2.5; Print(v = '2,5');", "True"},
+    {"compound assignment", "var v: Variant := '3'; v += 4; Print(v);", "7"},
+    // Text with text is unchanged: concatenation and text order.
+    {"text + text", "var v: Variant := '3'; Print(v + '2');", "32"},
+    {"text < text", "var v: Variant := '10'; Print(v < '9');", "True"},
+    {"text + text variants", "var v, w: Variant; v := '1'; w := '2'; Print(v + w);", "12"},
+    // Text that does not read as a number is the conversion error.
+    {"unreadable text in arithmetic", "var v: Variant := 'abc';\nPrint(v + 1);",
+     "runtime: Runtime Error: EConvertError: 'abc' is not a valid floating point value [line: 2, column: 9]"},
+    {"unreadable text in a comparison", "var v: Variant := 'abc';\nPrint(1 = v);",
+     "runtime: Runtime Error: EConvertError: 'abc' is not a valid floating point value [line: 2, column: 9]"},
+    // An untyped variable takes its initial value's type: no variant rules.
+    {"untyped variable stays text", "var v := '3'; Print(v + 2);",
+     "compile: Syntax Error: Incompatible operand types for \"+\": \"String\" and \"Integer\" [line: 1, column: 23]"},
+};
+
+// Routines declared inside a routine see its parameters and locals, at any depth,
+// in the activation that called them.
+const Case kNestedRoutines[] = {
+    {"nested procedure sees locals and parameters",
+     "function Outer(n: Integer): Integer;\nvar acc: Integer;\n  procedure Add(k: Integer);\n  begin\n    acc := acc + k * n;\n  end;\n"
+     "begin\n  acc := 0; Add(1); Add(2); Result := acc;\nend;\nPrint(Outer(10));",
+     "30"},
+    {"nested function reads a var parameter",
+     "procedure Fill(var s: String; n: Integer);\n  function Rep(k: Integer): String;\n  begin\n"
+     "    if k = 0 then Result := '' else Result := s + Rep(k - 1);\n  end;\nbegin\n  s := Rep(n);\nend;\n"
+     "var t := 'ab'; Fill(t, 3); Print(t);",
+     "ababab"},
+    {"three levels",
+     "function A(x: Integer): Integer;\n  function B(y: Integer): Integer;\n    function C: Integer; begin Result := x * 100 + y; end;\n"
+     "  begin Result := C + 1; end;\nbegin Result := B(x + 1); end;\nPrint(A(2));",
+     "204"},
+    {"siblings call each other",
+     "procedure P;\nvar t: String;\n  procedure Q; begin t := t + 'q'; end;\n  procedure R; begin Q; t := t + 'r'; Q; end;\n"
+     "begin R; Print(t); end;\nP;",
+     "qrq"},
+    {"each activation has its own locals",
+     "function Depth(n: Integer): String;\n  function Mark: String; begin Result := IntToStr(n); end;\n"
+     "begin if n = 0 then Result := Mark else Result := Mark + Depth(n - 1); end;\nPrint(Depth(3));",
+     "3210"},
+    {"nested procedure sets the outer result", "function F: Integer;\n  procedure SetIt; begin Result := 7; end;\nbegin SetIt; end;\nPrint(F);", "7"},
+    {"outer result passed by reference", "procedure Bump(var x: Integer); begin x := x + 1; end;\n"
+     "function F: Integer;\n  procedure Two; begin Bump(Result); Bump(Result); end;\nbegin Two; end;\nPrint(F);", "2"},
+    {"outer variables of every type",
+     "procedure P(const tag: String);\nvar i: Integer; f: Float; b: Boolean; s: String; a: array of Integer; v: Variant;\n"
+     "  procedure Q;\n  begin\n    Inc(i, 5); f := f + 0.5; b := not b; s := s + tag; SetLength(a, 2); a[1] := i; v := '3';\n"
+     "    for i := i to i + 2 do s := s + '.';\n  end;\n"
+     "begin\n  Q; Print(i); Print(f); Print(b); Print(s); Print(a[1]); Print(v + 1);\nend;\nP('x');",
+     "7\n0,5\nTrue\nx...\n5\n4"},
+    {"local shadows the outer name",
+     "procedure P;\nvar x: Integer;\n  procedure Q; var x: Integer; begin x := 2; end;\nbegin x := 1; Q; Print(x); end;\nP;", "1"},
+    {"exceptions cross nested calls",
+     "procedure P;\nvar log: String;\n  procedure Fail; begin log := log + 'f'; raise Exception.Create('x'); end;\n"
+     "begin try Fail; except on E: Exception do log := log + E.Message; end; Print(log); end;\nP;",
+     "fx"},
+    {"nested forward declaration",
+     "function Even(n: Integer): Boolean;\n  function Odd2(k: Integer): Boolean; forward;\n"
+     "  function Ev(k: Integer): Boolean; begin if k = 0 then Result := True else Result := Odd2(k - 1); end;\n"
+     "  function Odd2(k: Integer): Boolean; begin if k = 0 then Result := False else Result := Ev(k - 1); end;\n"
+     "begin Result := Ev(n); end;\nPrint(Even(6)); Print(Even(7));",
+     "True\nFalse"},
+    {"nested names are local", "procedure P;\n  procedure Q; begin end;\nbegin Q; end;\nQ;",
+     "compile: Syntax Error: Unknown name \"Q\" [line: 4, column: 1]"},
+};
+
+// High and Low of ordinal types and arrays, and MaxInt.
+const Case kBounds[] = {
+    {"Integer", "Print(High(Integer)); Print(Low(Integer)); Print(High(Int64));",
+     "9223372036854775807\n-9223372036854775808\n9223372036854775807"},
+    {"sized integers", "Print(High(Byte)); Print(Low(Byte)); Print(High(Word)); Print(Low(SmallInt)); Print(High(ShortInt));"
+     " Print(High(Cardinal)); Print(High(LongInt)); Print(Low(LongInt));",
+     "255\n0\n65535\n-32768\n127\n4294967295\n2147483647\n-2147483648"},
+    {"Boolean", "Print(High(Boolean)); Print(Low(Boolean)); Print(Ord(High(Boolean)));", "True\nFalse\n1"},
+    {"Char", "Print(Ord(High(Char))); Print(Ord(Low(Char))); Print(Ord(High(AnsiChar)));", "65535\n0\n255"},
+    {"static array type", "type T = array[2..5] of Integer; Print(Low(T)); Print(High(T));", "2\n5"},
+    {"static array variable", "var a: array[1..3] of String; Print(Low(a)); Print(High(a)); Print(Length(a));", "1\n3\n3"},
+    {"dynamic array", "var a: array of Integer; Print(High(a)); SetLength(a, 4); Print(Low(a)); Print(High(a));", "-1\n0\n3"},
+    {"loop over the bounds", "var a: array of Integer; SetLength(a, 3); var i, n: Integer; for i := Low(a) to High(a) do n := n + i; Print(n);", "3"},
+    {"string", "var s := 'abc'; Print(Low(s)); Print(High(s));", "1\n3"},
+    {"a variable named like nothing else", "var Word: Integer; Word := 4; Print(High(Word));",
+     "compile: Syntax Error: String or array expected in \"High\" [line: 1, column: 42]"},
+    {"not an ordinal type", "Print(High(Float));", "compile: Syntax Error: Ordinal type or array expected in \"High\" [line: 1, column: 12]"},
+    {"MaxInt", "Print(MaxInt); Print(Copy('abc', 2, MaxInt));", "2147483647\nbc"},
+};
+
+// for ... in over arrays and strings.
+const Case kForIn[] = {
+    {"dynamic array", "var a: array of Integer; SetLength(a, 3); a[0] := 1; a[1] := 2; a[2] := 4; var x, n: Integer; for x in a do n := n + x; Print(n);",
+     "7"},
+    {"static array from its low bound", "var a: array[1..3] of String; a[1] := 'x'; a[3] := 'z'; var s: String; for s in a do Print('[' + s + ']');",
+     "[x]\n[]\n[z]"},
+    {"characters of a string", "var c: String; for c in 'ab€' do Print(c);", "a\nb\n€"},
+    {"inline loop variable", "var a: array of Float; SetLength(a, 2); a[1] := 1.5; for var f in a do Print(f + 1);", "1\n2,5"},
+    {"inline character", "for var c in 'hi' do Print(Ord(c));", "104\n105"},
+    {"array literal", "var t := 0; for var x in [3, 4, 5] do t := t + x; Print(t);", "12"},
+    {"empty array and string", "var a: array of Integer; var x: Integer; for x in a do Print(x); var c: String; for c in '' do Print(c); Print('none');",
+     "none"},
+    {"break and continue", "var x: Integer; for x in [1, 2, 3, 4, 5] do begin if x = 2 then continue; if x = 4 then break; Print(x); end;", "1\n3"},
+    {"records are copied", "type P = record n: Integer; end; var a: array of P; SetLength(a, 2); a[1].n := 9;"
+     " for var r in a do begin r.n := r.n + 1; Print(r.n); end; Print(a[1].n);",
+     "1\n10\n9"},
+    {"collection read once", "function Items: String; begin Print('read'); Result := 'ab'; end; for var c in Items do Print(c);", "read\na\nb"},
+    {"in a routine, over a parameter", "function Sum(const a: array of Integer): Integer; var x: Integer; begin for x in a do Result := Result + x; end;"
+     " var d: array of Integer; SetLength(d, 2); d[0] := 5; d[1] := 6; Print(Sum(d));",
+     "11"},
+    {"element type must fit", "var a: array of String; var i: Integer; for i in a do ;",
+     "compile: Syntax Error: Incompatible types: loop variable \"Integer\" expected, \"String\" found [line: 1, column: 45]"},
+    {"not a collection", "var i: Integer; for i in 5 do ;", "compile: Syntax Error: Array or string expected after \"in\" [line: 1, column: 26]"},
+};
+
 }  // namespace
 
 TEST(Language, Expressions) { runTable(std::begin(kExpressions), std::end(kExpressions)); }
 TEST(Language, Statements) { runTable(std::begin(kStatements), std::end(kStatements)); }
 TEST(Language, Routines) { runTable(std::begin(kRoutines), std::end(kRoutines)); }
 TEST(Language, Exceptions) { runTable(std::begin(kExceptions), std::end(kExceptions)); }
+TEST(Language, NestedRoutines) { runTable(std::begin(kNestedRoutines), std::end(kNestedRoutines)); }
+TEST(Language, OrdinalAndArrayBounds) { runTable(std::begin(kBounds), std::end(kBounds)); }
+TEST(Language, ForIn) { runTable(std::begin(kForIn), std::end(kForIn)); }
+TEST(Language, VariantTextMeetsNumber) { runTable(std::begin(kVariantTextAndNumbers), std::end(kVariantTextAndNumbers)); }

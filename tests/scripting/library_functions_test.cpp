@@ -127,6 +127,15 @@ TEST_F(LibraryFunctions, DatesAndTimes)
                  {"MilliSecondsBetween(EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 2) + EncodeTime(0, 0, 0, 250))", "86400250"},
                  {"MilliSecondsBetween(0.5, -0.5)", "0"},
                  {"Abs(now - Now) < 1", "True"},
+                 {"formatdatetime('dd/mm/yyyy', 2958465.5)", "31/12/9999"},
+                 {"formatdatetime('dd/mm/yyyy', -693593)", "01/01/0001"},
+                 // Out of the years 1 to 9999: a run-time error, not a date of zeros.
+                 {"formatdatetime('dd/mm/yyyy', 2958466)", "error: Erreur Script : Erreur Execution Script "},
+                 {"formatdatetime('dd/mm/yyyy', 1e10)", "error: Erreur Script : Erreur Execution Script "},
+                 {"formatdatetime('hh:nn', -1e10)", "error: Erreur Script : Erreur Execution Script "},
+                 {"'x'; TADOQuery.Create('select 1 where 1 = :D').setParamDate('D', 45000)", "x"},
+                 {"'x'; TADOQuery.Create('select 1 where 1 = :D').setParamDate('D', 1e10)",
+                  "error: Erreur Script : Erreur Execution Script "},
              },
              [&](const char* e) { return valeur(e); });
     const double avant = platform::now();

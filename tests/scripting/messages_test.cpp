@@ -35,6 +35,24 @@ TEST(Messages, ErrorsCarryLineColumnAndText) {
     for (const auto& c : cases) EXPECT_EQ(messagesOf(c.program), c.message) << c.program;
 }
 
+TEST(Messages, ConstructsOutsideTheLanguageSayWhereAndWhat) {
+    const struct {
+        const char* program;
+        const char* message;
+    } cases[] = {
+        {"type\n  TPoint = class\n    X: Integer;\n  end;", "Syntax Error: Script classes are not supported [line: 2, column: 12]"},
+        {"type TRef = class of TObject;", "Syntax Error: Script classes are not supported [line: 1, column: 13]"},
+        {"procedure TPoint.Move;\nbegin\nend;", "Syntax Error: Methods of script classes are not supported [line: 1, column: 18]"},
+        {"constructor Create;\nbegin\nend;", "Syntax Error: Constructors and destructors of script classes are not supported [line: 1, column: 13]"},
+        {"var s: String;\nwith s do\n  Print(1);", "Syntax Error: \"with\" statements are not supported [line: 2, column: 1]"},
+        {"procedure P;\nbegin\n  if True then begin\n    with x do ;\n  end;\nend;",
+         "Syntax Error: \"with\" statements are not supported [line: 4, column: 5]"},
+        {"procedure P;\nbegin\n  procedure Q; begin end;\nend;",
+         "Syntax Error: Local procedures are declared before \"begin\" [line: 3, column: 3]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(messagesOf(c.program), c.message) << c.program;
+}
+
 TEST(Messages, HintsAndWarningsForSuspectPrograms) {
     EXPECT_EQ(messagesOf("var unused: Integer;\nPrint(1);"), "Hint: Variable \"unused\" declared but never used [line: 1, column: 5]");
     EXPECT_EQ(messagesOf("function F: Integer;\nbegin\nend;\nPrint(F);"),

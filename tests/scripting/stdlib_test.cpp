@@ -76,6 +76,11 @@ TEST(StandardFunctions, Table) {
         {"StringReplace('AbA', 'a', 'x', True)", "xbx"},
         {"SameText('abc', 'ABC')", "True"},
         {"BoolToStr(True, True)", "True"},
+        {"IfThen(True, 'a', 'b') + IfThen(False, 'a', 'b')", "ab"},
+        {"'[' + IfThen(False, 'a') + ']'", "[]"},
+        {"IfThen(1 > 2, 3, 4) * 10 + IfThen(False, 5)", "40"},
+        {"IfThen(True, 1.5, 2)", "1,5"},
+        {"IfThen(False, 2, 0.25)", "0,25"},
     };
     for (const auto& c : cases) {
         const QString program = QStringLiteral("Print(%1);").arg(QString::fromUtf8(c.expression));
@@ -95,4 +100,48 @@ TEST(StandardFunctions, FormatRejectsMismatchedArguments) {
               "runtime: Runtime Error: EConvertError: Format '%d' invalid or incompatible with argument [line: 1, column: 7]");
     EXPECT_EQ(summary(QStringLiteral("Print(Format('%s %s', ['x']));")),
               "runtime: Runtime Error: EConvertError: Format '%s' invalid or incompatible with argument [line: 1, column: 7]");
+}
+
+// Date-times outside 01/01/0001 .. 31/12/9999 have no text and no parts: every
+// function that decodes one ends the run with the conversion error.
+TEST(StandardFunctions, DateTimesOutOfRangeEndTheRun) {
+    varen::platform::ScopedFormatSettings french(varen::platform::FormatSettings::french());
+    const struct {
+        const char* program;
+        const char* expected;
+    } inRange[] = {
+        {"Print(FormatDateTime('dd/mm/yyyy hh:nn', -693593));", "01/01/0001 00:00"},
+        {"Print(FormatDateTime('dd/mm/yyyy hh:nn', -693593.75));", "01/01/0001 18:00"},
+        {"Print(DateTimeToStr(2958465.99999));", "31/12/9999 23:59:59"},
+        {"Print(YearOf(2958465.5));", "9999"},
+    };
+    for (const auto& c : inRange) EXPECT_EQ(summary(QString::fromUtf8(c.program)), c.expected) << c.program;
+    const char* const calls[] = {
+        "Print(FormatDateTime('dd/mm/yyyy', %1));",
+        "Print(DateToStr(%1));",
+        "Print(DateTimeToStr(%1));",
+        "Print(TimeToStr(%1));",
+        "Print(YearOf(%1));",
+        "Print(MonthOf(%1));",
+        "Print(DayOf(%1));",
+        "Print(HourOf(%1));",
+        "Print(MinuteOf(%1));",
+        "Print(SecondOf(%1));",
+        "Print(DayOfWeek(%1));",
+        "var y, m, d: Integer; DecodeDate(%1, y, m, d); Print(y);",
+        "var h, n, s, z: Integer; DecodeTime(%1, h, n, s, z); Print(h);",
+    };
+    const struct {
+        const char* value;
+        const char* shown;
+    } outOfRange[] = {{"2958466", "2958466"}, {"1e10", "10000000000"}, {"-1e10", "-10000000000"}, {"-693594", "-693594"}};
+    for (const char* call : calls) {
+        for (const auto& v : outOfRange) {
+            const QString program = QString::fromUtf8(call).arg(QString::fromUtf8(v.value));
+            const std::string s = summary(program);
+            EXPECT_EQ(s.substr(0, s.find(" [line")),
+                      std::string("runtime: Runtime Error: EConvertError: Date-time out of range (") + v.shown + ")")
+                << program.toStdString();
+        }
+    }
 }
