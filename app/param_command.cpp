@@ -180,7 +180,17 @@ int run(const Arguments& a, QTextStream& out, QTextStream& err)
             store = std::make_unique<TDMGest_GestionIniBdd>();
             store->InitialisationIni(p.getMode(), QLatin1String(kTable));
         }
+        // The facade falls back on the INI file when the database could not be opened:
+        // say so, or the value would be taken for the database's.
+        const bool repli = EstModeDegrade() && p.getMode() == QLatin1String("N");
+        auto signaleRepli = [&](const char* quoi) {
+            if (repli)
+                err << "varen param " << a.action << ": database not reachable: " << quoi << " "
+                    << QDir::toNativeSeparators(platform::IniFile(p.fichier() + QStringLiteral(".INI")).fileName())
+                    << "\n";
+        };
         if (a.action == QLatin1String("get")) {
+            signaleRepli("read from");
             if (!a.defaultValue && !p.ValueExists(a.section, a.key)) {
                 err << "varen param get: " << p.fichier() << " [" << a.section << "] " << a.key << " is not set ("
                     << where(p, store.get()) << ")\n";
@@ -190,6 +200,7 @@ int run(const Arguments& a, QTextStream& out, QTextStream& err)
             return 0;
         }
         p.WriteString(a.section, a.key, a.value);
+        signaleRepli("written to");
         out << p.fichier() << " [" << a.section << "] " << a.key << " = " << a.value << " (" << where(p, store.get())
             << ")\n";
         return 0;

@@ -137,6 +137,10 @@ QString exporter(const QString& code, const QString& sousParam, const QString& f
 QString ligneMarche(const QString& code, int noBon, int noTuerie, const QString& noPesee, bool entete)
 {
     QString resultat;
+    // A blank weighing number names no weighing; the run would take it for a file export
+    // without a file. No weighing, no line.
+    if (noPesee.trimmed().isEmpty())
+        return resultat;
     try {
         FExpE_Edit = new TFExpE_Edit(DM);
         FExpE_Edit->afficher = false;

@@ -122,6 +122,27 @@ TEST_F(ParamCommandTest, FileModeWorksOnTheIniFile)
     EXPECT_TRUE(session.dialogs->messages().isEmpty());
 }
 
+// The database cannot be opened: the value goes to the INI file, as the facade always
+// did, and the command says so instead of letting it pass for the database's.
+TEST_F(ParamCommandTest, AnUnreachableDatabaseIsSaidWhenTheFileTakesTheValue)
+{
+    {
+        platform::RegistryKey key;
+        ASSERT_TRUE(key.openKey(kCleRegistreVaren, true));
+        key.writeString("nom_base", t->path() + ".absente");
+    }
+    const QString file = platform::iniFolder() + "/VAREN.INI";
+    CommandRun r = param({"set", "Varen.ini", "Varen", "NouvCCC", "VRAI"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "varen param set: database not reachable: written to " + file + "\n");
+    EXPECT_EQ(platform::IniFile(file).ReadString("VAREN", "NOUVCCC", ""), "VRAI");
+    r = param({"get", "Varen.ini", "Varen", "NouvCCC"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "VRAI\n");
+    EXPECT_EQ(r.err, "varen param get: database not reachable: read from " + file + "\n");
+    ArretConnexion = false;
+}
+
 TEST_F(ParamCommandTest, DatabaseModeWorksOnTheStore)
 {
     ASSERT_EQ(param({"get", "Varen.ini", "X", "Y", "--default", ""}).code, 0);  // makes the tables

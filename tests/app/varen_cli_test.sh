@@ -12,7 +12,7 @@ fails=0
 cases=(
   "--version|0|^varen ${version//./\\.}$|^$"
   "--help|0|^usage: varen COMMAND.*--version.*demo-db PATH|^$"
-  "-h|0|^usage: varen COMMAND.*export CODE SUBPARAMS OUTFILE|^$"
+  "-h|0|^usage: varen COMMAND.*export \[--quiet\] CODE SUBPARAMS OUTFILE|^$"
   "help|0|^usage: varen COMMAND.*ligne NOBON NOTUERIE NOPESEE|^$"
   "|2|^$|^usage: varen COMMAND.*demo-db PATH"
   "nonsense|2|^$|^varen: unknown command 'nonsense'.*usage: varen COMMAND"

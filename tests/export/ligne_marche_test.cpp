@@ -289,6 +289,18 @@ TEST_F(LigneMarcheTest, PeriodEndsAtTodaysMidnight)
     }
 }
 
+// A blank weighing number names no weighing: no line, and no file operation either.
+TEST_F(LigneMarcheTest, BlankWeighingNumberGivesNoLine)
+{
+    ASSERT_EQ(entete(), kEnteteN);
+    Pesee b = pesees["B"];
+    modifier(b, {}, aujourdhui);
+    for (const char* blanc : {"", "   "}) {
+        b.pesee = blanc;
+        EXPECT_EQ(ligne(b), "") << '\'' << blanc << '\'';
+    }
+}
+
 TEST_F(LigneMarcheTest, TuerieFieldFollowsChoixnum)
 {
     ASSERT_EQ(entete(), kEnteteN);

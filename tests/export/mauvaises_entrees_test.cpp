@@ -114,7 +114,8 @@ protected:
     QString diese;
     QByteArray plateforme;
 
-    enum class Fichier { Vide, Inchange, Lignes };
+    // Partiel: that many whole lines, then the values of the row that ended the run.
+    enum class Fichier { Vide, Inchange, Lignes, Partiel };
     struct Cas {
         const char* nom;
         QString code, sousParam, chemin;
@@ -144,6 +145,12 @@ protected:
             case Fichier::Vide: EXPECT_EQ(contenu(fichier), QByteArray()); break;
             case Fichier::Inchange: EXPECT_EQ(contenu(fichier), kAncien); break;
             case Fichier::Lignes: EXPECT_EQ(lignes().size(), c.lignes); break;
+            case Fichier::Partiel: {
+                const QStringList l = QString::fromLatin1(contenu(fichier)).split("\r\n");
+                EXPECT_EQ(l.size(), c.lignes + 1);
+                EXPECT_FALSE(l.last().isEmpty()) << "the failing row's first values";
+                break;
+            }
             }
         }
     }
@@ -184,10 +191,12 @@ TEST_F(MauvaisesEntreesTest, SubParameterStringsOfAnyContent)
         {"garbage keys", "E", periode + ";" + emoji + "=" + haut + ";" + bas + "=" + emoji + ";=;==", fichier, "",
          Fichier::Lignes, pesees},
         {"blank filter", "E", periode + ";PUSAG=   ;PIDF=", fichier, "", Fichier::Lignes, pesees},
-        // Filters of any text: a statement that matches no weighing, or one the server refuses.
+        // Filters of any text: a statement that matches no weighing, or one the server refuses
+        // (shown, the file emptied, the error back to the host).
         {"accented filter", "E", diese + QString::fromUtf8("|PELEV#= 'é€'"), fichier, "", Fichier::Vide},
-        // The server cannot compare this one with the column: a failing query, shown as a message.
-        {"filter outside the BMP", "E", diese + "|PART#= '" + emoji + "'", fichier, "", Fichier::Vide, 0, true},
+        // The server cannot compare this one with the column: a failing query, shown as a
+        // message, and its error comes back.
+        {"filter outside the BMP", "E", diese + "|PART#= '" + emoji + "'", fichier, "EIBInterBaseError -- ", Fichier::Vide, 0, true},
         {"filter with a lone surrogate", "E", diese + "|PIDF#= '" + haut + "'", fichier, "", Fichier::Vide},
     };
     verifie(cas);
@@ -275,22 +284,22 @@ TEST_F(MauvaisesEntreesTest, FailuresGiveTheirOutcome)
         {"1 MB path", "E", periode, dossier.path() + "/" + mega('x'), "EInOutError -- ", Fichier::Inchange},
         {"definition without exported lines", "SANS", periode, fichier, "EDatabaseError -- "},
         {"masks of garbage", "MASQUES", periode, fichier, "", Fichier::Lignes, pesees},
-        {"partie without start", "PARTIE", periode, fichier, "", Fichier::Vide, 0, true},
-        {"criterion that is not SQL", "CRITERE", periode, fichier, "", Fichier::Vide, 0, true},
-        {"filter that is not SQL", "E", diese + "|PUSAG#= = 3", fichier, "", Fichier::Vide, 0, true},
-        {"filter with an open parenthesis", "E", diese + "|PFOUR#IN (", fichier, "", Fichier::Vide, 0, true},
-        {"filter with an open quote", "E", diese + "|PLOT#= 'abc", fichier, "", Fichier::Vide, 0, true},
-        {"filter that is a comment", "E", diese + "|PESP#--", fichier, "", Fichier::Vide, 0, true},
+        {"partie without start", "PARTIE", periode, fichier, "EIBInterBaseError -- ", Fichier::Vide, 0, true},
+        {"criterion that is not SQL", "CRITERE", periode, fichier, "EIBInterBaseError -- ", Fichier::Vide, 0, true},
+        {"filter that is not SQL", "E", diese + "|PUSAG#= = 3", fichier, "EIBInterBaseError -- ", Fichier::Vide, 0, true},
+        {"filter with an open parenthesis", "E", diese + "|PFOUR#IN (", fichier, "EIBInterBaseError -- ", Fichier::Vide, 0, true},
+        {"filter with an open quote", "E", diese + "|PLOT#= 'abc", fichier, "EIBInterBaseError -- ", Fichier::Vide, 0, true},
+        {"filter that is a comment", "E", diese + "|PESP#--", fichier, "EIBInterBaseError -- ", Fichier::Vide, 0, true},
         // A parameter nobody binds reads as null: no weighing matches.
         {"filter with an unknown parameter", "E", diese + "|PELEV#= :INCONNU", fichier, "", Fichier::Vide},
         // Not cut at the null character, which would drop the filters after it.
-        {"filter with NUL", "E", diese + "|PUSAG#IS NOT NULL" + QChar(0) + "|PFOUR#= -12345", fichier, "",
-         Fichier::Vide, 0, true},
-        {"1 MB filter", "E", diese + "|PUSAG#IN ('" + mega('A') + "')", fichier, "", Fichier::Vide, 0, true},
+        {"filter with NUL", "E", diese + "|PUSAG#IS NOT NULL" + QChar(0) + "|PFOUR#= -12345", fichier,
+         "EIBClientError -- ", Fichier::Vide, 0, true},
+        {"1 MB filter", "E", diese + "|PUSAG#IN ('" + mega('A') + "')", fichier, "EIBInterBaseError -- ", Fichier::Vide, 0, true},
         {"F value that does not read", "NOMBRE", periode + ";ENTETE=O", fichier, "EConvertError -- ",
-         Fichier::Lignes, pesees},
+         Fichier::Partiel, pesees},
         {"date mask on a value that does not read", "DATE", periode + ";ENTETE=O", fichier, "EConvertError -- ",
-         Fichier::Lignes, 1},
+         Fichier::Partiel, 1},
         {"scripts that fail", "SCRIPT", periode, fichier, "", Fichier::Lignes, pesees},
     };
     verifie(cas);
@@ -307,13 +316,15 @@ TEST_F(MauvaisesEntreesTest, FailuresGiveTheirOutcome)
     ASSERT_EQ(appel("SCRIPT", periode, fichier), "");
     for (const QString& l : lignes())
         EXPECT_TRUE(l.endsWith(";;;;;;")) << qPrintable(l);
-    // The F conversion stopped on the last row: the header and every row before it are there.
+    // The F conversion stopped on the last row: the header and every row before it are there,
+    // then the last row's values before the one that failed, without a line end.
     ASSERT_TRUE(appel("NOMBRE", periode + ";ENTETE=O", fichier).startsWith("EConvertError -- "));
-    const QStringList l = lignes();
-    ASSERT_EQ(l.size(), pesees);
+    const QStringList l = QString::fromLatin1(contenu(fichier)).split("\r\n");
+    ASSERT_EQ(l.size(), pesees + 1);
     EXPECT_EQ(l[0], ";;;Obs   ;");
-    for (int i = 1; i < l.size(); ++i)
+    for (int i = 1; i < l.size() - 1; ++i)
         EXPECT_TRUE(l[i].endsWith(";001.00;") || l[i].endsWith(";001,00;")) << qPrintable(l[i]);
+    EXPECT_EQ(l.last().count(';'), 3) << qPrintable(l.last());
 
     // A host that gives no result slot gets nothing back, and the call still tears down.
     EXPECT_EQ(exp(nullptr, nullptr, nullptr, nullptr), nullptr);
