@@ -51,15 +51,21 @@ protected:
         DM = nullptr;
         test::ExportTest::TearDown();
     }
-    void dater(const Pesee& p, double quand)
+    // Sets one column of one weighing; valeur binds :V.
+    template <typename Valeur>
+    void majPesee(const Pesee& p, const QString& colonne, Valeur valeur)
     {
         db::Query u(&base(), &tr());
-        u.setSql("UPDATE PESEE SET DATEPESEE = :D WHERE NO_BON = :B AND NO_TUERIE = :T AND NO_PESEE = :P");
-        u.paramByName("D").setAsDateTime(quand);
+        u.setSql("UPDATE PESEE SET " + colonne + " = :V WHERE NO_BON = :B AND NO_TUERIE = :T AND NO_PESEE = :P");
+        valeur(u.paramByName("V"));
         u.paramByName("B").setAsInteger(p.bon);
         u.paramByName("T").setAsInteger(p.tuerie);
         u.paramByName("P").setAsString(p.pesee);
         u.execSql();
+    }
+    void dater(const Pesee& p, double quand)
+    {
+        majPesee(p, "DATEPESEE", [&](db::Param& v) { v.setAsDateTime(quand); });
     }
     void lignes(const QString& nfic, const std::vector<test::Ligne>& ls)
     {
@@ -285,14 +291,8 @@ TEST_F(EditionTest, AFailingValueLeavesTheRowsValuesBeforeIt)
 {
     lignes("P", {{.table = "PESEE", .champ = "NO_PESEE", .tri = 1, .format = "A"},
                  {.table = "PESEE", .champ = "NO_IDF", .format = "N"}});
-    auto idf = [&](const Pesee& p, const QString& v) {
-        db::Query u(&base(), &tr());
-        u.setSql("UPDATE PESEE SET NO_IDF = :I WHERE NO_BON = :B AND NO_TUERIE = :T AND NO_PESEE = :P");
-        u.paramByName("I").setAsString(v);
-        u.paramByName("B").setAsInteger(p.bon);
-        u.paramByName("T").setAsInteger(p.tuerie);
-        u.paramByName("P").setAsString(p.pesee);
-        u.execSql();
+    auto idf = [&](const Pesee& p, const QString& texte) {
+        majPesee(p, "NO_IDF", [&](db::Param& v) { v.setAsString(texte); });
     };
     const bool ordre = toutes[0].pesee < toutes[1].pesee;
     const Pesee& premiere = ordre ? toutes[0] : toutes[1];
