@@ -47,9 +47,10 @@ TEST_F(GestionParamTest, FirstFacadeCreatesTheTablesAndTheModeRowThenUsesFiles)
     EXPECT_EQ(main("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'INI_CONFIG_TMP' "
                    "AND RDB$FIELD_NAME = 'FLAG_MODIF'"),
               "1");
-    // Left to the caller to commit, with the rest of the call's work.
-    EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "0");
-    FConnexion_mod->IBTransaction1.commitRetaining();
+    // Committed at once, whatever the caller does with its own transaction.
+    EXPECT_EQ(others(kIniTables), "3");
+    EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "1");
+    FConnexion_mod->IBTransaction1.rollbackRetaining();
     EXPECT_EQ(others(kIniTables), "3");
     EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "1");
 
@@ -98,6 +99,42 @@ TEST_F(GestionParamTest, FirstFacadeCreatesTheTablesAndTheModeRowThenUsesFiles)
     { TGestionParam again("Varen.ini", "INI_CONFIG"); }
     EXPECT_TRUE(session.dialogs->messages().isEmpty());
     EXPECT_EQ(main("SELECT COUNT(*) FROM LICENCE"), "1");
+}
+
+// A site switched to database mode before any program made the parameter tables: the
+// first facade makes them and works on them at once, through the store's own transaction.
+TEST_F(GestionParamTest, DatabaseModeSetBeforeTheFirstUseWorksAtOnce)
+{
+    t->exec("INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (1, 'MODE_GESTION_INI', 'O')");
+    // Work of the caller's own, still pending in the main transaction.
+    db::Query pending(&FConnexion_mod->IBDatabase1, &FConnexion_mod->IBTransaction1);
+    pending.sql() << "INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (2, 'EN_COURS', 'X')";
+    pending.execSql();
+    {
+        TGestionParam p("Varen.ini", "INI_CONFIG");
+        EXPECT_EQ(p.getMode(), "O");
+        EXPECT_EQ(p.ReadString("VAREN", "NOUVCCC", "<default>"), "<default>");
+        EXPECT_FALSE(p.SectionExists("VAREN"));
+        p.WriteString("VAREN", "NOUVCCC", "VRAI");
+        EXPECT_EQ(p.ReadString("VAREN", "NOUVCCC", ""), "VRAI");
+    }
+    EXPECT_TRUE(session.dialogs->messages().isEmpty()) << session.dialogs->messages().join('\n').toStdString();
+    // The tables are durable on their own; the caller's work is still the caller's to end.
+    EXPECT_EQ(others(kIniTables), "3");
+    EXPECT_EQ(others("SELECT CHAMP_VALEUR FROM INI_CONFIG WHERE CHAMP = 'NOUVCCC'"), "VRAI");
+    EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "1");
+    EXPECT_EQ(main("SELECT COUNT(*) FROM INI_CONFIG"), "1");
+    FConnexion_mod->IBTransaction1.rollback();
+    EXPECT_EQ(others(kIniTables), "3");
+    EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "1");
+
+    // A later facade of the same connection, and the model update, find them too.
+    FConnexion_mod->IBTransaction1.start();
+    TGestionParam p("Varen.ini", "INI_CONFIG");
+    EXPECT_EQ(p.ReadString("VAREN", "NOUVCCC", ""), "VRAI");
+    p.majModele();
+    EXPECT_EQ(p.ReadString("VERSION", "NUMERO", ""), "135");
+    EXPECT_TRUE(session.dialogs->messages().isEmpty()) << session.dialogs->messages().join('\n').toStdString();
 }
 
 TEST_F(GestionParamTest, TheFirstFailingStepIsShownAndStopsTheRest)
