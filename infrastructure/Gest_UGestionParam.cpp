@@ -248,8 +248,10 @@ std::optional<QString> TGestionParam::creerTablesIni()
     // work. IBTransaction1 is not committed instead: when a facade is created it may hold
     // work its caller has not settled yet (a script's writes, which the evaluation rolls
     // back at its end; an editor's pending lines), which a commit here would keep by surprise.
+    // The transaction waits, for a bounded time, on a creation another program has under
+    // way: that one commits in a moment, and the loser then finds the object made.
     db::Transaction tr(&FConnexion_mod->IBDatabase1);
-    tr.params() << "read_committed" << "rec_version" << "nowait";
+    tr.params() << "read_committed" << "rec_version" << "wait" << "lock_timeout=10";
 
     std::optional<QString> ligneMode;
     struct Etape {
@@ -305,6 +307,18 @@ std::optional<QString> TGestionParam::creerTablesIni()
                 tr.commitRetaining();
             }
         } catch (const Exception& e) {
+            // Undone whole, then looked at anew: when another program made the object
+            // meanwhile (the two started at once), there is nothing left to do here.
+            bool faitAilleurs = false;
+            try {
+                if (tr.active())
+                    tr.rollback();
+                tr.start();
+                faitAilleurs = !etapes[i].aFaire();
+            } catch (const Exception&) {
+            }
+            if (faitAilleurs)
+                continue;
             platform::dialogs().message(QString::fromUtf8(etapes[i].message) + e.message());
             if (tr.active())
                 tr.rollback();

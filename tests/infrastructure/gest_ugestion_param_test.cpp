@@ -10,6 +10,9 @@
 #include "tests/infrastructure/ini_test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 
 using namespace varen;
 using platform::PromptOutcome;
@@ -325,6 +328,97 @@ TEST_F(GestionParamTest, ModelUpdateGoesThroughTheStore)
     EXPECT_EQ(p.ReadString("VAREN", "NOUVCCC", ""), "VRAI");
     EXPECT_EQ(p.ReadString("INIPESEE", "MACH_CLAS", ""), "FAUX");
     EXPECT_EQ(others("SELECT CHAMP_VALEUR FROM INI_CONFIG WHERE SECTION = 'VERSION' AND CHAMP = 'NUMERO'"), "135");
+}
+
+// ---------------------------------------------------------------------------------------
+// Several programs start at once on a database nobody used yet: each first facade finds the
+// tables missing and sets out to make them.
+
+bool attendreFichier(const QString& chemin, int ms)
+{
+    QElapsedTimer montre;
+    montre.start();
+    while (!QFile::exists(chemin)) {
+        if (montre.elapsed() > ms)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Runs in the child processes only: connect, say so, wait for the signal, then the facade.
+TEST(GestionParamPlusieursProcessus, ChildSide)
+{
+    const QString nom = qEnvironmentVariable("VAREN_PARAM_ENFANT_BASE");
+    if (nom.isEmpty())
+        GTEST_SKIP() << "started by GestionParamPlusieursProcessus.*";
+    test::ScriptedSession session;
+    test::registerDatabase(nom);
+    TFConnexion_mod::Create();
+    ASSERT_FALSE(EstModeDegrade());
+    QFile pret(qEnvironmentVariable("VAREN_PARAM_ENFANT_PRET"));
+    ASSERT_TRUE(pret.open(QIODevice::WriteOnly));
+    pret.close();
+    ASSERT_TRUE(attendreFichier(qEnvironmentVariable("VAREN_PARAM_DEPART"), 60000));
+    {
+        TGestionParam p("Varen.ini", "INI_CONFIG");
+        EXPECT_EQ(p.getMode(), "N");
+        EXPECT_EQ(p.ReadString("VAREN", "NOUVCCC", "FAUX"), "FAUX");
+    }
+    LibereConnexion();
+    EXPECT_TRUE(session.dialogs->messages().isEmpty()) << session.dialogs->messages().join('\n').toStdString();
+}
+
+TEST(GestionParamPlusieursProcessus, FourProgramsMakeTheTablesOnceAndQuietly)
+{
+    if (test::TempDatabase::onServer())
+        GTEST_SKIP() << "about the embedded engine";
+    const struct {
+        const char* nom;
+        bool ligneMode;  // the mode row is there already, as in a demonstration database
+    } cas[] = {{"mode row there", true}, {"no mode row", false}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        test::TempDatabase t;
+        t.applyHostSchema();
+        if (c.ligneMode)
+            t.exec("INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (1, 'MODE_GESTION_INI', 'N')");
+        t.tr().commit();
+        t.db().disconnect();
+
+        const QString depart = t.path() + ".depart";
+        QProcess enfants[4];
+        QString prets[4];
+        for (int i = 0; i < 4; ++i) {
+            prets[i] = t.path() + QStringLiteral(".pret%1").arg(i);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("VAREN_PARAM_ENFANT_BASE", t.name());
+            env.insert("VAREN_PARAM_ENFANT_PRET", prets[i]);
+            env.insert("VAREN_PARAM_DEPART", depart);
+            enfants[i].setProcessEnvironment(env);
+            enfants[i].setProcessChannelMode(QProcess::MergedChannels);
+            enfants[i].start("/proc/self/exe", {"--gtest_filter=GestionParamPlusieursProcessus.ChildSide"});
+        }
+        for (const QString& pret : prets)
+            EXPECT_TRUE(attendreFichier(pret, 60000));
+        QFile f(depart);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        for (QProcess& e : enfants) {
+            ASSERT_TRUE(e.waitForFinished(120000));
+            const QByteArray sortie = e.readAll();
+            EXPECT_EQ(e.exitCode(), 0) << sortie.toStdString();
+        }
+
+        t.db().connect();
+        t.tr().start();
+        EXPECT_EQ(test::scalar(t.db(), t.tr(), kIniTables), "3");
+        EXPECT_EQ(test::scalar(t.db(), t.tr(),
+                               "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'INI_CONFIG_TMP' "
+                               "AND RDB$FIELD_NAME = 'FLAG_MODIF'"),
+                  "1");
+        EXPECT_EQ(test::scalar(t.db(), t.tr(), "SELECT LIST(LICECODE || '=' || LICEENRG) FROM LICENCE"), "1=N");
+    }
 }
 
 }  // namespace
