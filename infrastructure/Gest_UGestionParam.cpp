@@ -3,6 +3,7 @@
 #include "infrastructure/Connexion_mod.h"
 #include "infrastructure/Gest_GestionIniBdd.h"
 #include "platform/db/dataset.h"
+#include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/errors.h"
 #include "platform/ini_file.h"
@@ -44,17 +45,17 @@ QString creationTable(const QString& table, const QString& premieresColonnes, co
 const char* const kCle = "POSTE, SESSION, FICHIER, SECTION, CHAMP";
 const char* const kLigneMode = "SELECT * FROM LICENCE WHERE LICECODE=1";
 
-void executer(const QString& sql)
+void executer(db::Transaction& tr, const QString& sql)
 {
-    db::Query q(&FConnexion_mod->IBDatabase1, &FConnexion_mod->IBTransaction1);
+    db::Query q(&FConnexion_mod->IBDatabase1, &tr);
     q.sql() << sql;
     q.execSql();
 }
 
 // The mode of the mode row, none without the row.
-std::optional<QString> lireLigneMode()
+std::optional<QString> lireLigneMode(db::Transaction& tr)
 {
-    db::Query q(&FConnexion_mod->IBDatabase1, &FConnexion_mod->IBTransaction1);
+    db::Query q(&FConnexion_mod->IBDatabase1, &tr);
     q.sql() << QLatin1String(kLigneMode);
     q.open();
     std::optional<QString> mode;
@@ -215,9 +216,9 @@ void TGestionParam::majModele()
         IniBddG->majModele();
 }
 
-bool TGestionParam::tableExiste(const QString& name)
+bool TGestionParam::tableExiste(db::Transaction& tr, const QString& name)
 {
-    db::Query q(&FConnexion_mod->IBDatabase1);
+    db::Query q(&FConnexion_mod->IBDatabase1, &tr);
     q.sql() << QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :NameTable");
     q.paramByName(QStringLiteral("NameTable")).setAsString(name.toUpper());
     q.open();
@@ -226,9 +227,9 @@ bool TGestionParam::tableExiste(const QString& name)
     return existe;
 }
 
-bool TGestionParam::champExiste(const QString& table, const QString& column)
+bool TGestionParam::champExiste(db::Transaction& tr, const QString& table, const QString& column)
 {
-    db::Query q(&FConnexion_mod->IBDatabase1);
+    db::Query q(&FConnexion_mod->IBDatabase1, &tr);
     q.sql() << QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :NameTable "
                               "AND UPPER(RDB$FIELD_NAME) = :FieldName");
     q.paramByName(QStringLiteral("NameTable")).setAsString(table.toUpper());
@@ -241,6 +242,17 @@ bool TGestionParam::champExiste(const QString& table, const QString& column)
 
 std::optional<QString> TGestionParam::creerTablesIni()
 {
+    // Everything here runs in a transaction of its own, each creation committed as soon as
+    // it is made. The store that comes next reads through its own transaction, which sees
+    // committed tables only, and the tables must outlast whatever becomes of the caller's
+    // work. IBTransaction1 is not committed instead: when a facade is created it may hold
+    // work its caller has not settled yet (a script's writes, which the evaluation rolls
+    // back at its end; an editor's pending lines), which a commit here would keep by surprise.
+    // The transaction waits, for a bounded time, on a creation another program has under
+    // way: that one commits in a moment, and the loser then finds the object made.
+    db::Transaction tr(&FConnexion_mod->IBDatabase1);
+    tr.params() << "read_committed" << "rec_version" << "wait" << "lock_timeout=10";
+
     std::optional<QString> ligneMode;
     struct Etape {
         std::function<bool()> aFaire;
@@ -248,28 +260,30 @@ std::optional<QString> TGestionParam::creerTablesIni()
         const char* message;
     };
     const Etape etapes[] = {
-        {[this] { return !tableExiste(QStringLiteral("INI_CONFIG")); },
-         [] { executer(creationTable(QStringLiteral("INI_CONFIG"), QString(), QLatin1String(kCle))); },
+        {[&] { return !tableExiste(tr, QStringLiteral("INI_CONFIG")); },
+         [&] { executer(tr, creationTable(QStringLiteral("INI_CONFIG"), QString(), QLatin1String(kCle))); },
          "Erreur GestionIni, creation table INI_CONFIG : "},
-        {[this] { return !tableExiste(QStringLiteral("INI_CONFIG_TMP")); },
-         [] { executer(creationTable(QStringLiteral("INI_CONFIG_TMP"), QString(), QLatin1String(kCle))); },
+        {[&] { return !tableExiste(tr, QStringLiteral("INI_CONFIG_TMP")); },
+         [&] { executer(tr, creationTable(QStringLiteral("INI_CONFIG_TMP"), QString(), QLatin1String(kCle))); },
          "Erreur GestionIni, creation table INI_CONFIG_TMP : "},
-        {[this] { return !tableExiste(QStringLiteral("INI_CONFIG_ARCH")); },
-         [] {
-             executer(creationTable(QStringLiteral("INI_CONFIG_ARCH"), QStringLiteral("DATE_ARCH DATE NOT NULL, "),
-                                    QStringLiteral("DATE_ARCH, ") + QLatin1String(kCle)));
+        {[&] { return !tableExiste(tr, QStringLiteral("INI_CONFIG_ARCH")); },
+         [&] {
+             executer(tr, creationTable(QStringLiteral("INI_CONFIG_ARCH"), QStringLiteral("DATE_ARCH DATE NOT NULL, "),
+                                        QStringLiteral("DATE_ARCH, ") + QLatin1String(kCle)));
          },
          "Erreur GestionIni, creation table INI_CONFIG_ARCH : "},
-        {[this] { return !champExiste(QStringLiteral("INI_CONFIG_TMP"), QStringLiteral("FLAG_MODIF")); },
-         [] { executer(QStringLiteral("ALTER TABLE INI_CONFIG_TMP") + QStringLiteral(" ADD FLAG_MODIF VARCHAR(1);")); },
+        {[&] { return !champExiste(tr, QStringLiteral("INI_CONFIG_TMP"), QStringLiteral("FLAG_MODIF")); },
+         [&] {
+             executer(tr, QStringLiteral("ALTER TABLE INI_CONFIG_TMP") + QStringLiteral(" ADD FLAG_MODIF VARCHAR(1);"));
+         },
          "Erreur GestionIni, creation champs FLAG_MODIF dans table INI_CONFIG_TMP : "},
-        {[&ligneMode] {
-             ligneMode = lireLigneMode();
+        {[&] {
+             ligneMode = lireLigneMode(tr);
              return !ligneMode;
          },
-         [&ligneMode] {
-             executer(QStringLiteral(
-                 "INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (1,'MODE_GESTION_INI', 'N');"));
+         [&] {
+             executer(tr, QStringLiteral(
+                              "INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (1,'MODE_GESTION_INI', 'N');"));
              ligneMode = QStringLiteral("N");
          },
          "Erreur GestionIni, activation dans table licence : "},
@@ -282,25 +296,44 @@ std::optional<QString> TGestionParam::creerTablesIni()
     const db::Database& base = FConnexion_mod->IBDatabase1;
     const bool dejaVues = base.connectionSerial() != 0 && &base == baseVue && base.connectionSerial() == connexionVue;
     const size_t etapesDuSchema = 4;
-    bool toutesPresentes = true;
     for (size_t i = 0; i < std::size(etapes); ++i) {
         if (i < etapesDuSchema && dejaVues)
             continue;
         try {
+            if (!tr.active())
+                tr.start();
             if (etapes[i].aFaire()) {
-                toutesPresentes = toutesPresentes && i >= etapesDuSchema;
                 etapes[i].faire();
+                tr.commitRetaining();
             }
         } catch (const Exception& e) {
+            // Undone whole, then looked at anew: when another program made the object
+            // meanwhile (the two started at once), there is nothing left to do here.
+            bool faitAilleurs = false;
+            try {
+                if (tr.active())
+                    tr.rollback();
+                tr.start();
+                faitAilleurs = !etapes[i].aFaire();
+            } catch (const Exception&) {
+            }
+            if (faitAilleurs)
+                continue;
             platform::dialogs().message(QString::fromUtf8(etapes[i].message) + e.message());
+            if (tr.active())
+                tr.rollback();
             return std::nullopt;
         }
     }
-    // Tables created just now are not remembered: the caller may still roll them back.
-    if (toutesPresentes) {
-        baseVue = &base;
-        connexionVue = base.connectionSerial();
+    try {
+        if (tr.active())
+            tr.commit();
+    } catch (const Exception&) {
+        // Only reads are left to end: every creation is committed already.
     }
+    // Everything is in place and committed: a rollback of the caller cannot take it back.
+    baseVue = &base;
+    connexionVue = base.connectionSerial();
     return ligneMode;
 }
 

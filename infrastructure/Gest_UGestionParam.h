@@ -16,6 +16,9 @@
 namespace varen {
 
 class TDMGest_GestionIniBdd;
+namespace db {
+class Transaction;
+}
 namespace platform {
 class IniFile;
 }
@@ -23,8 +26,9 @@ class IniFile;
 class TGestionParam {
 public:
     // nomFichier: "Varen.ini", "VAREN.INI" and "Varen" all name the parameter file VAREN.
-    // Creates the missing parameter tables and the mode row first (in the main
-    // transaction, left to the caller to commit); their failures are shown, not raised.
+    // Creates the missing parameter tables and the mode row first, committed at once in a
+    // transaction of their own (the main transaction is left as it is); their failures are
+    // shown, not raised.
     TGestionParam(const QString& nomFichier, const QString& tableIniConfig);
     // Frees the store, which commits its transaction.
     ~TGestionParam();
@@ -57,8 +61,8 @@ public:
 private:
     // The mode found in (or just written to) the mode row; none when a step failed.
     std::optional<QString> creerTablesIni();
-    bool tableExiste(const QString& name);
-    bool champExiste(const QString& table, const QString& column);
+    bool tableExiste(db::Transaction& tr, const QString& name);
+    bool champExiste(db::Transaction& tr, const QString& table, const QString& column);
 
     std::unique_ptr<TDMGest_GestionIniBdd> IniBddG;
     std::unique_ptr<platform::IniFile> IniFileG;

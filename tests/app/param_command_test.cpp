@@ -1,4 +1,5 @@
 // varen param on a real embedded database, in file mode and in database mode.
+#include "app/demo/demo_database.h"
 #include "app/param_command.h"
 #include "infrastructure/Connexion_mod.h"
 #include "platform/ini_file.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace varen;
 
@@ -180,6 +183,71 @@ TEST_F(ParamCommandTest, DatabaseModeWorksOnTheStore)
     r = param({"import", dir.filePath("absent.ini")});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("no INI file")) << r.err.toStdString();
+}
+
+// A site moved to database mode the way the README says, on a demonstration database no
+// program has used yet: whichever command comes first makes the parameter tables and works.
+TEST_F(ParamCommandTest, DatabaseModeSetBeforeAnyUseWorksWhateverTheFirstCommand)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("Tolsan.ini"), "[Proxy]\r\nHote=p\r\n");
+    const struct {
+        QStringList args;
+        QString out;  // what the output starts with
+        const char* afterwards;  // a count that tells the command did its work
+    } cases[] = {
+        {{"set", "Varen.ini", "Varen", "NouvCCC", "VRAI"}, "VAREN [Varen] NouvCCC = VRAI (database, poste ",
+         "SELECT COUNT(*) FROM INI_CONFIG WHERE CHAMP = 'NOUVCCC' AND CHAMP_VALEUR = 'VRAI'"},
+        {{"get", "Varen.ini", "Varen", "NouvCCC", "--default", "FAUX"}, "FAUX\n",
+         "SELECT COUNT(*) + 1 FROM INI_CONFIG"},
+        {{"import", dir.filePath("Tolsan.ini")}, "Imported ",
+         "SELECT COUNT(*) FROM INI_CONFIG WHERE FICHIER = 'TOLSAN' AND CHAMP = 'HOTE'"},
+        {{"update-model"}, "Parameter model brought up to date\n", "SELECT COUNT(*) + 1 FROM INI_CONFIG"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QString path = dir.filePath(QStringLiteral("demo%1.fdb").arg(++n));
+        demo::createDemoDatabase(path, demo::DemoOptions{5, 2, 1});
+        {
+            db::Database d(path);
+            d.params() = demo::demoConnectionParams();
+            d.connect();
+            db::Transaction tr(&d);
+            db::Query q(&d, &tr);
+            q.setSql("UPDATE LICENCE SET LICEENRG = 'O' WHERE LICECODE = 1");
+            q.execSql();
+            tr.commit();
+            d.disconnect();
+        }
+        platform::RegistryKey key;
+        ASSERT_TRUE(key.openKey(kCleRegistreVaren, true));
+        key.writeString("nom_base", path);
+
+        const CommandRun r = param(c.args);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith(c.out)) << r.out.toStdString();
+        EXPECT_TRUE(session.dialogs->messages().isEmpty()) << session.dialogs->messages().join('\n').toStdString();
+
+        db::Database d(path);
+        d.params() = demo::demoConnectionParams();
+        d.connect();
+        db::Transaction tr(&d);
+        auto count = [&](const QString& sql) {
+            db::Query q(&d, &tr);
+            q.setSql(sql);
+            q.open();
+            return q.field(0).asInteger();
+        };
+        EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN "
+                        "('INI_CONFIG', 'INI_CONFIG_TMP', 'INI_CONFIG_ARCH')"),
+                  3);
+        EXPECT_GT(count(c.afterwards), 0);
+        tr.commit();
+        d.disconnect();
+        // And the next command finds everything in place.
+        EXPECT_EQ(param({"get", "Varen.ini", "Varen", "Absent", "--default", "x"}).out, "x\n");
+    }
 }
 
 }  // namespace

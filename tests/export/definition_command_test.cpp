@@ -179,4 +179,34 @@ TEST_F(DefinitionCommandTest, DemoDefinitionFilesReadBackIdenticallyAndExport)
     }
 }
 
+// A demonstration database switched to database mode (LICENCE row 1 set to O) before any
+// program used it: the first command makes the parameter tables on its way and does its work.
+TEST_F(DefinitionCommandTest, CreateDetailOnADatabaseSwitchedToDatabaseModeBeforeAnyUse)
+{
+    const QString chemin = dossier.path() + "/site.fdb";
+    demo::createDemoDatabase(chemin, demo::DemoOptions{5, 2, 1});
+    {
+        db::Database d(chemin);
+        d.params() = demo::demoConnectionParams();
+        d.connect();
+        db::Transaction t(&d);
+        db::Query q(&d, &t);
+        q.setSql("UPDATE LICENCE SET LICEENRG = 'O' WHERE LICECODE = 1");
+        q.execSql();
+        t.commit();
+        d.disconnect();
+    }
+    platform::RegistryKey key;
+    ASSERT_TRUE(key.openKey(kCleRegistreVaren, true));
+    key.writeString("nom_base", chemin);
+    key.writeString("nom_user", "SYSDBA");
+    key.writeString("mot_passe", "masterkey");
+
+    ASSERT_EQ(lance({"create-detail"}), 0) << erreur.toStdString();
+    EXPECT_EQ(sortie, "definition DETAIL ready\n");
+    ASSERT_EQ(lance({"create-detail"}), 0) << erreur.toStdString();
+    EXPECT_EQ(sortie, "definition DETAIL already there\n");
+    EXPECT_TRUE(session.dialogs->messages().isEmpty()) << session.dialogs->messages().join('\n').toStdString();
+}
+
 }  // namespace

@@ -123,6 +123,25 @@ protected:
     FnEntete fnEntete = nullptr;
 };
 
+// A site switched to database mode (LICENCE row 1 set to O) before any program made the
+// parameter tables: the first header makes them and is the header, not an error text.
+TEST_F(LigneMarcheTest, HeaderOnADatabaseSwitchedToDatabaseModeBeforeAnyUse)
+{
+    // The fixture's own calls made the tables: take them away again.
+    avecBase([&] {
+        for (const char* table : {"INI_CONFIG", "INI_CONFIG_TMP", "INI_CONFIG_ARCH"})
+            exec(QStringLiteral("DROP TABLE ") + table);
+        exec("UPDATE LICENCE SET LICEENRG = 'O' WHERE LICECODE = 1");
+    });
+    const char* tables =
+        "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('INI_CONFIG', 'INI_CONFIG_TMP', "
+        "'INI_CONFIG_ARCH')";
+    ASSERT_EQ(lire(tables), "0");
+    EXPECT_EQ(entete(), kEnteteN);
+    EXPECT_EQ(lire(tables), "3");
+    EXPECT_EQ(entete(), kEnteteN);
+}
+
 TEST_F(LigneMarcheTest, HeaderInstallsTheBuiltInDefinitionOnce)
 {
     EXPECT_EQ(lire("SELECT COUNT(*) FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'MCH_NORM_N'"), "0");

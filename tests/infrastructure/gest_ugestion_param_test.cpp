@@ -10,6 +10,9 @@
 #include "tests/infrastructure/ini_test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 
 using namespace varen;
 using platform::PromptOutcome;
@@ -47,9 +50,10 @@ TEST_F(GestionParamTest, FirstFacadeCreatesTheTablesAndTheModeRowThenUsesFiles)
     EXPECT_EQ(main("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'INI_CONFIG_TMP' "
                    "AND RDB$FIELD_NAME = 'FLAG_MODIF'"),
               "1");
-    // Left to the caller to commit, with the rest of the call's work.
-    EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "0");
-    FConnexion_mod->IBTransaction1.commitRetaining();
+    // Committed at once, whatever the caller does with its own transaction.
+    EXPECT_EQ(others(kIniTables), "3");
+    EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "1");
+    FConnexion_mod->IBTransaction1.rollbackRetaining();
     EXPECT_EQ(others(kIniTables), "3");
     EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "1");
 
@@ -98,6 +102,42 @@ TEST_F(GestionParamTest, FirstFacadeCreatesTheTablesAndTheModeRowThenUsesFiles)
     { TGestionParam again("Varen.ini", "INI_CONFIG"); }
     EXPECT_TRUE(session.dialogs->messages().isEmpty());
     EXPECT_EQ(main("SELECT COUNT(*) FROM LICENCE"), "1");
+}
+
+// A site switched to database mode before any program made the parameter tables: the
+// first facade makes them and works on them at once, through the store's own transaction.
+TEST_F(GestionParamTest, DatabaseModeSetBeforeTheFirstUseWorksAtOnce)
+{
+    t->exec("INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (1, 'MODE_GESTION_INI', 'O')");
+    // Work of the caller's own, still pending in the main transaction.
+    db::Query pending(&FConnexion_mod->IBDatabase1, &FConnexion_mod->IBTransaction1);
+    pending.sql() << "INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (2, 'EN_COURS', 'X')";
+    pending.execSql();
+    {
+        TGestionParam p("Varen.ini", "INI_CONFIG");
+        EXPECT_EQ(p.getMode(), "O");
+        EXPECT_EQ(p.ReadString("VAREN", "NOUVCCC", "<default>"), "<default>");
+        EXPECT_FALSE(p.SectionExists("VAREN"));
+        p.WriteString("VAREN", "NOUVCCC", "VRAI");
+        EXPECT_EQ(p.ReadString("VAREN", "NOUVCCC", ""), "VRAI");
+    }
+    EXPECT_TRUE(session.dialogs->messages().isEmpty()) << session.dialogs->messages().join('\n').toStdString();
+    // The tables are durable on their own; the caller's work is still the caller's to end.
+    EXPECT_EQ(others(kIniTables), "3");
+    EXPECT_EQ(others("SELECT CHAMP_VALEUR FROM INI_CONFIG WHERE CHAMP = 'NOUVCCC'"), "VRAI");
+    EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "1");
+    EXPECT_EQ(main("SELECT COUNT(*) FROM INI_CONFIG"), "1");
+    FConnexion_mod->IBTransaction1.rollback();
+    EXPECT_EQ(others(kIniTables), "3");
+    EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "1");
+
+    // A later facade of the same connection, and the model update, find them too.
+    FConnexion_mod->IBTransaction1.start();
+    TGestionParam p("Varen.ini", "INI_CONFIG");
+    EXPECT_EQ(p.ReadString("VAREN", "NOUVCCC", ""), "VRAI");
+    p.majModele();
+    EXPECT_EQ(p.ReadString("VERSION", "NUMERO", ""), "135");
+    EXPECT_TRUE(session.dialogs->messages().isEmpty()) << session.dialogs->messages().join('\n').toStdString();
 }
 
 TEST_F(GestionParamTest, TheFirstFailingStepIsShownAndStopsTheRest)
@@ -288,6 +328,97 @@ TEST_F(GestionParamTest, ModelUpdateGoesThroughTheStore)
     EXPECT_EQ(p.ReadString("VAREN", "NOUVCCC", ""), "VRAI");
     EXPECT_EQ(p.ReadString("INIPESEE", "MACH_CLAS", ""), "FAUX");
     EXPECT_EQ(others("SELECT CHAMP_VALEUR FROM INI_CONFIG WHERE SECTION = 'VERSION' AND CHAMP = 'NUMERO'"), "135");
+}
+
+// ---------------------------------------------------------------------------------------
+// Several programs start at once on a database nobody used yet: each first facade finds the
+// tables missing and sets out to make them.
+
+bool attendreFichier(const QString& chemin, int ms)
+{
+    QElapsedTimer montre;
+    montre.start();
+    while (!QFile::exists(chemin)) {
+        if (montre.elapsed() > ms)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Runs in the child processes only: connect, say so, wait for the signal, then the facade.
+TEST(GestionParamPlusieursProcessus, ChildSide)
+{
+    const QString nom = qEnvironmentVariable("VAREN_PARAM_ENFANT_BASE");
+    if (nom.isEmpty())
+        GTEST_SKIP() << "started by GestionParamPlusieursProcessus.*";
+    test::ScriptedSession session;
+    test::registerDatabase(nom);
+    TFConnexion_mod::Create();
+    ASSERT_FALSE(EstModeDegrade());
+    QFile pret(qEnvironmentVariable("VAREN_PARAM_ENFANT_PRET"));
+    ASSERT_TRUE(pret.open(QIODevice::WriteOnly));
+    pret.close();
+    ASSERT_TRUE(attendreFichier(qEnvironmentVariable("VAREN_PARAM_DEPART"), 60000));
+    {
+        TGestionParam p("Varen.ini", "INI_CONFIG");
+        EXPECT_EQ(p.getMode(), "N");
+        EXPECT_EQ(p.ReadString("VAREN", "NOUVCCC", "FAUX"), "FAUX");
+    }
+    LibereConnexion();
+    EXPECT_TRUE(session.dialogs->messages().isEmpty()) << session.dialogs->messages().join('\n').toStdString();
+}
+
+TEST(GestionParamPlusieursProcessus, FourProgramsMakeTheTablesOnceAndQuietly)
+{
+    if (test::TempDatabase::onServer())
+        GTEST_SKIP() << "about the embedded engine";
+    const struct {
+        const char* nom;
+        bool ligneMode;  // the mode row is there already, as in a demonstration database
+    } cas[] = {{"mode row there", true}, {"no mode row", false}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        test::TempDatabase t;
+        t.applyHostSchema();
+        if (c.ligneMode)
+            t.exec("INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (1, 'MODE_GESTION_INI', 'N')");
+        t.tr().commit();
+        t.db().disconnect();
+
+        const QString depart = t.path() + ".depart";
+        QProcess enfants[4];
+        QString prets[4];
+        for (int i = 0; i < 4; ++i) {
+            prets[i] = t.path() + QStringLiteral(".pret%1").arg(i);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("VAREN_PARAM_ENFANT_BASE", t.name());
+            env.insert("VAREN_PARAM_ENFANT_PRET", prets[i]);
+            env.insert("VAREN_PARAM_DEPART", depart);
+            enfants[i].setProcessEnvironment(env);
+            enfants[i].setProcessChannelMode(QProcess::MergedChannels);
+            enfants[i].start("/proc/self/exe", {"--gtest_filter=GestionParamPlusieursProcessus.ChildSide"});
+        }
+        for (const QString& pret : prets)
+            EXPECT_TRUE(attendreFichier(pret, 60000));
+        QFile f(depart);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        for (QProcess& e : enfants) {
+            ASSERT_TRUE(e.waitForFinished(120000));
+            const QByteArray sortie = e.readAll();
+            EXPECT_EQ(e.exitCode(), 0) << sortie.toStdString();
+        }
+
+        t.db().connect();
+        t.tr().start();
+        EXPECT_EQ(test::scalar(t.db(), t.tr(), kIniTables), "3");
+        EXPECT_EQ(test::scalar(t.db(), t.tr(),
+                               "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'INI_CONFIG_TMP' "
+                               "AND RDB$FIELD_NAME = 'FLAG_MODIF'"),
+                  "1");
+        EXPECT_EQ(test::scalar(t.db(), t.tr(), "SELECT LIST(LICECODE || '=' || LICEENRG) FROM LICENCE"), "1=N");
+    }
 }
 
 }  // namespace
