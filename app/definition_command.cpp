@@ -1,5 +1,6 @@
 #include "app/definition_command.h"
 
+#include "export/ContexteExport.h"
 #include "export/ExpE_Mod.h"
 #include "infrastructure/Connexion_mod.h"
 #include "platform/db/transaction.h"
@@ -18,24 +19,19 @@ const char* const kUsage =
     "       varen definition create-detail\n"
     "       varen definition delete CODE\n";
 
-// Ends the connection whatever happens, as an entry point does; the module goes first.
+// A call of the export library as the editor makes it: the connection, then DM; the
+// call ends everything whatever happens.
 struct Session {
     Session()
     {
-        TFConnexion_mod::Create();
-        dm = std::make_unique<TDM>();
-    }
-    ~Session()
-    {
-        dm.reset();
-        try {
-            LibereConnexion();
-        } catch (...) {
-        }
+        appel.connecter();
+        appel.DM = std::make_unique<TDM>(appel);
+        dm = appel.DM.get();
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
-    std::unique_ptr<TDM> dm;
+    ContexteExport appel;
+    TDM* dm;
 };
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err)

@@ -1,6 +1,6 @@
 #include "app/eval_command.h"
 
-#include "config_ui/ExpE_Corres.h"
+#include "infrastructure/Appel.h"
 #include "infrastructure/Connexion_mod.h"
 #include "platform/errors.h"
 #include "platform/regional/number_text.h"
@@ -20,25 +20,18 @@ int entier(const QString& texte)
     return varen::platform::tryStrToInt(texte, v) ? v : 0;
 }
 
-// The connection module is opened only when the expression reaches the database.
+// A call of the export library as the expression editor's test button makes it; the
+// database is opened only when the expression reaches it.
 struct ConnexionALaDemande {
-    ConnexionALaDemande()
+    ConnexionALaDemande() { appel.connexionALaDemande = true; }
+    // What the end of a library call does; its errors reach the caller.
+    ~ConnexionALaDemande() noexcept(false)
     {
-        varen::setFournisseurBase([]() -> varen::db::Database* {
-            if (!varen::FConnexion_mod)
-                varen::TFConnexion_mod::Create();
-            return &varen::FConnexion_mod->IBDatabase1;
-        });
-    }
-    // What the end of a library call does.
-    ~ConnexionALaDemande()
-    {
-        varen::setFournisseurBase({});
-        varen::LibereExpE_Corres();
-        if (varen::FConnexion_mod)
-            varen::LibereConnexion();
+        appel.correspondances.reset();
         varen::viderCacheScripts();
+        appel.libererConnexion();
     }
+    varen::Appel appel;
 };
 
 }  // namespace

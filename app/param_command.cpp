@@ -95,18 +95,11 @@ QString parse(const QStringList& args, Arguments& a)
     return {};
 }
 
-// Ends the connection whatever happens, as an entry point does.
+// A call of the library as an entry point makes it: connected first, ended whatever
+// happens.
 struct Connexion {
-    Connexion() { TFConnexion_mod::Create(); }
-    ~Connexion()
-    {
-        try {
-            LibereConnexion();
-        } catch (...) {
-        }
-    }
-    Connexion(const Connexion&) = delete;
-    Connexion& operator=(const Connexion&) = delete;
+    Connexion() { appel.connecter(); }
+    Appel appel;
 };
 
 QString where(const TGestionParam& p, TDMGest_GestionIniBdd* store)

@@ -3,6 +3,7 @@
 // difference. Each case also reports its resident-memory peak, measured from a reset of
 // the high-water mark, so run the cases one per process or read them one by one.
 #include "bench/bench_database.h"
+#include "export/ContexteExport.h"
 #include "export/ExpE_Edit.h"
 #include "export/ExpE_Mod.h"
 #include "export/ExpE_Requete.h"
@@ -69,6 +70,8 @@ long debutMesure()
 // module on it as an entry point opens it, and the two definitions: DETAIL as
 // TDM::CreeTable makes it, and SCRIPTS, the same lines with scripts on ten of them.
 struct Site {
+    // The benchmark's call of the library, connected once for every measure.
+    varen::ContexteExport appel;
     QDir dir{varen::bench::processFolder()};
     QString base, sortie, dateDeb, dateFin;
 
@@ -84,14 +87,14 @@ struct Site {
         dateFin = varen::platform::dateToStr(
             varen::platform::encodeDate(cache.lastDay.year(), cache.lastDay.month(), cache.lastDay.day()));
 
-        auto* module = new varen::TFConnexion_mod();
-        varen::FConnexion_mod = module;
+        appel.FConnexion_mod = std::make_unique<varen::TFConnexion_mod>(appel);
+        varen::TFConnexion_mod* module = appel.FConnexion_mod.get();
         module->IBDatabase1.setDatabaseName(base);
         module->IBDatabase1.params() = kParams;
         module->IBDatabase1.connect();
         module->IBTransaction1.start();
         {
-            varen::TDM dm;
+            varen::TDM dm(appel);
             dm.CreeTable(QStringLiteral("DETAIL"));
         }
         executer("INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE,"
@@ -118,7 +121,7 @@ struct Site {
     }
     void executer(const char* sql)
     {
-        varen::db::Query q(&varen::FConnexion_mod->IBDatabase1, &varen::FConnexion_mod->IBTransaction1);
+        varen::db::Query q(&appel.FConnexion_mod->IBDatabase1, &appel.FConnexion_mod->IBTransaction1);
         q.setSql(QString::fromLatin1(sql));
         q.execSql();
     }
@@ -154,7 +157,7 @@ void compteurs(benchmark::State& state, const char* cas, long picKb, qint64 lign
 void BM_ExportRawFetch(benchmark::State& state)
 {
     Site& s = site();
-    varen::TDM dm;
+    varen::TDM dm(s.appel);
     varen::TRequeteExport requete(dm);
     requete.ConstruitRequete(QStringLiteral("DETAIL"), varen::FiltresExport{}.lignes());
     const QString sql = dm.IBQ_ExpReq.sql().join(QLatin1Char('\n'));
@@ -196,8 +199,8 @@ void exporter(benchmark::State& state, const QString& code)
     qint64 lignes = 0;
     for (auto _ : state) {
         const long avant = debutMesure();
-        varen::TDM dm;
-        varen::TFExpE_Edit run(&dm);
+        varen::TDM dm(s.appel);
+        varen::TFExpE_Edit run(dm);
         run.afficher = false;
         run.Edition(code, s.sortie, {}, {}, {}, {}, {}, {}, s.dateDeb, s.dateFin, false, 0, 0, QString(), {}, {});
         lignes = run.lignesEcrites;

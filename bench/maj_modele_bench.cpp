@@ -51,8 +51,10 @@ QString nouvelleBase(const QTemporaryDir& dir, int paires)
 // What an entry point sets up before the store: the connection module on that database.
 void ouvrirConnexion(const QString& chemin)
 {
-    auto* module = new varen::TFConnexion_mod();
-    varen::FConnexion_mod = module;
+    // The benchmark's call of the library, for the whole process.
+    static varen::Appel* appel = new varen::Appel();
+    appel->FConnexion_mod = std::make_unique<varen::TFConnexion_mod>(*appel);
+    varen::TFConnexion_mod* module = appel->FConnexion_mod.get();
     module->IBDatabase1.setDatabaseName(chemin);
     module->IBDatabase1.params() = kParams;
     module->IBDatabase1.connect();

@@ -4,6 +4,7 @@
 // connection module on the same 100,000-weighing database.
 #include "bench/bench_database.h"
 #include "export/include/ExportVAREN.h"
+#include "infrastructure/Appel.h"
 #include "infrastructure/Connexion_mod.h"
 #include "platform/database_location.h"
 #include "platform/db/dataset.h"
@@ -65,8 +66,9 @@ struct Poste {
         entete = r ? QString::fromUtf16(r) : QString();
         libere(r);
 
-        varen::TFConnexion_mod::Create();
-        varen::db::Query q(&varen::FConnexion_mod->IBDatabase1, &varen::FConnexion_mod->IBTransaction1);
+        varen::Appel appel;
+        varen::TFConnexion_mod& module = appel.connecter();
+        varen::db::Query q(&module.IBDatabase1, &module.IBTransaction1);
         q.setSql(QStringLiteral("SELECT FIRST 1 NO_BON, NO_TUERIE, NO_PESEE FROM PESEE WHERE DATEPESEE < 'TODAY'"
                                 " ORDER BY DATEPESEE DESC, NO_BON, NO_TUERIE, NO_PESEE"));
         q.open();
@@ -74,7 +76,7 @@ struct Poste {
         tuerie = int(q.field(1).asInteger());
         const QString p = q.field(2).asString();
         q.close();
-        varen::LibereConnexion();
+        appel.libererConnexion();
         // The host's string: reference count -1 (a constant nobody frees), length, text.
         auto* bloc = static_cast<char*>(std::malloc(8 + (size_t(p.size()) + 1) * 2));
         const int32_t e[2] = {-1, int32_t(p.size())};
@@ -106,9 +108,9 @@ Poste* posteInstalle(benchmark::State& state)
 // disconnect). False when the database could not be opened.
 bool cycleNu()
 {
-    varen::TFConnexion_mod::Create();
-    const bool ouverte = varen::FConnexion_mod && varen::FConnexion_mod->IBDatabase1.connected();
-    varen::LibereConnexion();
+    varen::Appel appel;
+    const bool ouverte = appel.connecter().IBDatabase1.connected();
+    appel.libererConnexion();
     return ouverte;
 }
 

@@ -2,7 +2,8 @@
 // to the same work in Lua 5.4, in the same process and run: each benchmark of the
 // Versus family times both and reports script_ns, lua_ns and their ratio. Then the
 // compilation of a 2,048-character expression, the longest a definition can store.
-#include "config_ui/ExpE_Corres.h"
+#include "infrastructure/Appel.h"
+#include "scripting/host/Correspondances.h"
 #include "infrastructure/Connexion_mod.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
@@ -66,8 +67,8 @@ public:
         const QStringList params{"USER_NAME=SYSDBA", "PASSWORD=masterkey"};
         const QString chemin = dir_.filePath("corres.fdb");
         varen::db::Database::createDatabase(chemin, params);
-        module_ = std::make_unique<varen::TFConnexion_mod>();
-        varen::FConnexion_mod = module_.get();
+        appel_.FConnexion_mod = std::make_unique<varen::TFConnexion_mod>(appel_);
+        module_ = appel_.FConnexion_mod.get();
         auto& base = module_->IBDatabase1;
         base.setDatabaseName(chemin);
         base.params() = params;
@@ -83,10 +84,9 @@ public:
     }
     ~BaseCorrespondance()
     {
-        varen::LibereExpE_Corres();
+        appel_.correspondances.reset();
         module_->IBTransaction1.commit();
         module_->IBDatabase1.dropDatabase();
-        varen::FConnexion_mod = nullptr;
     }
 
 private:
@@ -97,7 +97,9 @@ private:
         q.execSql();
     }
     QTemporaryDir dir_;
-    std::unique_ptr<varen::TFConnexion_mod> module_;
+    // An export call's: its connection module and its correspondences.
+    varen::Appel appel_;
+    varen::TFConnexion_mod* module_ = nullptr;
 };
 
 BaseCorrespondance& base()
@@ -298,7 +300,7 @@ void BM_RollbackRetaining(benchmark::State& state)
 {
     base();
     for (auto _ : state)
-        varen::FConnexion_mod->IBTransaction1.rollbackRetaining();
+        varen::connexionCourante()->IBTransaction1.rollbackRetaining();
 }
 
 const bool kEnregistres = [] {

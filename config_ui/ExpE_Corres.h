@@ -1,66 +1,26 @@
 #pragma once
-// Value correspondences (table CORRESPONDANCE): for one export definition (process)
-// and one kind of value (rubrique), the value the destination expects in place of the
-// value the system stores. For now this holds only the look-up that scripts call
-// through CORRESPONDANCE; the editing window comes later.
-#include "platform/db/dataset.h"
-
-#include <QHash>
+// The value correspondence window. A call of the export library creates it at its start;
+// its look-up is the call's, the one scripts reach through CORRESPONDANCE. Its editing
+// side comes with the definition editor.
 #include <QString>
-#include <cstdint>
 
 namespace varen {
 
-namespace db {
-class Database;
-}
+class Appel;
 
 class TFExpE_Corres {
 public:
-    // On the given database, in its default transaction (the connection module's
-    // shared transaction); the connection module's database when none is given.
-    explicit TFExpE_Corres(db::Database* base = nullptr);
+    explicit TFExpE_Corres(Appel& appel);
     ~TFExpE_Corres();
     TFExpE_Corres(const TFExpE_Corres&) = delete;
     TFExpE_Corres& operator=(const TFExpE_Corres&) = delete;
 
-    // COR_VALEUR_DEST of the row (process, rubrique, valeurVaren) as text; empty when
-    // there is no such row or the column is null. Exact matching: no trimming, no case
-    // folding. Database errors reach the caller.
-    //
-    // An export asks the same few questions for every row: answers are kept while the
-    // connection has run nothing that could change them (db::Database::changeCount: any
-    // statement other than a read-only select, any commit or rollback reaching the
-    // server). Edits that another workstation commits meanwhile are therefore not seen
-    // until then; within a library call that runs no statement of its own, that is the
-    // whole call.
+    // COR_VALEUR_DEST of the row (process, rubrique, valeurVaren) through the call's
+    // look-up (scripting/host/Correspondances.h).
     QString getCorrespondance(const QString& process, const QString& rubrique, const QString& valeurVaren);
 
-    // Look-ups that went to the database (the others were answered from memory).
-    int lecturesBase() const { return lecturesBase_; }
-
-    db::Query IBQ_Correspondance;
-
 private:
-    struct Cle {
-        QString process, rubrique, valeur;
-        bool operator==(const Cle&) const = default;
-    };
-    friend size_t qHash(const Cle& c, size_t seed) { return qHashMulti(seed, c.process, c.rubrique, c.valeur); }
-    QHash<Cle, QString> reponses_;
-    const db::Database* baseReponses_ = nullptr;
-    std::uint64_t etatReponses_ = 0;
-    int lecturesBase_ = 0;
+    Appel& appel_;
 };
-
-// The correspondence window of the current call, null between calls.
-extern TFExpE_Corres* FExpE_Corres;
-
-// The look-up through the library-wide window, created (not shown) when it does not
-// exist yet; it then stays until LibereExpE_Corres.
-QString getCorrespondance(const QString& process, const QString& rubrique, const QString& valeurVaren);
-// Frees the library-wide window and clears the reference; an entry point does it
-// before it frees the connection module.
-void LibereExpE_Corres();
 
 }  // namespace varen

@@ -3,7 +3,6 @@
 #include "export/ExpE_Mod.h"
 #include "export/ExpE_Requete.h"
 #include "export/ExpE_Valeur.h"
-#include "export/ExportVAREN_globals.h"
 #include "platform/ansi_text_file.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
@@ -17,8 +16,6 @@
 #include <optional>
 
 namespace varen {
-
-TFExpE_Edit* FExpE_Edit = nullptr;
 
 namespace {
 
@@ -41,7 +38,7 @@ struct ExecutionEnCours {
 // The index of the column PESEE.CLASSEMENT among the exported ones, -1 when absent.
 int colonneClassement(db::DataSet& q)
 {
-    for (int i = 3; i < q.fieldCount(); ++i) {
+    for (int i = kColonnesCle; i < q.fieldCount(); ++i) {
         const db::Field& f = q.field(i);
         if (f.relationName() == QLatin1String("PESEE") && f.originName() == QLatin1String("CLASSEMENT"))
             return i;
@@ -76,7 +73,7 @@ private:
 
 }  // namespace
 
-TFExpE_Edit::TFExpE_Edit(TDM* dm) : dm_(dm) {}
+TFExpE_Edit::TFExpE_Edit(TDM& dm) : dm_(dm) {}
 
 TFExpE_Edit::~TFExpE_Edit() = default;
 
@@ -89,7 +86,7 @@ void TFExpE_Edit::montrer()
 QString TFExpE_Edit::LigneEntete(const QString& NFic, const QString& sep)
 {
     QString ligne;
-    const ExpDefinition* def = dm_->definitionEnCours();
+    const ExpDefinition* def = dm_.definitionEnCours();
     if (!def || def->nomFic != NFic)
         return ligne;
     for (int index : def->exportees) {
@@ -106,9 +103,7 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
                              const QString& DateDeb, const QString& DateFin, bool Entete, int noBon, int noTuerie,
                              const QString& noPesee, const QString& pLot, const QString& pIdf)
 {
-    if (!dm_)
-        dm_ = DM;
-    TDM& dm = *dm_;
+    TDM& dm = dm_;
     QString resultat;
     lignesEcrites = 0;
 
@@ -144,6 +139,7 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
     ExecutionEnCours execution{dm};
     execution.debut(NFic);
     requete.seulesJointuresUtiles = modeChaine;
+    requete.modeLot = modeLot;
     requete.ConstruitRequete(NFic, filtres.lignes());
 
     // The run's per-row look-ups read one row of tables: they keep no row and leave the
@@ -221,18 +217,18 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
                                parties.Conformation, parties.T_Conformation, parties.Gras, parties.T_Gras);
         copierParties(parties, FormatClass, Couleur, Conformation, T_Conformation, Gras, T_Gras);
         // Lot mode writes the first weighing of each lot; the others still run their scripts.
-        const bool saute = ModeLot && !premier && bon == bonPrecedent && tuerie == tueriePrecedente;
+        const bool saute = modeLot && !premier && bon == bonPrecedent && tuerie == tueriePrecedente;
         premier = false;
         bonPrecedent = bon;
         tueriePrecedente = tuerie;
         ligne.resize(0);  // keeps its storage from row to row
         try {
-            for (int i = 3; i < q.fieldCount(); ++i) {
+            for (int i = kColonnesCle; i < q.fieldCount(); ++i) {
                 bool speciale = false;
                 QString valeur = formateur.valeur(q.field(i), parties, speciale);
                 if (!speciale) {
                     QString erreur;
-                    valeur = dm.traitementDws(valeur, int(bon), int(tuerie), pesee, dm.RechExpression(NFic, i - 3),
+                    valeur = dm.traitementDws(valeur, int(bon), int(tuerie), pesee, dm.RechExpression(NFic, i - kColonnesCle),
                                               erreur);
                     if (!erreur.isEmpty())
                         valeur.clear();

@@ -14,8 +14,8 @@ class TDM;
 
 class TFExpE_Edit {
 public:
-    // On the given definition module; by default the call's DM.
-    explicit TFExpE_Edit(TDM* dm = nullptr);
+    // On the call's definition module.
+    explicit TFExpE_Edit(TDM& dm);
     ~TFExpE_Edit();
 
     // Shows the window (caption "Exportation : ") before any run; a run that shows its
@@ -33,6 +33,8 @@ public:
 
     // Whether the run shows its progress window (only the file export shows it).
     bool afficher = true;
+    // Lot mode: one line per lot, the query sorted on the lot's key first.
+    bool modeLot = false;
     // Lines written to the file by the last run, header included.
     int lignesEcrites = 0;
 
@@ -41,11 +43,8 @@ public:
 
 private:
     QString LigneEntete(const QString& NFic, const QString& sep);
-    TDM* dm_;
+    TDM& dm_;
     std::unique_ptr<platform::Progress> fenetre_;
 };
-
-// The run window of the current call, null between calls.
-extern TFExpE_Edit* FExpE_Edit;
 
 }  // namespace varen

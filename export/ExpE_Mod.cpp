@@ -1,6 +1,7 @@
 #include "export/ExpE_Mod.h"
 
 #include "export/ExpE_Classement.h"
+#include "export/ContexteExport.h"
 #include "export/ExpE_Requete.h"
 #include "infrastructure/Connexion_mod.h"
 #include "infrastructure/Gest_UGestionParam.h"
@@ -15,12 +16,6 @@
 namespace varen {
 
 namespace {
-
-ScriptEvaluator& evaluateur()
-{
-    static ScriptEvaluator e;
-    return e;
-}
 
 const QStringList kPseudoChamps = {
     QStringLiteral("CHAMP_VIDE"),         QStringLiteral("CHAMP_FIXE"),    QStringLiteral("CLASSEMENT_FORMATE"),
@@ -158,9 +153,9 @@ QString premiereLigne(const QString& message)
 
 }  // namespace
 
-TDM::TDM(db::Database* b, db::Transaction* t)
-    : base(b ? b : (FConnexion_mod ? &FConnexion_mod->IBDatabase1 : nullptr)),
-      transaction(t ? t : (b ? nullptr : (FConnexion_mod ? &FConnexion_mod->IBTransaction1 : nullptr)))
+TDM::TDM(ContexteExport& appel)
+    : base(appel.FConnexion_mod ? &appel.FConnexion_mod->IBDatabase1 : nullptr),
+      transaction(appel.FConnexion_mod ? &appel.FConnexion_mod->IBTransaction1 : nullptr), appel_(appel)
 {
     ListeTables = QStringLiteral(
         "(\"PESEE\",\"INFABAT\",\"BONENTRE\",\"LOTENTRE\",\"ARTICLES\",\"CATEGORIE\",\"USAGERS\",\"FOURNI\","
@@ -175,7 +170,7 @@ TDM::~TDM() = default;
 
 void TDM::lireParametres()
 {
-    TGestionParam p(QStringLiteral("Varen.ini"), QStringLiteral("INI_CONFIG"));
+    TGestionParam p(QStringLiteral("Varen.ini"), QStringLiteral("INI_CONFIG"), appel_.FConnexion_mod.get());
     auto vrai = [&](const char* section, const char* cle, const char* defaut) {
         return p.ReadString(QString::fromLatin1(section), QString::fromLatin1(cle), QString::fromLatin1(defaut))
                    .toUpper()
@@ -196,12 +191,12 @@ void TDM::lireParametres()
 
 void TDM::initDatasets()
 {
-    db::DataSet* tous[] = {&DSE_ExportDetail, &IBQ_ExpParam,  &IBQ_RechFormat2, &IBQ_RechFormat, &IBQ_RechMasque,
+    db::DataSet* tous[] = {&DSE_ExportDetail, &IBQ_RechFormat2, &IBQ_RechFormat, &IBQ_RechMasque,
                            &IBQ_MaxPosition,  &IBU_Insert,    &IBQ_ListFichier, &IBQ_ListeTable, &IBQ_LstChampA,
                            &IBQ_LstChampP,    &IBQ_DCTables,  &IBQ_RechFic,     &IBQ_Decrit,     &IBQ_TypeChamp,
-                           &IBQ_VerifOrdre,   &IBQ_VerifOrder, &IBQ_ReqPrinc,   &IBQ_Inner,      &IBQ_ExpReq,
+                           &IBQ_VerifOrdre,   &IBQ_VerifOrder, &IBQ_ReqPrinc,   &IBQ_ExpReq,
                            &IBQ_Pesee,        &IBQ_Ante,      &IBQ_Incident,    &IBQ_Lesion,     &IBQ_Dsd,
-                           &IBQ_Criteres,     &IBQ_Tri,       &IBQ_LireDefinition};
+                           &IBQ_LireDefinition};
     for (db::DataSet* d : tous) {
         d->setDatabase(base);
         if (transaction)
@@ -240,9 +235,6 @@ void TDM::initDatasets()
             DSO_ExportDetailDataChange();
     };
 
-    IBQ_ExpParam.setName(QStringLiteral("IBQ_ExpParam"));
-    IBQ_ExpParam.sql() << "SELECT * FROM  EXPORTDETAIL" << "WHERE EXPD_NOMFIC = :PNOMFIC"
-                       << "AND EXPD_POSITION >= 1" << "AND EXPD_EXPORT = 'O'" << "ORDER BY EXPD_POSITION";
     IBQ_RechFormat2.sql() << "SELECT EXPD_FORMAT, EXPD_EXPRESSION FROM EXPORTDETAIL"
                           << "WHERE EXPD_NOMFIC = :PNOMFIC" << "AND EXPD_POSITION >= 1" << "AND EXPD_EXPORT = 'O'"
                           << "ORDER BY EXPD_POSITION";
@@ -286,7 +278,6 @@ void TDM::initDatasets()
     IBQ_VerifOrder.sql() << "SELECT EXPD_TRI FROM EXPORTDETAIL" << "WHERE EXPD_NOMFIC = :PNOMFIC"
                          << "AND EXPD_TRI >= 1" << "GROUP BY 1 HAVING COUNT(*)>=2";
 
-    IBQ_Inner.sql() = clauseFrom(true);
     IBQ_ReqPrinc.sql() << "SELECT FIRST 1 PESEE.*, INFABAT.*, BONENTRE.*, LOTENTRE.*, ARTICLES.*, USAGERS.*,"
                        << "FOURNI.*, DAB.*, DETENTRE.*, ARTICLES_OF.*, BON_ABAT.*, CAMIONS.*, CHAUFFEUR.*,"
                        << "TRANSPORT.*, PESEUR.*, CLASSIFI.*, TECHNIC.*, UTILISER.*, CARCASSE_INSP.*, CONSIGNE.*,"
@@ -321,10 +312,6 @@ void TDM::initDatasets()
            QStringLiteral("LEFT OUTER JOIN LESION LE ON LE.LESICODE = C.LESI_CODE")});
     IBQ_Dsd.sql() << "SELECT LIST (NO_DSD,'/') CODEDSD" << "FROM DSD" << "WHERE DSD.NO_PESEE = :PPESEE";
 
-    IBQ_Criteres.sql() << "SELECT EXPD_TABLE,EXPD_CHAMP,EXPD_CRITERE FROM EXPORTDETAIL"
-                       << "WHERE EXPD_NOMFIC = :PNOMFIC" << "AND TRIM(EXPD_CRITERE) <> ''" << "ORDER BY EXPD_POSITION";
-    IBQ_Tri.sql() << "SELECT EXPD_TABLE,EXPD_CHAMP FROM EXPORTDETAIL" << "WHERE EXPD_NOMFIC = :PNOMFIC"
-                  << "AND EXPD_TRI >= 1" << "ORDER BY EXPD_TRI";
     IBQ_LireDefinition.sql() << "SELECT * FROM EXPORTDETAIL" << "WHERE EXPD_NOMFIC = :PNOMFIC"
                              << "ORDER BY EXPD_POSITION";
 }
@@ -538,6 +525,12 @@ void TDM::decoupe(const QString& origine, QString& table, QString& champ)
 
 // ---- writers ----
 
+namespace {
+// The place of LOTENTRE.CCCVALIDE among the defaults: exported only under the new
+// specifications (NOUVCCC).
+constexpr int kPositionCCCValide = 88;
+}  // namespace
+
 bool TDM::RechExport(const QString& Table, const QString& Champ, int& Posi1, QString& Edit1, int& Long1, int& Tri1,
                      QString& Masq1) const
 {
@@ -546,7 +539,7 @@ bool TDM::RechExport(const QString& Table, const QString& Champ, int& Posi1, QSt
         ++position;
         if (Table != QLatin1String(d.table) || Champ != QLatin1String(d.champ))
             continue;
-        if (position == 88 && !NouvCCC)
+        if (position == kPositionCCCValide && !NouvCCC)
             continue;
         Posi1 = position;
         Edit1 = QStringLiteral("O");
@@ -747,24 +740,14 @@ void TDM::DSO_ExportDetailDataChange()
 
 // ---- script seam ----
 
-void TDM::setScriptEvaluator(ScriptEvaluator e)
-{
-    evaluateur() = std::move(e);
-}
-
-bool TDM::hasScriptEvaluator()
-{
-    return bool(evaluateur());
-}
-
 QString TDM::traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
                            const QString& scriptPrg, QString& erreurRetour)
 {
     erreurRetour.clear();
     if (scriptPrg.isEmpty())
         return chaineInitale;
-    if (evaluateur())
-        return evaluateur()(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour);
+    if (appel_.evaluateur)
+        return appel_.evaluateur(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour);
     return varen::traitementDws(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour, nullptr,
                                 DureeMaxExpression);
 }

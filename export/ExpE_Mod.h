@@ -25,16 +25,13 @@ class Transaction;
 // row in edit mode and shows nothing more.
 VAREN_DECLARE_EXCEPTION(ERefusLigne, Exception)
 
-// An expression evaluator with the script host's signature (see TDM::setScriptEvaluator).
-using ScriptEvaluator = std::function<QString(const QString& chaineInitale, int NoBon, int noTuerie,
-                                              const QString& noPesee, const QString& scriptPrg,
-                                              QString& erreurRetour)>;
+class ContexteExport;
 
 class TDM {
 public:
-    // On the given database and transaction; by default those of the connection module
-    // of the current call. Reads NOUVCCC, CLASTENG and MACH_CLAS.
-    explicit TDM(db::Database* base = nullptr, db::Transaction* transaction = nullptr);
+    // On the database and main transaction of the call's connection module. Reads
+    // NOUVCCC, CLASTENG, MACH_CLAS and DUREE_MAX_EXPRESSION.
+    explicit TDM(ContexteExport& appel);
     ~TDM();
     TDM(const TDM&) = delete;
     TDM& operator=(const TDM&) = delete;
@@ -59,7 +56,9 @@ public:
     int RechPosition(const QString& NFic);
     void RechercheLib(const QString& Table, const QString& Champ, QString& Lib, QString& TypeA);
     QString RechTypeChamp(const QString& NTable, const QString& NChamp);
+    // Two lines of Nomf at one output position (EXPD_POSITION >= 1): true when there are.
     bool VerifExpOrdre(const QString& Nomf);
+    // Two lines of Nomf at one sort rank (EXPD_TRI >= 1): true when there are.
     bool VerifExpOrder(const QString& Nomf);
     void Charge_Champ(const QString& NTable);
 
@@ -87,14 +86,10 @@ public:
     static void decoupe(const QString& origine, QString& table, QString& champ);
 
     // One definition line's script on one value: an empty script gives the value back
-    // unchanged; otherwise the script host's traitementDws runs it, or the evaluator put
-    // in its place by setScriptEvaluator.
+    // unchanged; otherwise the script host's traitementDws runs it, or the evaluator the
+    // call put in its place (ContexteExport::evaluateur).
     QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
                           const QString& scriptPrg, QString& erreurRetour);
-    // Replaces the script host for every module (tests, tools); an empty function puts the
-    // script host back.
-    static void setScriptEvaluator(ScriptEvaluator evaluator);
-    static bool hasScriptEvaluator();
 
     // Reads the lines of NFic once for a run, so that the query builder and RechFormat,
     // RechMasque and RechExpression on NFic answer from memory with the same results until
@@ -131,7 +126,6 @@ public:
     db::Transaction* transaction;
     db::EditDataSet DSE_ExportDetail;
     db::DataSource DSO_ExportDetail;
-    db::Query IBQ_ExpParam;
     db::Query IBQ_RechFormat2;
     db::Query IBQ_RechFormat;
     db::Query IBQ_RechMasque;
@@ -149,19 +143,17 @@ public:
     db::Query IBQ_VerifOrdre;
     db::Query IBQ_VerifOrder;
     db::Query IBQ_ReqPrinc;
-    db::Query IBQ_Inner;  // its text is the fixed FROM clause of the export query
     db::Query IBQ_ExpReq;
     db::Query IBQ_Pesee;
     db::Query IBQ_Ante;
     db::Query IBQ_Incident;
     db::Query IBQ_Lesion;
     db::Query IBQ_Dsd;
-    db::Query IBQ_Criteres;
-    db::Query IBQ_Tri;
     db::Query IBQ_LireDefinition;
     db::SqlScript IBScript1;
 
 private:
+    ContexteExport& appel_;
     void initDatasets();
     void lireParametres();
     void DSE_ExportDetailNewRecord(db::DataSet& d);

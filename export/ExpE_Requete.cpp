@@ -1,6 +1,5 @@
 #include "export/ExpE_Requete.h"
 
-#include "export/ExportVAREN_globals.h"
 #include "export/ExpE_Definition.h"
 #include "export/ExpE_Mod.h"
 #include "platform/dialogs/dialogs.h"
@@ -189,7 +188,7 @@ void TRequeteExport::ConstruitRequete(const QString& NFic, const QStringList& fi
     }
     s.last().chop(1);
     s << QString();
-    s << dm_.IBQ_Inner.sql();
+    s << clauseFrom(true);
     s << filtres;
     s << criteres(def);
     s << QString();
@@ -234,9 +233,9 @@ QString TRequeteExport::TriExport(const QString& NFic)
 QString TRequeteExport::tri(const ExpDefinition& def)
 {
     QString clause;
-    if (!def.tris.empty() || ModeLot)
+    if (!def.tris.empty() || modeLot)
         clause = QStringLiteral("ORDER BY ");
-    if (ModeLot)
+    if (modeLot)
         clause += QStringLiteral("PESEE.NO_BON,PESEE.NO_TUERIE,");
     for (int i : def.tris) {
         const ExpLigne& l = def.lignes[size_t(i)];

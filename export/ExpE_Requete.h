@@ -11,6 +11,10 @@ namespace varen {
 class TDM;
 struct ExpDefinition;
 
+// The statement's first columns are the weighing's key (NO_BON, NO_TUERIE, NO_PESEE); the
+// column of the n-th exported line (from 0) comes at kColonnesCle + n.
+inline constexpr int kColonnesCle = 3;
+
 // The fixed FROM clause followed by the date condition (PDATEDEB, PDATEFIN); the
 // reference definition's query leaves EXP_SPECIF out.
 QStringList clauseFrom(bool avecExpSpecif);
@@ -44,6 +48,8 @@ public:
     // that row) are left out; preparing the whole FROM clause on each market-line call's
     // new connection costs more than the rest of the call.
     bool seulesJointuresUtiles = false;
+    // Lot mode: the sort clause begins with the lot's key.
+    bool modeLot = false;
 
     // Where the sort clause is shown (the run window's third label).
     std::function<void(const QString&)> afficheTri;

@@ -12,8 +12,6 @@
 
 namespace varen {
 
-TDM_Script* DM_Script = nullptr;
-
 namespace {
 
 void afficher(const QString& texte)
@@ -23,22 +21,23 @@ void afficher(const QString& texte)
 
 }  // namespace
 
-TDM_Script::TDM_Script()
+TDM_Script::TDM_Script(TFConnexion_mod* connexion, TDMB& dmb) : connexion_(connexion), dmb_(dmb)
 {
     IBScript_MCH_NORM_N.setTerminator(QStringLiteral(";"));
     IBScript_MCH_NORM_N.setScript(QString::fromUtf8(kScriptMCH_NORM_N));
-    if (FConnexion_mod) {
-        IBScript_MCH_NORM_N.setDatabase(&FConnexion_mod->IBDatabase1);
-        IBScript_MCH_NORM_N.setTransaction(&FConnexion_mod->IBTransaction1);
+    if (connexion_) {
+        IBScript_MCH_NORM_N.setDatabase(&connexion_->IBDatabase1);
+        IBScript_MCH_NORM_N.setTransaction(&connexion_->IBTransaction1);
     }
     DataModuleCreate();
 }
 
 void TDM_Script::DataModuleCreate()
 {
-    if (!FConnexion_mod)
+    if (!connexion_)
         throw EIBClientError(QStringLiteral("Pas de module de connexion"));
-    TFConnexion_mod& c = *FConnexion_mod;
+    TFConnexion_mod& c = *connexion_;
+    bool& ArretConnexion = c.appel.ArretConnexion;
     try {
         EVersion = std::int16_t(c.LectVersion(QString::fromLatin1(kProgExportVaren)));
     } catch (const Exception&) {
@@ -84,15 +83,10 @@ void TDM_Script::DataModuleCreate()
 
 void TDM_Script::etape1()
 {
-    TFConnexion_mod& c = *FConnexion_mod;
+    TFConnexion_mod& c = *connexion_;
+    bool& ArretConnexion = c.appel.ArretConnexion;
     try {
-        std::unique_ptr<TDMB> local;
-        TDMB* dmb = DMB;
-        if (!dmb) {
-            local = std::make_unique<TDMB>();
-            dmb = local.get();
-        }
-        if (!dmb->CHECKTABLE(QStringLiteral("EXPORTDETAIL")))
+        if (!dmb_.CHECKTABLE(QStringLiteral("EXPORTDETAIL")))
             return;
         db::Query alter(&c.IBDatabase1, &c.IBTransaction1);
         alter.setSql(QStringLiteral("ALTER TABLE EXPORTDETAIL ALTER EXPD_EXPRESSION TYPE VARCHAR(2048)"));

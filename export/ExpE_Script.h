@@ -10,13 +10,17 @@
 
 namespace varen {
 
+class TFConnexion_mod;
+class TDMB;
+
 // The installation script: deletes the lines of "MCH_NORM_N" and inserts its fourteen.
 extern const char* const kScriptMCH_NORM_N;
 
 class TDM_Script {
 public:
-    // On the connection module of the current call; runs the update.
-    TDM_Script();
+    // On a call's connection module (whose stop flag it sets) and utility module; runs the
+    // update.
+    TDM_Script(TFConnexion_mod* connexion, TDMB& dmb);
     TDM_Script(const TDM_Script&) = delete;
     TDM_Script& operator=(const TDM_Script&) = delete;
 
@@ -29,12 +33,12 @@ public:
 private:
     // Widens EXPD_EXPRESSION and runs the installation script, when EXPORTDETAIL exists.
     void etape1();
+
+    TFConnexion_mod* connexion_;
+    TDMB& dmb_;
 };
 
 // The program code of the built-in definitions' version record.
 inline constexpr const char* kProgExportVaren = "EXPORTVAREN";
-
-// The installer of the current call, null between calls.
-extern TDM_Script* DM_Script;
 
 }  // namespace varen

@@ -7,11 +7,9 @@
 #include "platform/regional/date_time.h"
 
 #include <map>
+#include <stdexcept>
 
 namespace varen {
-
-TFConnexion_mod* FConnexion_mod = nullptr;
-bool ArretConnexion = false;
 
 namespace {
 
@@ -38,9 +36,9 @@ QString LibelleProgramme(const QString& Prog)
     return found == programmes.end() ? QString() : found->second;
 }
 
-TFConnexion_mod::TFConnexion_mod()
+TFConnexion_mod::TFConnexion_mod(Appel& appel)
     : IBTransaction1(&IBDatabase1), IBD_Verscript(&IBDatabase1, &IBTransaction1),
-      IB_TransactionIniParam(&IBDatabase1)
+      IB_TransactionIniParam(&IBDatabase1), appel(appel)
 {
     IBDatabase1.setDefaultTransaction(&IBTransaction1);
     IBDatabase1.params() << QStringLiteral("user_name=SYSDBA")
@@ -61,18 +59,14 @@ TFConnexion_mod::TFConnexion_mod()
     IB_TransactionIniParam.params() << "isc_tpb_read_committed" << "isc_tpb_rec_version" << "isc_tpb_nowait";
 }
 
-TFConnexion_mod::~TFConnexion_mod()
-{
-    if (FConnexion_mod == this)
-        FConnexion_mod = nullptr;
-}
+TFConnexion_mod::~TFConnexion_mod() = default;
 
 TFConnexion_mod* TFConnexion_mod::Create()
 {
-    auto* module = new TFConnexion_mod();
-    FConnexion_mod = module;
-    module->DataModuleCreate();
-    return module;
+    Appel* appel = Appel::courant();
+    if (!appel)
+        throw std::logic_error("TFConnexion_mod::Create outside a library call");
+    return &appel->connecter();
 }
 
 bool TFConnexion_mod::ouvrir(const QString& path, const QString& user, const QString& password)
@@ -90,7 +84,7 @@ void TFConnexion_mod::DataModuleCreate()
     IBDatabase1.disconnect();
     IBDatabase1.setDatabaseName(QString());
     modeDegrade = false;
-    ArretConnexion = false;
+    appel.ArretConnexion = false;
 
     QString path, user, password;
     {
@@ -111,15 +105,15 @@ void TFConnexion_mod::DataModuleCreate()
             afficher(e.message());
             afficher(QStringLiteral("Erreur ouverture base de données, Voir Base de Registre"));
             modeDegrade = true;
-            ArretConnexion = true;
+            appel.ArretConnexion = true;
         }
         return;
     }
 
     while (path.isEmpty()) {
-        TFSaisieBase dialogue;
+        TFSaisieBase dialogue(*this);
         dialogue.ShowModal();
-        if (ArretConnexion) {
+        if (appel.ArretConnexion) {
             modeDegrade = true;
             return;
         }
@@ -185,26 +179,14 @@ bool TFConnexion_mod::EcritVersion(const QString& Prog, std::int16_t& Eversion)
 
 bool EstModeDegrade()
 {
-    return FConnexion_mod == nullptr || FConnexion_mod->modeDegrade;
+    const TFConnexion_mod* module = connexionCourante();
+    return module == nullptr || module->modeDegrade;
 }
 
 void LibereConnexion()
 {
-    TFConnexion_mod* module = FConnexion_mod;
-    if (!module)
-        return;
-    try {
-        if (module->IBTransaction1.active())
-            module->IBTransaction1.commit();
-        if (module->IBDatabase1.connected())
-            module->IBDatabase1.disconnect();
-    } catch (...) {
-        delete module;
-        FConnexion_mod = nullptr;
-        throw;
-    }
-    delete module;
-    FConnexion_mod = nullptr;
+    if (Appel* appel = Appel::courant())
+        appel->libererConnexion();
 }
 
 }  // namespace varen

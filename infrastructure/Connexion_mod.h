@@ -6,6 +6,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/transaction.h"
 #include "platform/database_location.h"
+#include "infrastructure/Appel.h"
 
 #include <QString>
 #include <cstdint>
@@ -15,15 +16,18 @@ namespace varen {
 // The registry key of the current user that locates the database.
 inline const char* const kCleRegistreVaren = platform::kVarenRegistryKey;
 
+class Appel;
+
 class TFConnexion_mod {
 public:
-    TFConnexion_mod();
+    // The module of a call, whose stop flag it sets (see Appel::connecter).
+    explicit TFConnexion_mod(Appel& appel);
     ~TFConnexion_mod();
     TFConnexion_mod(const TFConnexion_mod&) = delete;
     TFConnexion_mod& operator=(const TFConnexion_mod&) = delete;
 
-    // Creates the module the way an entry point does: the library-wide reference is
-    // set first, then the module locates and opens the database.
+    // Creates the module of the current call the way an entry point does: the call holds
+    // it from the start, then the module locates and opens the database.
     static TFConnexion_mod* Create();
 
     void DataModuleCreate();
@@ -44,6 +48,11 @@ public:
 
     QString Nombase;
     bool modeDegrade = false;
+    // The connection (db::Database::connectionSerial) on which the parameter facade found
+    // its tables, 0 for none yet.
+    std::uint64_t tablesIniVues = 0;
+
+    Appel& appel;
 
 private:
     bool ouvrir(const QString& path, const QString& user, const QString& password);
@@ -52,14 +61,9 @@ private:
 // The label of a program code of the product suite; empty when the code is unknown.
 QString LibelleProgramme(const QString& Prog);
 
-// The connection module of the current call, null between calls.
-extern TFConnexion_mod* FConnexion_mod;
-// True means "stop": the database could not be opened, or a start-up step failed.
-extern bool ArretConnexion;
-// True when there is no connection module or it runs without its database.
+// True when the current call has no connection module or it runs without its database.
 bool EstModeDegrade();
-// What an entry point does at the end of its call: commit the main transaction if it is
-// active, disconnect, free the module and clear the reference.
+// The current call's Appel::libererConnexion (nothing outside a call).
 void LibereConnexion();
 
 }  // namespace varen

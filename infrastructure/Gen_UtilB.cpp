@@ -11,22 +11,7 @@
 
 namespace varen {
 
-TDMB* DMB = nullptr;
-
 namespace {
-
-db::Database& base()
-{
-    if (!FConnexion_mod)
-        throw EDatabaseError(QStringLiteral("TDMB : pas de module de connexion"));
-    return FConnexion_mod->IBDatabase1;
-}
-
-db::Transaction& transaction()
-{
-    base();
-    return FConnexion_mod->IBTransaction1;
-}
 
 // The catalogue's names hold at most 31 characters; the server refuses a longer
 // parameter rather than finding nothing, so such a name is answered without asking.
@@ -36,14 +21,15 @@ bool nomPossible(const QString& nom) { return nom.size() <= kLongueurNomCatalogu
 
 // A check: one statement, one upper-cased name per parameter, true when a row comes
 // back. The query lives for this call only.
-bool ligneTrouvee(const QStringList& sql, std::initializer_list<std::pair<const char*, QString>> noms)
+bool ligneTrouvee(TFConnexion_mod& module, const QStringList& sql,
+                  std::initializer_list<std::pair<const char*, QString>> noms)
 {
-    db::Database& d = base();
+    db::Database& d = module.IBDatabase1;
     for (const auto& nom : noms) {
         if (!nomPossible(nom.second))
             return false;
     }
-    db::Query q(&d, &transaction());
+    db::Query q(&d, &module.IBTransaction1);
     q.sql() = sql;
     for (const auto& [parametre, nom] : noms)
         q.paramByName(QLatin1String(parametre)).setAsString(nom.toUpper());
@@ -64,13 +50,11 @@ void verifierIdentifiant(const char* operation, const QString& nom, const char* 
 
 }  // namespace
 
-TDMB::TDMB()
-    : ibqRGL(FConnexion_mod ? &FConnexion_mod->IBDatabase1 : nullptr,
-             FConnexion_mod ? &FConnexion_mod->IBTransaction1 : nullptr),
-      IBQ_INFABAT(FConnexion_mod ? &FConnexion_mod->IBDatabase1 : nullptr,
-                  FConnexion_mod ? &FConnexion_mod->IBTransaction1 : nullptr),
-      IBQ_Temp(FConnexion_mod ? &FConnexion_mod->IBDatabase1 : nullptr,
-               FConnexion_mod ? &FConnexion_mod->IBTransaction1 : nullptr)
+TDMB::TDMB(TFConnexion_mod* connexion)
+    : ibqRGL(connexion ? &connexion->IBDatabase1 : nullptr, connexion ? &connexion->IBTransaction1 : nullptr),
+      IBQ_INFABAT(connexion ? &connexion->IBDatabase1 : nullptr, connexion ? &connexion->IBTransaction1 : nullptr),
+      IBQ_Temp(connexion ? &connexion->IBDatabase1 : nullptr, connexion ? &connexion->IBTransaction1 : nullptr),
+      connexion_(connexion)
 {
     ibqRGL.setName(QStringLiteral("ibqRGL"));
     IBQ_Temp.setName(QStringLiteral("IBQ_Temp"));
@@ -110,16 +94,11 @@ TDMB::TDMB()
 
 TDMB::~TDMB() = default;
 
-TDMB* TDMB::Create()
+TFConnexion_mod& TDMB::module()
 {
-    DMB = new TDMB();
-    return DMB;
-}
-
-void LibereDMB()
-{
-    delete DMB;
-    DMB = nullptr;
+    if (!connexion_)
+        throw EDatabaseError(QStringLiteral("TDMB : pas de module de connexion"));
+    return *connexion_;
 }
 
 const std::vector<TDMB::ChampDeclare>& TDMB::ChampsInfAbat()
@@ -138,14 +117,14 @@ const std::vector<TDMB::ChampDeclare>& TDMB::ChampsInfAbat()
 
 bool TDMB::CHECKTABLE(const QString& TableName)
 {
-    return ligneTrouvee({QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS"),
+    return ligneTrouvee(module(), {QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS"),
                          QStringLiteral("WHERE RDB$RELATION_NAME = :NameTable")},
                         {{"NameTable", TableName}});
 }
 
 bool TDMB::CHECKFIELD(const QString& TableName, const QString& FieldName)
 {
-    return ligneTrouvee({QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS"),
+    return ligneTrouvee(module(), {QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS"),
                          QStringLiteral("WHERE RDB$RELATION_NAME = :NameTable"),
                          QStringLiteral("AND UPPER(RDB$FIELD_NAME) = :FieldName")},
                         {{"NameTable", TableName}, {"FieldName", FieldName}});
@@ -153,7 +132,7 @@ bool TDMB::CHECKFIELD(const QString& TableName, const QString& FieldName)
 
 bool TDMB::CHECKTRIGGER(const QString& Triggername)
 {
-    return ligneTrouvee({QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS"),
+    return ligneTrouvee(module(), {QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS"),
                          QStringLiteral("WHERE RDB$TRIGGER_NAME = :NameTrigger"),
                          QStringLiteral("AND RDB$TRIGGER_INACTIVE = 0")},
                         {{"NameTrigger", Triggername}});
@@ -161,7 +140,7 @@ bool TDMB::CHECKTRIGGER(const QString& Triggername)
 
 bool TDMB::CHECKPROCEDURE(const QString& ProcedureName)
 {
-    return ligneTrouvee({QStringLiteral("SELECT rdb$procedure_name FROM rdb$procedures"),
+    return ligneTrouvee(module(), {QStringLiteral("SELECT rdb$procedure_name FROM rdb$procedures"),
                          QStringLiteral("where rdb$system_flag=0"),
                          QStringLiteral("and rdb$procedures.rdb$procedure_name= :ProcedureName")},
                         {{"ProcedureName", ProcedureName}});
@@ -169,17 +148,17 @@ bool TDMB::CHECKPROCEDURE(const QString& ProcedureName)
 
 bool TDMB::CHECKINDEX(const QString& IndexName)
 {
-    return ligneTrouvee({QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES"),
+    return ligneTrouvee(module(), {QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES"),
                          QStringLiteral("WHERE UPPER(RDB$INDEX_NAME) = :IndexTable")},
                         {{"IndexTable", IndexName}});
 }
 
 QString TDMB::CHECKPRIMARYKEY(const QString& TableName)
 {
-    db::Database& d = base();
+    db::Database& d = module().IBDatabase1;
     if (!nomPossible(TableName))
         return QString();
-    db::Query q(&d, &transaction());
+    db::Query q(&d, &module().IBTransaction1);
     q.sql() << QStringLiteral("SELECT * FROM RDB$RELATION_CONSTRAINTS")
             << QStringLiteral("WHERE RDB$RELATION_NAME = :PTable")
             << QStringLiteral("AND RDB$CONSTRAINT_TYPE= \"PRIMARY KEY\"");
@@ -194,7 +173,7 @@ QString TDMB::CHECKPRIMARYKEY(const QString& TableName)
 
 bool TDMB::CHECKGENERATEUR(const QString& GenName)
 {
-    return ligneTrouvee({QStringLiteral("SELECT * FROM rdb$generators"),
+    return ligneTrouvee(module(), {QStringLiteral("SELECT * FROM rdb$generators"),
                          QStringLiteral("where rdb$generators.rdb$system_flag=0"),
                          QStringLiteral("AND rdb$generators.rdb$generator_name = :PGen")},
                         {{"PGen", GenName}});
@@ -204,7 +183,7 @@ bool TDMB::lookup(const char* operation, const QString& table, const QString& ch
 {
     verifierIdentifiant(operation, table, "table");
     verifierIdentifiant(operation, champ, "champ");
-    base();
+    module();
     ibqRGL.close();
     ibqRGL.sql().clear();
     ibqRGL.sql() << QStringLiteral("select * from ") + table + QStringLiteral(" where ") + champ
@@ -226,7 +205,7 @@ bool TDMB::RGLI(const QString& strNomTable, const QString& strNomChamp, int intV
 
 void TDMB::LectInfAbat()
 {
-    base();
+    module();
     IBQ_INFABAT.close();
     IBQ_INFABAT.open();
 }
@@ -246,7 +225,7 @@ QString TDMB::CalculerTypeRacial(const QString& TRaceP, const QString& TRaceM)
 
 QString TDMB::GetNomPc()
 {
-    base();
+    module();
     IBQ_Temp.close();
     IBQ_Temp.sql().clear();
     IBQ_Temp.sql() << QStringLiteral("SELECT * FROM LICENCE WHERE LICECODE=1");

@@ -11,16 +11,16 @@
 
 namespace varen {
 
+class TFConnexion_mod;
+
 class TDMB {
 public:
-    // Needs FConnexion_mod: the datasets use its IBDatabase1 and IBTransaction1.
-    TDMB();
+    // On the call's connection module: the datasets use its IBDatabase1 and
+    // IBTransaction1. Without one, every check and look-up raises.
+    explicit TDMB(TFConnexion_mod* connexion);
     ~TDMB();
     TDMB(const TDMB&) = delete;
     TDMB& operator=(const TDMB&) = delete;
-
-    // Creates the module the way an entry point does: DMB designates it afterwards.
-    static TDMB* Create();
 
     // Schema checks. Names are upper-cased before use; each check runs a query of its
     // own in IBTransaction1.
@@ -68,12 +68,9 @@ public:
 
 private:
     bool lookup(const char* operation, const QString& table, const QString& champ, const db::Value& valeur);
+    TFConnexion_mod& module();
+
+    TFConnexion_mod* connexion_;
 };
-
-// The utility module of the current call, null between calls.
-extern TDMB* DMB;
-
-// What an entry point does at the end of its call: frees the module and clears DMB.
-void LibereDMB();
 
 }  // namespace varen

@@ -119,11 +119,11 @@ int compter(db::Query& q)
 
 }  // namespace
 
-TDMGest_GestionIniBdd::TDMGest_GestionIniBdd()
+TDMGest_GestionIniBdd::TDMGest_GestionIniBdd(TFConnexion_mod* connexion)
 {
-    if (!FConnexion_mod)
+    if (!connexion)
         throw EDatabaseError(QStringLiteral("Gestion ini : aucune connexion à la base de données"));
-    db::Database* base = &FConnexion_mod->IBDatabase1;
+    db::Database* base = &connexion->IBDatabase1;
 
     DS_INI.setName(QStringLiteral("DS_INI"));
     IB_INI.setName(QStringLiteral("IB_INI"));

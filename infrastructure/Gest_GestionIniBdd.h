@@ -3,6 +3,7 @@
 // workstation ("poste") and user ("session"), in the table INI_CONFIG (or its working
 // copy INI_CONFIG_TMP, or its archive INI_CONFIG_ARCH). Reached through the parameter
 // facade; the write path of the parameter model updater.
+#include "infrastructure/Appel.h"
 #include "platform/db/dataset.h"
 #include "platform/db/transaction.h"
 
@@ -13,9 +14,9 @@ namespace varen {
 
 class TDMGest_GestionIniBdd {
 public:
-    // Needs a connected FConnexion_mod; binds the datasets to the store's own
-    // transaction and starts it.
-    TDMGest_GestionIniBdd();
+    // On a call's connected connection module, by default the current call's; binds the
+    // datasets to the store's own transaction and starts it.
+    explicit TDMGest_GestionIniBdd(TFConnexion_mod* connexion = connexionCourante());
     // Commits the store's transaction if it is active.
     ~TDMGest_GestionIniBdd();
     TDMGest_GestionIniBdd(const TDMGest_GestionIniBdd&) = delete;

@@ -47,7 +47,7 @@ const char* const kLigneMode = "SELECT * FROM LICENCE WHERE LICECODE=1";
 
 void executer(db::Transaction& tr, const QString& sql)
 {
-    db::Query q(&FConnexion_mod->IBDatabase1, &tr);
+    db::Query q(tr.database(), &tr);
     q.sql() << sql;
     q.execSql();
 }
@@ -55,7 +55,7 @@ void executer(db::Transaction& tr, const QString& sql)
 // The mode of the mode row, none without the row.
 std::optional<QString> lireLigneMode(db::Transaction& tr)
 {
-    db::Query q(&FConnexion_mod->IBDatabase1, &tr);
+    db::Query q(tr.database(), &tr);
     q.sql() << QLatin1String(kLigneMode);
     q.open();
     std::optional<QString> mode;
@@ -81,11 +81,11 @@ QString cheminFichier(const QString& nom)
 
 }  // namespace
 
-TGestionParam::TGestionParam(const QString& nomFichier_, const QString& tableIniConfig_)
-    : tableIniConfig(tableIniConfig_)
+TGestionParam::TGestionParam(const QString& nomFichier_, const QString& tableIniConfig_, TFConnexion_mod* connexion)
+    : tableIniConfig(tableIniConfig_), connexion_(connexion)
 {
     const QString nom = nomParametre(nomFichier_);
-    if (EstModeDegrade()) {
+    if (!connexion_ || connexion_->modeDegrade) {
         mode = QStringLiteral("N");
     } else {
         const std::optional<QString> ligneMode = creerTablesIni();
@@ -93,7 +93,7 @@ TGestionParam::TGestionParam(const QString& nomFichier_, const QString& tableIni
             if (ligneMode) {
                 mode = *ligneMode;
             } else {
-                db::Query q(&FConnexion_mod->IBDatabase1, &FConnexion_mod->IBTransaction1);
+                db::Query q(&connexion_->IBDatabase1, &connexion_->IBTransaction1);
                 q.sql() << QLatin1String(kLigneMode);
                 q.open();
                 if (q.isEmpty())
@@ -109,7 +109,7 @@ TGestionParam::TGestionParam(const QString& nomFichier_, const QString& tableIni
     }
     BDD = mode != QLatin1String("N");
     if (BDD) {
-        IniBddG = std::make_unique<TDMGest_GestionIniBdd>();
+        IniBddG = std::make_unique<TDMGest_GestionIniBdd>(connexion_);
         IniBddG->InitialisationIni(mode, tableIniConfig);
     } else {
         IniFileG = std::make_unique<platform::IniFile>(cheminFichier(nomFichier_));
@@ -218,7 +218,7 @@ void TGestionParam::majModele()
 
 bool TGestionParam::tableExiste(db::Transaction& tr, const QString& name)
 {
-    db::Query q(&FConnexion_mod->IBDatabase1, &tr);
+    db::Query q(tr.database(), &tr);
     q.sql() << QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :NameTable");
     q.paramByName(QStringLiteral("NameTable")).setAsString(name.toUpper());
     q.open();
@@ -229,7 +229,7 @@ bool TGestionParam::tableExiste(db::Transaction& tr, const QString& name)
 
 bool TGestionParam::champExiste(db::Transaction& tr, const QString& table, const QString& column)
 {
-    db::Query q(&FConnexion_mod->IBDatabase1, &tr);
+    db::Query q(tr.database(), &tr);
     q.sql() << QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :NameTable "
                               "AND UPPER(RDB$FIELD_NAME) = :FieldName");
     q.paramByName(QStringLiteral("NameTable")).setAsString(table.toUpper());
@@ -250,7 +250,7 @@ std::optional<QString> TGestionParam::creerTablesIni()
     // back at its end; an editor's pending lines), which a commit here would keep by surprise.
     // The transaction waits, for a bounded time, on a creation another program has under
     // way: that one commits in a moment, and the loser then finds the object made.
-    db::Transaction tr(&FConnexion_mod->IBDatabase1);
+    db::Transaction tr(&connexion_->IBDatabase1);
     tr.params() << "read_committed" << "rec_version" << "wait" << "lock_timeout=10";
 
     std::optional<QString> ligneMode;
@@ -291,10 +291,8 @@ std::optional<QString> TGestionParam::creerTablesIni()
     // The three tables and the column, once found on a connection, are not looked for
     // again while it lasts: every facade of a call checks them, and a market line
     // creates two. The mode row is always checked.
-    static const db::Database* baseVue = nullptr;
-    static std::uint64_t connexionVue = 0;
-    const db::Database& base = FConnexion_mod->IBDatabase1;
-    const bool dejaVues = base.connectionSerial() != 0 && &base == baseVue && base.connectionSerial() == connexionVue;
+    const db::Database& base = connexion_->IBDatabase1;
+    const bool dejaVues = base.connectionSerial() != 0 && base.connectionSerial() == connexion_->tablesIniVues;
     const size_t etapesDuSchema = 4;
     for (size_t i = 0; i < std::size(etapes); ++i) {
         if (i < etapesDuSchema && dejaVues)
@@ -332,8 +330,7 @@ std::optional<QString> TGestionParam::creerTablesIni()
         // Only reads are left to end: every creation is committed already.
     }
     // Everything is in place and committed: a rollback of the caller cannot take it back.
-    baseVue = &base;
-    connexionVue = base.connectionSerial();
+    connexion_->tablesIniVues = base.connectionSerial();
     return ligneMode;
 }
 

@@ -34,7 +34,7 @@ public:
     // Gives every key of a section the section label, level and heading of its siblings.
     void rectifierSection(TDMGest_GestionIniBdd& IniBdd);
 
-    // Fields, in the order of the original class.
+    // Fields, in the order the model update uses them.
     std::unique_ptr<db::EditDataSet> DS_Section;        // created on first use
     std::unique_ptr<db::Query> IBQ_Temp;                // the pairs; created on first use
     std::unique_ptr<db::Transaction> IBT_mutexBddIni;   // only while the lock is held

@@ -38,11 +38,10 @@ void TFSaisieBase::SpeedButton1Click()
 
 void TFSaisieBase::OkClick()
 {
-    if (FConnexion_mod)
-        FConnexion_mod->Nombase = NBASE;
-    ArretConnexion = false;
+    module_.Nombase = NBASE;
+    module_.appel.ArretConnexion = false;
 }
 
-void TFSaisieBase::ArreterClick() { ArretConnexion = true; }
+void TFSaisieBase::ArreterClick() { module_.appel.ArretConnexion = true; }
 
 }  // namespace varen

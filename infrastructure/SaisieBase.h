@@ -6,8 +6,13 @@
 
 namespace varen {
 
+class TFConnexion_mod;
+
 class TFSaisieBase {
 public:
+    // The dialog of one connection module: "OK" gives it the path, "ARRETER" stops its call.
+    explicit TFSaisieBase(TFConnexion_mod& module) : module_(module) {}
+
     // The edit box's text.
     QString NBASE;
 
@@ -17,6 +22,9 @@ public:
     void SpeedButton1Click();  // browse: a chosen file replaces NBASE
     void OkClick();            // confirms NBASE as the path to try
     void ArreterClick();       // asks the call to stop
+
+private:
+    TFConnexion_mod& module_;
 };
 
 }  // namespace varen

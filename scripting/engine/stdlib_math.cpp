@@ -38,7 +38,7 @@ void registerMathFunctions(Unit& u) {
     u.addFunction(QStringLiteral("function Sqr(x: Float): Float"), [](Call& c) { return Value(c.number(0) * c.number(0)); });
     u.addFunction(QStringLiteral("function Sqr(x: Integer): Integer"), [](Call& c) { return Value(qint64(quint64(c.integer(0)) * quint64(c.integer(0)))); });
     u.addFunction(QStringLiteral("function Odd(x: Integer): Boolean"), [](Call& c) { return Value((c.integer(0) & 1) != 0); });
-    // Halves go to the even neighbour, as the original's Round did.
+    // Halves go to the even neighbour (banker's rounding), as stored expressions expect of Round.
     u.addFunction(QStringLiteral("function Round(x: Float): Integer"), [](Call& c) { return Value(checkedInt(std::nearbyint(c.number(0)), "Round")); });
     u.addFunction(QStringLiteral("function Trunc(x: Float): Integer"), [](Call& c) { return Value(checkedInt(std::trunc(c.number(0)), "Trunc")); });
     u.addFunction(QStringLiteral("function Ceil(x: Float): Integer"), [](Call& c) { return Value(checkedInt(std::ceil(c.number(0)), "Ceil")); });

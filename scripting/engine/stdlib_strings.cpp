@@ -1,4 +1,4 @@
-// String functions. Positions are 1-based, counts clamp like the original's.
+// String functions. Positions are 1-based; counts past the string's end are clamped to it.
 #include "scripting/engine/call.h"
 #include "scripting/engine/errors.h"
 #include "scripting/engine/expr_nodes.h"

@@ -1,5 +1,5 @@
 // The functions of the unit UEtiquette, in the order of their declaration.
-#include "config_ui/ExpE_Corres.h"
+#include "scripting/host/Correspondances.h"
 #include "infrastructure/Gest_UGestionParam.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"

@@ -11,10 +11,9 @@
 
 #include <QHash>
 #include <mutex>
+#include <optional>
 
 namespace varen {
-
-TFP* FPCourant = nullptr;
 
 namespace {
 
@@ -60,12 +59,6 @@ Cache& cache()
     return c;
 }
 
-std::function<db::Database*()>& fournisseur()
-{
-    static std::function<db::Database*()> f;
-    return f;
-}
-
 }  // namespace
 
 std::shared_ptr<const script::CompileResult> programmeCompile(const QString& texte)
@@ -100,8 +93,6 @@ void viderCacheScripts()
 
 void finaliserScripts() { viderCacheScripts(); }
 
-void setFournisseurBase(std::function<db::Database*()> f) { fournisseur() = std::move(f); }
-
 TFP& hoteScript(script::Call& c)
 {
     auto* h = c.host<TFP>();
@@ -110,7 +101,7 @@ TFP& hoteScript(script::Call& c)
     return *h;
 }
 
-TFP::TFP() : S_CCC(moteur()), dws2Unit(script::uniteEtiquette().unite) { init(); }
+TFP::TFP() { init(); }
 
 TFP::~TFP()
 {
@@ -134,8 +125,11 @@ QString TFP::loadPrgManuel(const QString& contenuScript, db::Database* laBaseBDD
 
 db::Database* TFP::baseFirebird()
 {
-    if (!laBase && fournisseur())
-        laBase = fournisseur()();
+    if (!laBase) {
+        Appel* appel = Appel::courant();
+        if (appel && appel->connexionALaDemande)
+            laBase = &(appel->FConnexion_mod ? *appel->FConnexion_mod : appel->connecter()).IBDatabase1;
+    }
     return laBase;
 }
 
@@ -211,35 +205,36 @@ QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, con
         messagesExecution->clear();
     if (scriptPrg.isEmpty())
         return resultat;
-    TFP* const precedent = FPCourant;
-    // On the stack: destroyed on every way out, as the original's try/finally did.
+    // An evaluation outside any library call (a tool, a test) is a call of its own.
+    std::optional<Appel> propre;
+    if (!Appel::courant())
+        propre.emplace();
+    Appel& appel = *Appel::courant();
+    // On the stack: destroyed on every way out.
     TFP objetHote;
     TFP* const hote = &objetHote;
-    FPCourant = hote;
     // The outer evaluation's host comes back however this one ends.
     struct Retour {
+        Appel& appel;
         TFP* precedent;
-        ~Retour() { FPCourant = precedent; }
-    } retour{precedent};
+        ~Retour() { appel.FPCourant = precedent; }
+    } retour{appel, appel.FPCourant};
+    appel.FPCourant = hote;
     hote->VNoBon = NoBon;
     hote->VNoTuerie = noTuerie;
     hote->VNoPesee = noPesee;
     hote->VScriptPrg = scriptPrg;
     hote->VChaineInitiale = chaineInitale;
     hote->dureeMaxMs = dureeMaxMs;
-    QString erreur = hote->loadPrgManuel(scriptPrg, FConnexion_mod ? &FConnexion_mod->IBDatabase1 : nullptr);
-    if (!erreur.isEmpty()) {
+    TFConnexion_mod* connexion = appel.FConnexion_mod.get();
+    hote->loadPrgManuel(scriptPrg, connexion ? &connexion->IBDatabase1 : nullptr);
+    const QString erreur = hote->executionScript();
+    if (messagesExecution)
+        *messagesExecution = hote->messagesExecution;
+    if (!erreur.isEmpty())
         erreurRetour = QStringLiteral("Erreur Script : ") + erreur;
-    } else {
-        erreur = FPCourant->executionScript();
-        if (messagesExecution)
-            *messagesExecution = FPCourant->messagesExecution;
-        if (!erreur.isEmpty())
-            erreurRetour = QStringLiteral("Erreur Script : ") + erreur;
-        else
-            resultat = FPCourant->VResultat;
-    }
-    FPCourant = precedent;
+    else
+        resultat = hote->VResultat;
     hote->liberer();
     return resultat;
 }

@@ -45,12 +45,11 @@ public:
     // retain when it is active; an error of that last step reaches the caller.
     void liberer();
 
-    // The database for the functions that need one: laBase, or the one the installed
-    // provider opens on first need (see setFournisseurBase); null when there is none.
+    // The database for the functions that need one: laBase, or the one the current call
+    // opens on first need when it allows it (Appel::connexionALaDemande); null when
+    // there is none.
     db::Database* baseFirebird();
 
-    const script::Engine& S_CCC;
-    std::shared_ptr<const script::Unit> dws2Unit;  // UEtiquette
     QStringList Memo7;                             // compiler messages of a refused program
     QString Memo8;                                 // the program about to be compiled
     db::Database* laBase = nullptr;
@@ -85,14 +84,9 @@ QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, con
                       const QString& scriptPrg, QString& erreurRetour, QString* messagesExecution = nullptr,
                       int dureeMaxMs = 0);
 
-// The host of the running evaluation, null between evaluations. An evaluation started
-// while another one lets window messages run gets its own host and puts the outer
-// one back when it ends.
-extern TFP* FPCourant;
-
-// Opens the database on first need when no connection module was there at load
-// (the command line's evaluation). An empty function removes the provider.
-void setFournisseurBase(std::function<db::Database*()> fournisseur);
+// The host of the running evaluation is the current call's FPCourant (Appel.h), null
+// between evaluations. An evaluation started while another one lets window messages run
+// gets its own host and puts the outer one back when it ends.
 
 // Forgets the compiled programs.
 void viderCacheScripts();

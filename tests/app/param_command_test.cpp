@@ -47,7 +47,7 @@ protected:
         r.code = runParamCommand(args, out, err);
         out.flush();
         err.flush();
-        EXPECT_EQ(FConnexion_mod, nullptr) << "the connection is released";
+        EXPECT_EQ(connexionCourante(), nullptr) << "the connection is released";
         return r;
     }
     QString scalar(const QString& sql)
@@ -143,7 +143,6 @@ TEST_F(ParamCommandTest, AnUnreachableDatabaseIsSaidWhenTheFileTakesTheValue)
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "VRAI\n");
     EXPECT_EQ(r.err, "varen param get: database not reachable: read from " + file + "\n");
-    ArretConnexion = false;
 }
 
 TEST_F(ParamCommandTest, DatabaseModeWorksOnTheStore)

@@ -27,7 +27,6 @@ protected:
     {
         test::ExportTest::SetUp();
         ouvrir({}, 40);
-        DM = dm.get();
         // Every weighing far in the past, then three of them around the end of January 2023.
         db::Query u(&base(), &tr());
         u.setSql("UPDATE PESEE SET DATEPESEE = :D");
@@ -45,11 +44,6 @@ protected:
         dater(toutes[1], janvier31);             // midnight: inside the period
         dater(toutes[2], janvier31 + 10.0 / 24);  // ten o'clock: after it
         fichier = dossier.path() + "/sortie.txt";
-    }
-    void TearDown() override
-    {
-        DM = nullptr;
-        test::ExportTest::TearDown();
     }
     // Sets one column of one weighing; valeur binds :V.
     template <typename Valeur>
@@ -86,7 +80,8 @@ protected:
     QString run(const QString& nfic, const QString& deb, const QString& fin, bool entete = false,
                 const QString& noPesee = {}, int noBon = 0, int noTuerie = 0, const QString& chemin = {})
     {
-        TFExpE_Edit e(dm.get());
+        TFExpE_Edit e(*dm);
+        e.modeLot = contexte.ModeLot;
         return e.Edition(nfic, chemin.isEmpty() ? fichier : chemin, {}, {}, {}, {}, {}, {}, deb, fin, entete, noBon,
                          noTuerie, noPesee, {}, {});
     }
@@ -174,7 +169,7 @@ TEST_F(EditionTest, LotModeWritesTheFirstWeighingOfEachLot)
         lotsMultiples += v.size() > 1;
     ASSERT_GT(lotsMultiples, 0) << "the demonstration needs lots of several weighings";
 
-    ModeLot = true;
+    contexte.ModeLot = true;
     run("E", "01/01/1980", "31/12/2030");
     const QStringList l = lignesFichier();
     EXPECT_EQ(l.size(), parLot.size());
@@ -188,7 +183,7 @@ TEST_F(EditionTest, LotModeWritesTheFirstWeighingOfEachLot)
     }
     EXPECT_EQ(lots.size(), parLot.size());
 
-    ModeLot = false;
+    contexte.ModeLot = false;
     run("E", "01/01/1980", "31/12/2030");
     EXPECT_EQ(lignesFichier().size(), int(toutes.size()));
 }
@@ -307,7 +302,7 @@ TEST_F(EditionTest, StringModeGivesTheValuesOrTheHeaderOnly)
 {
     definitionCle();
     const Pesee& p = toutes[0];
-    TFExpE_Edit e(dm.get());
+    TFExpE_Edit e(*dm);
     e.afficher = false;
     const QString valeurs = e.Edition("E", {}, {}, {}, {}, {}, {}, {}, "01/01/1980", "31/12/2030", false,
                                       int(p.bon), int(p.tuerie), p.pesee, {}, {});

@@ -1,8 +1,8 @@
 #pragma once
 // A host database opened by the connection module as an entry point opens it, settings in
 // VAREN.INI, and a definition module on it; helpers to write definition lines.
+#include "export/ContexteExport.h"
 #include "export/ExpE_Mod.h"
-#include "export/ExportVAREN_globals.h"
 #include "infrastructure/Connexion_mod.h"
 #include "platform/db/dataset.h"
 #include "app/demo/demo_database.h"
@@ -64,23 +64,21 @@ protected:
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(ini);
         }
-        TFConnexion_mod::Create();
-        ASSERT_NE(FConnexion_mod, nullptr);
-        ASSERT_TRUE(FConnexion_mod->IBDatabase1.connected());
-        dm = std::make_unique<TDM>();
+        contexte.connecter();
+        ASSERT_NE(connexionCourante(), nullptr);
+        ASSERT_TRUE(connexionCourante()->IBDatabase1.connected());
+        dm = std::make_unique<TDM>(contexte);
     }
-    void SetUp() override { ModeLot = false; }
     void TearDown() override
     {
         dm.reset();
-        if (FConnexion_mod)
+        if (connexionCourante())
             LibereConnexion();
-        ArretConnexion = false;
-        ModeLot = false;
-        TDM::setScriptEvaluator({});
+        contexte.ArretConnexion = false;
+        contexte.evaluateur = {};
     }
-    db::Database& base() { return FConnexion_mod->IBDatabase1; }
-    db::Transaction& tr() { return FConnexion_mod->IBTransaction1; }
+    db::Database& base() { return connexionCourante()->IBDatabase1; }
+    db::Transaction& tr() { return connexionCourante()->IBTransaction1; }
 
     void exec(const QString& sql)
     {
@@ -123,6 +121,8 @@ protected:
     }
 
     ScriptedSession session;
+    // The test's own call of the library, which outlives its modules.
+    ContexteExport contexte;
     QTemporaryDir dossier;
     std::unique_ptr<TempDatabase> t;
     std::unique_ptr<TDM> dm;

@@ -112,7 +112,7 @@ protected:
     void verifieTeardown()
     {
         TFConnexion_mod::Create();
-        ASSERT_NE(FConnexion_mod, nullptr);
+        ASSERT_NE(connexionCourante(), nullptr);
         db::Query q(&base(), &tr());
         q.setSql("SELECT (SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
                  " AND MON$SYSTEM_FLAG = 0), (SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID <>"

@@ -57,7 +57,7 @@ protected:
     void avecBase(F f)
     {
         TFConnexion_mod::Create();
-        ASSERT_TRUE(FConnexion_mod && FConnexion_mod->IBDatabase1.connected());
+        ASSERT_TRUE(connexionCourante() && connexionCourante()->IBDatabase1.connected());
         f();
         LibereConnexion();
     }

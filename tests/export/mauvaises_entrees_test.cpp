@@ -78,7 +78,7 @@ protected:
     void prepare(const std::vector<test::Ligne>& ls, const QStringList& sql = {})
     {
         TFConnexion_mod::Create();
-        ASSERT_NE(FConnexion_mod, nullptr);
+        ASSERT_NE(connexionCourante(), nullptr);
         for (const test::Ligne& l : ls)
             ajoute(l);
         for (const QString& s : sql)

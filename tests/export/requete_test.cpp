@@ -34,7 +34,6 @@ TEST_F(RequeteTest, ColumnsOfOrdinaryListAndEmptyLinesLastWithoutItsComma)
                            "'' CHAMP_VIDE", ""};
     attendu << clauseFrom(true) << "" << "";
     EXPECT_EQ(s, attendu);
-    EXPECT_EQ(dm->IBQ_Inner.sql(), clauseFrom(true));
 
     // The statement is valid as it stands on the host database.
     dm->IBQ_ExpReq.paramByName("PDATEDEB").setAsDateTime(platform::date() - 30);
@@ -132,7 +131,7 @@ TEST_F(RequeteTest, LotModePutsTheLotKeyFirstEvenWithoutSortLines)
     ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "NO_BON"});
     TRequeteExport r(*dm);
     EXPECT_EQ(r.TriExport("E"), "");
-    ModeLot = true;
+    r.modeLot = true;
     EXPECT_EQ(r.TriExport("E"), "ORDER BY PESEE.NO_BON,PESEE.NO_TUERIE");
     ajoute({.nomFic = "E", .position = 2, .table = "PESEE", .champ = "NO_TUERIE", .tri = 2});
     exec("UPDATE EXPORTDETAIL SET EXPD_TRI = 1 WHERE EXPD_POSITION = 1");
@@ -287,7 +286,7 @@ TEST_F(RequeteTest, FixedFieldIsComputedOnceWithQuotesDoubledAndErrorsEmpty)
         int bon, tuerie;
     };
     std::vector<Appel> appels;
-    TDM::setScriptEvaluator([&](const QString& init, int bon, int tuerie, const QString& pesee, const QString& script,
+    contexte.evaluateur = ([&](const QString& init, int bon, int tuerie, const QString& pesee, const QString& script,
                                 QString& erreur) {
         appels.push_back({init, pesee, script, bon, tuerie});
         if (script == "ERR") {
@@ -367,11 +366,11 @@ TEST_F(RequeteTest, FixedFieldThroughTheScriptHost)
 TEST_F(RequeteTest, AnEmptyScriptPassesTheValueThrough)
 {
     int appels = 0;
-    TDM::setScriptEvaluator([&](const QString&, int, int, const QString&, const QString&, QString&) {
+    contexte.evaluateur = [&](const QString&, int, int, const QString&, const QString&, QString&) {
         ++appels;
         return QString("autre");
-    });
-    EXPECT_TRUE(TDM::hasScriptEvaluator());
+    };
+    EXPECT_TRUE(bool(contexte.evaluateur));
     ouvrir();
     QString erreur = "ancienne";
     EXPECT_EQ(dm->traitementDws("valeur", 1, 2, "3", "", erreur), "valeur");

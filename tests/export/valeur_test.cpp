@@ -173,7 +173,7 @@ TEST_F(ValeurTest, OrdinaryAndSpecialColumnsOfOneWeighing)
 
 TEST_F(ValeurTest, RepeatedSpecialColumnsKeepTheirKind)
 {
-    TDM::setScriptEvaluator([](const QString&, int, int, const QString&, const QString& script, QString&) {
+    contexte.evaluateur = ([](const QString&, int, int, const QString&, const QString& script, QString&) {
         return script;
     });
     int pos = 0;

@@ -48,22 +48,24 @@ protected:
     }
     void TearDown() override
     {
-        if (FConnexion_mod)
+        if (connexionCourante())
             LibereConnexion();
-        ArretConnexion = false;
+        Appel::courant()->ArretConnexion = false;
     }
     std::unique_ptr<test::TempDatabase> t;
     test::ScriptedSession session;
+    // The test's own call of the library.
+    Appel appel;
 };
 
 TEST_F(ConnexionTest, FirstUseAsksForThePathAndRemembersIt)
 {
     session.dialogs->answerPrompt(PromptOutcome::Accepted, t->path());
     TFConnexion_mod::Create();
-    ASSERT_NE(FConnexion_mod, nullptr);
-    EXPECT_TRUE(FConnexion_mod->IBDatabase1.connected());
-    EXPECT_TRUE(FConnexion_mod->IBTransaction1.active());
-    EXPECT_FALSE(FConnexion_mod->modeDegrade);
+    ASSERT_NE(connexionCourante(), nullptr);
+    EXPECT_TRUE(connexionCourante()->IBDatabase1.connected());
+    EXPECT_TRUE(connexionCourante()->IBTransaction1.active());
+    EXPECT_FALSE(connexionCourante()->modeDegrade);
     EXPECT_FALSE(EstModeDegrade());
     EXPECT_EQ(readRegistry(), (RegistryValues{t->path(), "SYSDBA", "vintrokel"}));
     ASSERT_EQ(session.dialogs->shown().size(), 1u);
@@ -77,8 +79,8 @@ TEST_F(ConnexionTest, RegistryRouteUsesItsOwnUserLinesEvenEmpty)
 {
     writeRegistry({t->path(), "", ""});
     TFConnexion_mod::Create();
-    EXPECT_TRUE(FConnexion_mod->IBDatabase1.connected());
-    EXPECT_EQ(FConnexion_mod->IBDatabase1.params(), (QStringList{"USER_NAME=", "PASSWORD="}));
+    EXPECT_TRUE(connexionCourante()->IBDatabase1.connected());
+    EXPECT_EQ(connexionCourante()->IBDatabase1.params(), (QStringList{"USER_NAME=", "PASSWORD="}));
     EXPECT_TRUE(session.dialogs->shown().empty());
 }
 
@@ -87,9 +89,9 @@ TEST_F(ConnexionTest, RegistryPathThatFailsStopsTheCall)
     const RegistryValues bad{t->path() + ".missing", "SYSDBA", "x"};
     writeRegistry(bad);
     TFConnexion_mod::Create();
-    EXPECT_FALSE(FConnexion_mod->IBDatabase1.connected());
-    EXPECT_TRUE(FConnexion_mod->modeDegrade);
-    EXPECT_TRUE(ArretConnexion);
+    EXPECT_FALSE(connexionCourante()->IBDatabase1.connected());
+    EXPECT_TRUE(connexionCourante()->modeDegrade);
+    EXPECT_TRUE(Appel::courant()->ArretConnexion);
     const QStringList messages = session.dialogs->messages();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].contains(".missing")) << messages[0].toStdString();
@@ -103,9 +105,9 @@ TEST_F(ConnexionTest, EmptyPathIsRefusedAndNeverRemembered)
     session.dialogs->answerPrompt(PromptOutcome::Cancelled);  // ARRETER
     TFConnexion_mod::Create();
     EXPECT_EQ(session.dialogs->messages(), QStringList{"Erreur ouverture base de données"});
-    EXPECT_TRUE(ArretConnexion);
-    EXPECT_TRUE(FConnexion_mod->modeDegrade);
-    EXPECT_FALSE(FConnexion_mod->IBDatabase1.connected());
+    EXPECT_TRUE(Appel::courant()->ArretConnexion);
+    EXPECT_TRUE(connexionCourante()->modeDegrade);
+    EXPECT_FALSE(connexionCourante()->IBDatabase1.connected());
     EXPECT_EQ(readRegistry().base, "");
 }
 
@@ -117,9 +119,9 @@ TEST_F(ConnexionTest, ClosingTheDialogRetriesTheLastPathThenDegradedSurvivesSucc
     TFConnexion_mod::Create();
     EXPECT_EQ(session.dialogs->messages(),
               (QStringList{"Erreur ouverture base de données", "Erreur ouverture base de données"}));
-    EXPECT_TRUE(FConnexion_mod->IBDatabase1.connected());
-    EXPECT_TRUE(FConnexion_mod->modeDegrade);  // a failed attempt is not forgotten
-    EXPECT_FALSE(ArretConnexion);
+    EXPECT_TRUE(connexionCourante()->IBDatabase1.connected());
+    EXPECT_TRUE(connexionCourante()->modeDegrade);  // a failed attempt is not forgotten
+    EXPECT_FALSE(Appel::courant()->ArretConnexion);
     EXPECT_EQ(readRegistry().base, t->path());
 }
 
@@ -133,9 +135,9 @@ TEST_F(ConnexionTest, EndOfInputOnTheConsoleStopsAskingForThePath)
     platform::ScopedDialogs console(std::make_unique<platform::ConsoleDialogs>(terminal.input(), sortie));
     terminal.type("\x04");
     TFConnexion_mod::Create();
-    EXPECT_TRUE(ArretConnexion);
+    EXPECT_TRUE(Appel::courant()->ArretConnexion);
     EXPECT_TRUE(EstModeDegrade());
-    EXPECT_FALSE(FConnexion_mod->IBDatabase1.connected());
+    EXPECT_FALSE(connexionCourante()->IBDatabase1.connected());
     EXPECT_EQ(readRegistry().base, "");
     std::fflush(sortie);
     EXPECT_LT(std::ftell(sortie), 400) << "one question, one answer";
@@ -146,7 +148,7 @@ TEST_F(ConnexionTest, VersionRecords)
 {
     writeRegistry({t->path(), "SYSDBA", "masterkey"});
     TFConnexion_mod::Create();
-    TFConnexion_mod& m = *FConnexion_mod;
+    TFConnexion_mod& m = *connexionCourante();
     EXPECT_EQ(m.LectVersion("EXPORTVAREN"), 0);
 
     std::int16_t version = 0;
@@ -165,10 +167,10 @@ TEST_F(ConnexionTest, VersionRecords)
 
     // The caller commits: the entry point's release does.
     LibereConnexion();
-    EXPECT_EQ(FConnexion_mod, nullptr);
+    EXPECT_EQ(connexionCourante(), nullptr);
     EXPECT_TRUE(EstModeDegrade());
     TFConnexion_mod::Create();
-    EXPECT_EQ(FConnexion_mod->LectVersion("PESEE"), 6);
+    EXPECT_EQ(connexionCourante()->LectVersion("PESEE"), 6);
 }
 
 TEST_F(ConnexionTest, VersionThatCannotBeWrittenSaysSo)
@@ -183,7 +185,7 @@ TEST_F(ConnexionTest, VersionThatCannotBeWrittenSaysSo)
     writeRegistry({t->path(), "SYSDBA", "masterkey"});
     TFConnexion_mod::Create();
     std::int16_t version = 3;
-    EXPECT_FALSE(FConnexion_mod->EcritVersion("PESEE", version));
+    EXPECT_FALSE(connexionCourante()->EcritVersion("PESEE", version));
     EXPECT_EQ(version, 4);
     const QStringList messages = session.dialogs->messages();
     ASSERT_EQ(messages.size(), 1);
@@ -194,7 +196,7 @@ TEST_F(ConnexionTest, VersionThatCannotBeWrittenSaysSo)
 
 TEST(ConnexionState, NoModuleMeansDegraded)
 {
-    ASSERT_EQ(FConnexion_mod, nullptr);
+    ASSERT_EQ(connexionCourante(), nullptr);
     EXPECT_TRUE(EstModeDegrade());
 }
 

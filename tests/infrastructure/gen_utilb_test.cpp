@@ -20,19 +20,19 @@ protected:
         test::ParamDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        TDMB::Create();
-        ASSERT_EQ(DMB, dmb());
+        DMB = std::make_unique<TDMB>(connexionCourante());
     }
     void TearDown() override
     {
-        LibereDMB();
+        DMB.reset();
         test::ParamDatabaseTest::TearDown();
     }
-    static TDMB* dmb() { return DMB; }
+    // The utility module of the test's call.
+    std::unique_ptr<TDMB> DMB;
     // Starts the call again on a fresh host database changed by the script first.
     void nouvelleBase(const QString& script)
     {
-        LibereDMB();
+        DMB.reset();
         LibereConnexion();
         t = std::make_unique<test::TempDatabase>();
         t->applyHostSchema();
@@ -41,7 +41,7 @@ protected:
         test::registerDatabase(t->path());
         TFConnexion_mod::Create();
         ASSERT_FALSE(EstModeDegrade());
-        TDMB::Create();
+        DMB = std::make_unique<TDMB>(connexionCourante());
     }
     // Schema and data changes made by another program, committed.
     void ailleurs(const QString& script) { t->exec(script); }
@@ -164,10 +164,10 @@ TEST_F(GenUtilBTest, ChecksUseTheirOwnQueriesAndTheMainTransaction)
     EXPECT_EQ(DMB->ibqRGL.fieldByName("LIBELLE").asString(), "Croisée");
 
     // A table created in the main transaction and not yet committed is seen.
-    db::Query q(&FConnexion_mod->IBDatabase1, &FConnexion_mod->IBTransaction1);
+    db::Query q(&connexionCourante()->IBDatabase1, &connexionCourante()->IBTransaction1);
     q.sql() << "CREATE TABLE PAS_ENCORE (A INTEGER)";
     q.execSql();
-    FConnexion_mod->IBTransaction1.commitRetaining();
+    connexionCourante()->IBTransaction1.commitRetaining();
     EXPECT_TRUE(DMB->CHECKTABLE("pas_encore"));
 }
 
@@ -342,19 +342,20 @@ TEST_F(GenUtilBTest, GetNomPcFollowsTheModeRow)
     EXPECT_EQ(DMB->GetNomPc(), poste);
 }
 
-TEST_F(GenUtilBTest, LibereDMBClearsTheReference)
+TEST_F(GenUtilBTest, TheModuleGoesBeforeTheConnectionItUses)
 {
-    EXPECT_NE(DMB, nullptr);
-    LibereDMB();
+    ASSERT_NE(DMB, nullptr);
+    EXPECT_TRUE(DMB->CHECKTABLE("INFABAT"));
+    DMB.reset();
     EXPECT_EQ(DMB, nullptr);
-    LibereDMB();  // nothing to free
-    EXPECT_EQ(DMB, nullptr);
+    LibereConnexion();
+    EXPECT_EQ(connexionCourante(), nullptr);
 }
 
 TEST(GenUtilBSansConnexion, ChecksReportTheMissingConnectionInsteadOfCrashing)
 {
-    ASSERT_EQ(FConnexion_mod, nullptr);
-    TDMB dmb;
+    ASSERT_EQ(connexionCourante(), nullptr);
+    TDMB dmb(nullptr);
     EXPECT_THROW(dmb.CHECKTABLE("INFABAT"), EDatabaseError);
     EXPECT_THROW(dmb.RGL("RACES", "CODE", "39"), EDatabaseError);
     EXPECT_THROW(dmb.LectInfAbat(), EDatabaseError);

@@ -49,7 +49,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         { TGestionParam creation("Varen.ini", "INI_CONFIG"); }  // makes the tables
-        FConnexion_mod->IBTransaction1.commitRetaining();
+        connexionCourante()->IBTransaction1.commitRetaining();
         poste = platform::computerName();
         user = platform::userName();
         ASSERT_FALSE(poste.isEmpty());
@@ -564,7 +564,7 @@ TEST_F(IniBddTest, AdapterAddress)
 
 TEST(IniBddWithoutConnection, CannotBeCreated)
 {
-    ASSERT_EQ(FConnexion_mod, nullptr);
+    ASSERT_EQ(connexionCourante(), nullptr);
     EXPECT_THROW({ TDMGest_GestionIniBdd store; }, EDatabaseError);
 }
 

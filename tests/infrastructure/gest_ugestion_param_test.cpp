@@ -27,7 +27,7 @@ protected:
     void setMode(const QString& mode)
     {
         { TGestionParam creation("Varen.ini", "INI_CONFIG"); }
-        FConnexion_mod->IBTransaction1.commitRetaining();
+        connexionCourante()->IBTransaction1.commitRetaining();
         t->exec("UPDATE LICENCE SET LICEENRG = '" + mode + "' WHERE LICECODE = 1");
     }
     QString iniFolder() const
@@ -53,7 +53,7 @@ TEST_F(GestionParamTest, FirstFacadeCreatesTheTablesAndTheModeRowThenUsesFiles)
     // Committed at once, whatever the caller does with its own transaction.
     EXPECT_EQ(others(kIniTables), "3");
     EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "1");
-    FConnexion_mod->IBTransaction1.rollbackRetaining();
+    connexionCourante()->IBTransaction1.rollbackRetaining();
     EXPECT_EQ(others(kIniTables), "3");
     EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "1");
 
@@ -110,7 +110,7 @@ TEST_F(GestionParamTest, DatabaseModeSetBeforeTheFirstUseWorksAtOnce)
 {
     t->exec("INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (1, 'MODE_GESTION_INI', 'O')");
     // Work of the caller's own, still pending in the main transaction.
-    db::Query pending(&FConnexion_mod->IBDatabase1, &FConnexion_mod->IBTransaction1);
+    db::Query pending(&connexionCourante()->IBDatabase1, &connexionCourante()->IBTransaction1);
     pending.sql() << "INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (2, 'EN_COURS', 'X')";
     pending.execSql();
     {
@@ -127,12 +127,12 @@ TEST_F(GestionParamTest, DatabaseModeSetBeforeTheFirstUseWorksAtOnce)
     EXPECT_EQ(others("SELECT CHAMP_VALEUR FROM INI_CONFIG WHERE CHAMP = 'NOUVCCC'"), "VRAI");
     EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "1");
     EXPECT_EQ(main("SELECT COUNT(*) FROM INI_CONFIG"), "1");
-    FConnexion_mod->IBTransaction1.rollback();
+    connexionCourante()->IBTransaction1.rollback();
     EXPECT_EQ(others(kIniTables), "3");
     EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "1");
 
     // A later facade of the same connection, and the model update, find them too.
-    FConnexion_mod->IBTransaction1.start();
+    connexionCourante()->IBTransaction1.start();
     TGestionParam p("Varen.ini", "INI_CONFIG");
     EXPECT_EQ(p.ReadString("VAREN", "NOUVCCC", ""), "VRAI");
     p.majModele();
@@ -160,6 +160,7 @@ TEST(GestionParamWithoutLicence, ModeRowThatCannotBeMadeGivesFileMode)
     test::TempDatabase t;  // no host tables at all
     t.tr().commit();
     test::registerDatabase(t.path());
+    Appel appel;  // the test's call of the library
     TFConnexion_mod::Create();
     {
         TGestionParam p("Varen", "INI_CONFIG");
@@ -275,14 +276,14 @@ TEST_F(GestionParamTest, DegradedConnectionSendsNothingToTheDatabase)
     session.dialogs->answerPrompt(PromptOutcome::Accepted, "/nowhere/x.fdb");
     session.dialogs->answerPrompt(PromptOutcome::Accepted, t->path());
     TFConnexion_mod::Create();
-    ASSERT_TRUE(FConnexion_mod->IBDatabase1.connected());
+    ASSERT_TRUE(connexionCourante()->IBDatabase1.connected());
     ASSERT_TRUE(EstModeDegrade());
     {
         TGestionParam p("Varen.ini", "INI_CONFIG");
         EXPECT_EQ(p.getMode(), "N");
         EXPECT_EQ(p.ReadString("VAREN", "CLE", ""), "fichier");
     }
-    FConnexion_mod->IBTransaction1.commitRetaining();
+    connexionCourante()->IBTransaction1.commitRetaining();
     EXPECT_EQ(others(kIniTables), "0");
     EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "0");
     EXPECT_EQ(session.dialogs->messages(), QStringList{"Erreur ouverture base de données"});
@@ -354,6 +355,7 @@ TEST(GestionParamPlusieursProcessus, ChildSide)
         GTEST_SKIP() << "started by GestionParamPlusieursProcessus.*";
     test::ScriptedSession session;
     test::registerDatabase(nom);
+    Appel appel;  // the test's call of the library
     TFConnexion_mod::Create();
     ASSERT_FALSE(EstModeDegrade());
     QFile pret(qEnvironmentVariable("VAREN_PARAM_ENFANT_PRET"));

@@ -302,9 +302,9 @@ protected:
     {
         store.reset();
         installee.reset();
-        if (FConnexion_mod)
+        if (connexionCourante())
             LibereConnexion();
-        ArretConnexion = false;
+        appel.ArretConnexion = false;
     }
 
     TDMGest_GestionIniBdd& ouvrir(const QString& table = "INI_CONFIG")
@@ -322,7 +322,7 @@ protected:
                                      QString());
         store->Commit();
     }
-    db::Database& base() { return FConnexion_mod->IBDatabase1; }
+    db::Database& base() { return connexionCourante()->IBDatabase1; }
     void executer(const QString& sql)
     {
         db::Transaction tr(&base());
@@ -355,6 +355,8 @@ protected:
     std::unique_ptr<TDMGest_GestionIniBdd> store;
     RecordingWaitNotice* notice = nullptr;
     std::unique_ptr<ScopedWaitNotice> installee;
+    // The test's own call of the library.
+    Appel appel;
 };
 
 TEST_F(MajModeleTest, PairsFromAnyFileReachTheCurrentModel)
@@ -737,6 +739,7 @@ TEST(MajModeleDeuxProcessus, ChildSide)
     test::ScriptedSession session;
     enregistrerBase(nom, qEnvironmentVariable("VAREN_MAJ_ENFANT_MDP"));
     ScopedWaitNotice notice(std::make_unique<NoticeChronometree>(journal));
+    Appel appel;  // the test's call of the library
     TFConnexion_mod::Create();
     ASSERT_FALSE(EstModeDegrade());
     int etapes = 0;

@@ -86,9 +86,9 @@ protected:
     }
     void TearDown() override
     {
-        if (FConnexion_mod)
+        if (connexionCourante())
             LibereConnexion();
-        ArretConnexion = false;
+        appel.ArretConnexion = false;
     }
 
     // What another connection sees (committed data only).
@@ -100,10 +100,12 @@ protected:
     // What the connection module's main transaction sees.
     QString main(const QString& sql)
     {
-        return scalar(FConnexion_mod->IBDatabase1, FConnexion_mod->IBTransaction1, sql);
+        return scalar(connexionCourante()->IBDatabase1, connexionCourante()->IBTransaction1, sql);
     }
 
     ScriptedSession session;
+    // The test's own call of the library.
+    Appel appel;
     std::unique_ptr<TempDatabase> t;
 };
 

@@ -30,7 +30,7 @@ protected:
     QString errScriptApres(const QString& programme, QString* retour = nullptr)
     {
         TFP hote;
-        hote.loadPrgManuel(programme, &FConnexion_mod->IBDatabase1);
+        hote.loadPrgManuel(programme, &connexionCourante()->IBDatabase1);
         hote.VScriptPrg = programme;
         const QString r = hote.executionScript();
         if (retour)
@@ -99,12 +99,12 @@ TEST_F(FirebirdClasses, WritesInTheSharedTransactionNeedCommitBaseFirebird)
     evaluer(QStringLiteral("var q := TQuery.Create('delete from PESEE'); q.execSql; rollBackBaseFirebird; commitBaseFirebird;"));
     EXPECT_EQ(lire("select count(*) from PESEE"), "4");
     // The release also discards what the caller left uncommitted in the shared transaction.
-    db::Query enAttente(&FConnexion_mod->IBDatabase1);
+    db::Query enAttente(&connexionCourante()->IBDatabase1);
     enAttente.setSql("delete from PESEE where NO_BON = 8");
     enAttente.execSql();
     EXPECT_EQ(evaluer(QStringLiteral("Resultat := 'rien';")).valeur, "rien");
     EXPECT_EQ(lire("select count(*) from PESEE where NO_BON = 8"), "1");
-    EXPECT_TRUE(FConnexion_mod->IBTransaction1.active());
+    EXPECT_TRUE(connexionCourante()->IBTransaction1.active());
 }
 
 // Every evaluation ends with a retaining rollback of the shared transaction; only one
@@ -112,7 +112,7 @@ TEST_F(FirebirdClasses, WritesInTheSharedTransactionNeedCommitBaseFirebird)
 // counts rows written, or work in another transaction) reaches the server.
 TEST_F(FirebirdClasses, OnlyEvaluationsThatRanAStatementRollBackOnTheServer)
 {
-    const db::Transaction& tr = FConnexion_mod->IBTransaction1;
+    const db::Transaction& tr = connexionCourante()->IBTransaction1;
     const struct {
         const char* programme;
         bool serveur;

@@ -76,7 +76,7 @@ TEST_F(EvalCommand, ArgumentsValueErrorAndExitCode)
     }
     // A pure computation never asked for a database.
     EXPECT_TRUE(session.dialogs->shown().empty());
-    EXPECT_EQ(FConnexion_mod, nullptr);
+    EXPECT_EQ(connexionCourante(), nullptr);
 }
 
 TEST_F(EvalCommand, ProgramFromAFile)
@@ -101,7 +101,7 @@ TEST_F(EvalCommandDatabase, OpensTheRegisteredDatabaseWhenTheExpressionNeedsIt)
     const Sortie s = lancer({"--init", "M", "-e", "Resultat := CORRESPONDANCE('DETAIL', 'SEXERUB', ValeurInit);"});
     EXPECT_EQ(s.code, 0);
     EXPECT_EQ(s.out, "1\n");
-    EXPECT_EQ(FConnexion_mod, nullptr);  // closed again at the end
+    EXPECT_EQ(connexionCourante(), nullptr);  // closed again at the end
     // A write without commitBaseFirebird is gone; with it, it stays.
     lancer({"-e", "TQuery.Create('delete from CORRESPONDANCE').execSql;"});
     EXPECT_EQ(lancer({"--init", "M", "-e", "Resultat := CORRESPONDANCE('DETAIL', 'SEXERUB', ValeurInit);"}).out, "1\n");

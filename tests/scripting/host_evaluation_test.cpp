@@ -94,7 +94,7 @@ TEST_F(HostEvaluation, EachEvaluationStartsFresh)
         " Resultat := IntToStr(n) + ScriptCode.GetString(0);");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(evaluer(programme).valeur, "1x");
-    EXPECT_EQ(FPCourant, nullptr);
+    EXPECT_EQ(appel.FPCourant, nullptr);
 }
 
 TEST_F(HostEvaluation, AProgramTextIsCompiledOnceUntilForgotten)
@@ -142,9 +142,9 @@ class DialoguesImbriques : public platform::ScriptedDialogs {
 public:
     platform::MsgResult message(const QString& text, platform::MsgButtons b, platform::MsgKind k) override
     {
-        exterieur = FPCourant;
+        exterieur = Appel::courant()->FPCourant;
         interieur = evaluer(QStringLiteral("Resultat := ValeurInit + '!';"), QStringLiteral("dedans"));
-        apres = FPCourant;
+        apres = Appel::courant()->FPCourant;
         return ScriptedDialogs::message(text, b, k);
     }
     TFP* exterieur = nullptr;
@@ -163,7 +163,7 @@ TEST_F(HostEvaluation, AnEvaluationInsideAnotherGivesTheOuterHostBack)
     EXPECT_EQ(d->interieur.valeur, "dedans!");
     EXPECT_NE(d->exterieur, nullptr);
     EXPECT_EQ(d->apres, d->exterieur);
-    EXPECT_EQ(FPCourant, nullptr);
+    EXPECT_EQ(appel.FPCourant, nullptr);
 }
 
 }  // namespace

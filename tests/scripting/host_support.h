@@ -1,7 +1,8 @@
 #pragma once
 // What the script host tests share: one evaluation as the export code runs it, and a
 // connection module opened on a fresh database with the host product's tables.
-#include "config_ui/ExpE_Corres.h"
+#include "infrastructure/Appel.h"
+#include "scripting/host/Correspondances.h"
 #include "infrastructure/Connexion_mod.h"
 #include "platform/db/dataset.h"
 #include "platform/registry.h"
@@ -35,14 +36,16 @@ class ScriptTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        LibereExpE_Corres();
-        if (FConnexion_mod)
+        appel.correspondances.reset();
+        if (connexionCourante())
             LibereConnexion();
-        ArretConnexion = false;
-        setFournisseurBase({});
+        appel.ArretConnexion = false;
+        appel.connexionALaDemande = false;
         viderCacheScripts();
     }
     ScriptedSession session;
+    // The test's own call of the library.
+    Appel appel;
     platform::ScopedFormatSettings french{platform::FormatSettings::french()};
 };
 
@@ -62,8 +65,8 @@ protected:
         key.writeString("nom_user", "SYSDBA");
         key.writeString("mot_passe", "masterkey");
         TFConnexion_mod::Create();
-        ASSERT_NE(FConnexion_mod, nullptr);
-        ASSERT_TRUE(FConnexion_mod->IBDatabase1.connected());
+        ASSERT_NE(connexionCourante(), nullptr);
+        ASSERT_TRUE(connexionCourante()->IBDatabase1.connected());
     }
     void TearDown() override
     {
@@ -74,16 +77,16 @@ protected:
     void executer(const QStringList& statements)
     {
         for (const QString& s : statements) {
-            db::Query q(&FConnexion_mod->IBDatabase1);
+            db::Query q(&connexionCourante()->IBDatabase1);
             q.setSql(s);
             q.execSql();
         }
-        FConnexion_mod->IBTransaction1.commitRetaining();
+        connexionCourante()->IBTransaction1.commitRetaining();
     }
     // One value read in the module's transaction.
     QString lire(const QString& select)
     {
-        db::Query q(&FConnexion_mod->IBDatabase1);
+        db::Query q(&connexionCourante()->IBDatabase1);
         q.setSql(select);
         q.open();
         return q.eof() ? QStringLiteral("<none>") : q.field(0).asString();

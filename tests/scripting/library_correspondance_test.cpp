@@ -78,8 +78,8 @@ TEST_F(Correspondance, EachQuestionIsReadOnceWhileNothingChanges)
         EXPECT_EQ(evaluer(programme, "F").valeur, "2");
         EXPECT_EQ(evaluer(programme, "Z").valeur, "");
     }
-    ASSERT_NE(FExpE_Corres, nullptr);
-    EXPECT_EQ(FExpE_Corres->lecturesBase(), 3);
+    ASSERT_NE(appel.correspondances, nullptr);
+    EXPECT_EQ(appel.correspondances->lecturesBase(), 3);
 }
 
 TEST_F(Correspondance, WhatAScriptChangesIsSeenByTheNextLookUp)

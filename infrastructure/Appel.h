@@ -1,0 +1,59 @@
+#pragma once
+// One call into a library, from its start to its teardown. Every call builds one: the
+// export library's entry points (a ContexteExport), the inspection library's, each varen
+// command that works as a host, the tests and the benchmarks. It owns the call's
+// connection module and its stop flag, and Appel::courant() is the library's one
+// reference to the call in progress (each library keeps its own, as each links its own
+// copy of this module).
+#include <QString>
+#include <memory>
+
+namespace varen {
+
+class TFConnexion_mod;
+class TFP;
+class LectureCorrespondances;
+
+class Appel {
+public:
+    // Becomes the current call until destroyed; a call built inside another one puts the
+    // outer one back when it ends.
+    Appel();
+    // Releases the connection as libererConnexion does; its errors have nobody left to
+    // tell. A derived call tears its own modules down first.
+    virtual ~Appel();
+    Appel(const Appel&) = delete;
+    Appel& operator=(const Appel&) = delete;
+
+    // The call in progress, null between calls.
+    static Appel* courant();
+
+    // Creates the connection module, which locates and opens the database (or goes
+    // degraded, setting ArretConnexion when the call should stop).
+    TFConnexion_mod& connecter();
+    // What an entry point does at the end of its call: commit the main transaction if it
+    // is active, disconnect, free the module. Its errors reach the caller; the module is
+    // freed all the same.
+    void libererConnexion();
+
+    // The connection module of the call, once connecter() has made it.
+    std::unique_ptr<TFConnexion_mod> FConnexion_mod;
+    // True means "stop": the database could not be opened, or a start-up step failed.
+    bool ArretConnexion = false;
+    // The host of the running expression evaluation, null between evaluations.
+    TFP* FPCourant = nullptr;
+    // Whether an expression that reaches the database may open it when the call has not
+    // (varen eval opens it only then).
+    bool connexionALaDemande = false;
+    // The value correspondences the call's expressions looked up (the script host's),
+    // made at the first question; it goes before the connection.
+    std::shared_ptr<LectureCorrespondances> correspondances;
+
+private:
+    Appel* precedent_;
+};
+
+// The connection module of the current call; null outside a call or before it connects.
+TFConnexion_mod* connexionCourante();
+
+}  // namespace varen
