@@ -43,7 +43,7 @@ TFConnexion_mod::TFConnexion_mod(Appel& appel)
     IBDatabase1.setDefaultTransaction(&IBTransaction1);
     IBDatabase1.params() << QStringLiteral("user_name=SYSDBA")
                          << QStringLiteral("password=") + kMotPasseDialogue;
-    IBTransaction1.params() << "read_committed" << "rec_version" << "nowait";
+    IBTransaction1.setOptions({});  // read committed, record version, no wait
 
     IBD_Verscript.setName(QStringLiteral("IBD_Verscript"));
     IBD_Verscript.sql() << "SELECT * FROM VERSCRIPT WHERE VERSPROG = :PPROG";
@@ -56,7 +56,7 @@ TFConnexion_mod::TFConnexion_mod(Appel& appel)
 
     IB_TransactionIniParam.setAutoStart(false);
     IB_TransactionIniParam.setDefaultAction(db::TransactionEnd::Rollback);
-    IB_TransactionIniParam.params() << "isc_tpb_read_committed" << "isc_tpb_rec_version" << "isc_tpb_nowait";
+    IB_TransactionIniParam.setOptions({});
 }
 
 TFConnexion_mod::~TFConnexion_mod() = default;

@@ -135,7 +135,7 @@ TDMGest_GestionIniBdd::TDMGest_GestionIniBdd(TFConnexion_mod* connexion)
     IB_TransactionIniInterne.setDatabase(base);
     IB_TransactionIniInterne.setAutoStart(false);
     IB_TransactionIniInterne.setDefaultAction(db::TransactionEnd::Rollback);
-    IB_TransactionIniInterne.params() << "isc_tpb_read_committed" << "isc_tpb_rec_version" << "isc_tpb_nowait";
+    IB_TransactionIniInterne.setOptions({});
 
     QStringList colonnes, parametres, affectations;
     for (const char* c : kColonnes) {

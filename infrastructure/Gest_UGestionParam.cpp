@@ -251,7 +251,10 @@ std::optional<QString> TGestionParam::creerTablesIni()
     // The transaction waits, for a bounded time, on a creation another program has under
     // way: that one commits in a moment, and the loser then finds the object made.
     db::Transaction tr(&connexion_->IBDatabase1);
-    tr.params() << "read_committed" << "rec_version" << "wait" << "lock_timeout=10";
+    db::TransactionOptions attente;
+    attente.wait = true;
+    attente.lockTimeoutSeconds = 10;
+    tr.setOptions(attente);
 
     std::optional<QString> ligneMode;
     struct Etape {

@@ -173,7 +173,7 @@ int runSummary(const QStringList& args, QTextStream& out, QTextStream& err)
         database.params() << "USER_NAME=" + user << "PASSWORD=" + password;
         database.connect();
         db::Transaction tr(&database);
-        tr.params() << "read_committed" << "rec_version" << "nowait";
+        tr.setOptions({});
         database.setDefaultTransaction(&tr);
         tr.start();
 

@@ -50,6 +50,22 @@ Transaction::~Transaction()
         database_->detachTransaction(this);
 }
 
+void Transaction::setOptions(const TransactionOptions& o)
+{
+    using I = TransactionOptions::Isolation;
+    params_.clear();
+    params_ << (o.isolation == I::ReadCommitted ? QStringLiteral("read_committed")
+                : o.isolation == I::Concurrency ? QStringLiteral("concurrency")
+                                                : QStringLiteral("consistency"));
+    if (o.isolation == I::ReadCommitted)
+        params_ << (o.recordVersion ? QStringLiteral("rec_version") : QStringLiteral("no_rec_version"));
+    params_ << (o.wait ? QStringLiteral("wait") : QStringLiteral("nowait"));
+    if (o.wait && o.lockTimeoutSeconds > 0)
+        params_ << QStringLiteral("lock_timeout=%1").arg(o.lockTimeoutSeconds);
+    if (!o.protectedWrite.isEmpty())
+        params_ << QStringLiteral("lock_write=") + o.protectedWrite << QStringLiteral("protected");
+}
+
 void Transaction::setDatabase(Database* database)
 {
     if (database == database_)

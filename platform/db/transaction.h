@@ -18,6 +18,19 @@ struct TransactionHandle;
 
 enum class TransactionEnd { Commit, Rollback };
 
+// What a transaction asks of the server, as a value (Transaction::setOptions writes the
+// parameter lines from it).
+struct TransactionOptions {
+    enum class Isolation { ReadCommitted, Concurrency, Consistency };
+    Isolation isolation = Isolation::ReadCommitted;
+    bool recordVersion = true;   // read committed: read the last committed version of a row
+    bool wait = false;           // wait for a lock another transaction holds, rather than fail
+    int lockTimeoutSeconds = 0;  // with wait: at most this long; 0 for as long as it takes
+    // A table reserved for writing, protected: another transaction that reserves it waits
+    // (or fails) until this one ends. The name is compared exactly (upper case as stored).
+    QString protectedWrite;
+};
+
 class Transaction {
 public:
     explicit Transaction(Database* database = nullptr);
@@ -29,6 +42,8 @@ public:
     void setDatabase(Database* database);
     QStringList& params() { return params_; }
     const QStringList& params() const { return params_; }
+    // Replaces the parameter lines with those of the options.
+    void setOptions(const TransactionOptions& options);
 
     // When off, a dataset that needs this transaction while it is not active fails
     // instead of starting it.

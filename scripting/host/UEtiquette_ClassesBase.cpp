@@ -5,7 +5,7 @@
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
 #include "scripting/engine/call.h"
-#include "scripting/host/ConnexionADO.h"
+#include "platform/odbc/connection.h"
 #include "scripting/host/UEtiquette.h"
 #include "scripting/host/UExpE_ExecDwsExport.h"
 

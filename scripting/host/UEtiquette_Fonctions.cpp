@@ -7,7 +7,7 @@
 #include "platform/errors.h"
 #include "platform/regional/regional.h"
 #include "scripting/engine/call.h"
-#include "scripting/host/ConnexionADO.h"
+#include "platform/odbc/connection.h"
 #include "scripting/host/FonctionsScript.h"
 #include "scripting/host/UEtiquette.h"
 #include "scripting/host/UExpE_ExecDwsExport.h"

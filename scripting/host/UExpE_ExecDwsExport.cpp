@@ -6,7 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/errors.h"
 #include "scripting/engine/call.h"
-#include "scripting/host/ConnexionADO.h"
+#include "platform/odbc/connection.h"
 #include "scripting/host/UEtiquette.h"
 
 #include <QHash>

@@ -2,7 +2,7 @@
 // connection, reading loops, row counts, transactions and what the release undoes.
 #include "host_support.h"
 
-#include "scripting/host/ConnexionADO.h"
+#include "platform/odbc/connection.h"
 
 #include <QTemporaryDir>
 

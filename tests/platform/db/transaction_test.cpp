@@ -128,6 +128,48 @@ TEST(TransactionParameters, PlatformSpellingsAndErrors)
     EXPECT_THROW(db::Transaction::buildParameterBlock({"isc_tpb_lock_write="}), EIBClientError);
 }
 
+// The options as a value give the parameter lines the server understands.
+TEST(TransactionParameters, OptionsAsAValue)
+{
+    using I = db::TransactionOptions::Isolation;
+    struct Cas {
+        db::TransactionOptions options;
+        QStringList lignes;
+    } cas[] = {
+        {{}, {"read_committed", "rec_version", "nowait"}},
+        {{.wait = true, .lockTimeoutSeconds = 10}, {"read_committed", "rec_version", "wait", "lock_timeout=10"}},
+        {{.isolation = I::Concurrency, .wait = true}, {"concurrency", "wait"}},
+        {{.recordVersion = false}, {"read_committed", "no_rec_version", "nowait"}},
+        {{.wait = true, .protectedWrite = "INI_CONFIG_LOCK"},
+         {"read_committed", "rec_version", "wait", "lock_write=INI_CONFIG_LOCK", "protected"}},
+    };
+    for (const Cas& c : cas) {
+        db::Transaction t;
+        t.params() << "ancienne";
+        t.setOptions(c.options);
+        EXPECT_EQ(t.params(), c.lignes);
+        EXPECT_NO_THROW(db::Transaction::buildParameterBlock(t.params())) << c.lignes.join(' ').toStdString();
+    }
+}
+
+TEST_F(TransactionTest, AProtectedReservationGivenAsOptionsHoldsOthersOff)
+{
+    t->exec("CREATE TABLE RESERVEE (ID INTEGER);");
+    db::TransactionOptions reserve;
+    reserve.protectedWrite = "RESERVEE";
+    auto first = t->connectAgain();
+    db::Transaction holder(first.get());
+    holder.setOptions(reserve);
+    holder.start();
+    auto second = t->connectAgain();
+    db::Transaction waiter(second.get());
+    waiter.setOptions(reserve);
+    EXPECT_THROW(waiter.start(), EIBInterBaseError);
+    holder.commit();
+    waiter.start();
+    EXPECT_TRUE(waiter.active());
+}
+
 TEST_F(TransactionTest, ProtectedReservationNeedsTheExactTableName)
 {
     t->exec("CREATE TABLE T2 (ID INTEGER);");

@@ -1,8 +1,8 @@
 #pragma once
-// The outside database that scripts reach by connection string (named "Oracle" by
-// the scripts), over ODBC: a connection with its time-outs and one explicit
-// transaction at a time, and queries with ":NAME" parameters whose rows are read
-// whole when they open, so that they can be walked from the first row again.
+// An outside database reached by connection string over ODBC (expressions call it their
+// "Oracle" database): a connection with its time-outs and one explicit transaction at a
+// time, and queries with ":NAME" parameters whose rows are read whole when they open, so
+// that they can be walked from the first row again.
 #include "platform/db/value.h"
 #include "platform/errors.h"
 

@@ -1,4 +1,4 @@
-#include "scripting/host/ConnexionADO.h"
+#include "platform/odbc/connection.h"
 
 #include "platform/regional/date_time.h"
 
