@@ -223,6 +223,13 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
     model_ = new DataSetModel(this);
     delegate_ = new DataGridDelegate(this);
     setModel(model_);
+    // Item views submit their model whenever the current row changes; here that would post
+    // a record being inserted as soon as the grid catches up with it. The grid moves the
+    // dataset itself, which posts when it should.
+    const bool disconnected = disconnect(selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)),
+                                         model_, SLOT(submit()));
+    Q_ASSERT(disconnected);
+    (void)disconnected;
     setItemDelegate(delegate_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

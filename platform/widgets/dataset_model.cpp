@@ -4,6 +4,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/errors.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace varen::widgets {
@@ -648,6 +649,18 @@ void DataSetModel::fetchMore(const QModelIndex& parent)
     }
 }
 
+void DataSetModel::fetchUpTo(int rows)
+{
+    db::DataSet* ds = dataSet();
+    if (!ds || !ds->active() || ds->allFetched() || rows <= rows_)
+        return;
+    try {
+        ds->fetchMore(rows - rows_);
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+}
+
 bool DataSetModel::submit() { return post(); }
 
 void DataSetModel::revert() { cancel(); }
@@ -663,6 +676,17 @@ void reopenKeepingRecord(db::DataSet& ds, const QStringList& keyFields)
     if (ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert)
         ds.post();
     QStringList names = keyFields;
+    if (names.isEmpty()) {
+        static const QRegularExpression oldParam(QStringLiteral(":OLD_(\\w+)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        const QString statements =
+            (ds.modifySql() + ds.deleteSql() + ds.refreshSql()).join(QLatin1Char('\n'));
+        for (auto it = oldParam.globalMatch(statements); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            if (ds.findField(name) && !names.contains(name, Qt::CaseInsensitive))
+                names << name;
+        }
+    }
     if (names.isEmpty()) {
         for (int i = 0; i < ds.fieldCount(); ++i) {
             const db::Field& f = ds.field(i);

@@ -109,8 +109,8 @@ public:
     void setReadOnly(bool on);
     bool isReadOnly() const { return readOnly_; }
 
-    // What identifies a record when refresh() reopens the dataset; every field read from
-    // a table when empty.
+    // What identifies a record when refresh() reopens the dataset (see
+    // reopenKeepingRecord for the default).
     void setKeyFields(QStringList fields) { keyFields_ = std::move(fields); }
 
     // The dataset's current record as a row; -1 when there is none.
@@ -161,7 +161,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex& parent) const override;
+    // Reads rows by batches, as views need them.
     void fetchMore(const QModelIndex& parent) override;
+    // Reads rows until there are that many (or no more).
+    void fetchUpTo(int rows);
     bool submit() override;
     void revert() override;
 
@@ -198,8 +201,10 @@ private:
 };
 
 // Closes and opens the dataset (posting a pending edit first), then goes back to the
-// record that was current, found by the key fields (every field read from a table when
-// none are given), or else to the same row number. Raises what the data layer raises.
+// record that was current, found by its key fields, or else to the same row number.
+// Without key fields given, the key is what the dataset's own statements locate a
+// record by (their OLD_ parameters), or else every field read from a table. Raises what
+// the data layer raises.
 void reopenKeepingRecord(db::DataSet& dataSet, const QStringList& keyFields = {});
 
 }  // namespace varen::widgets

@@ -263,8 +263,7 @@ void PanelGrid::rebuild()
 
 void PanelGrid::readEnough()
 {
-    while (model_->rowCount() < pager_.rowsWanted() && model_->canFetchMore(QModelIndex()))
-        model_->fetchMore(QModelIndex());
+    model_->fetchUpTo(pager_.rowsWanted());
     pager_.setRows(model_->rowCount(), model_->canFetchMore(QModelIndex()));
 }
 

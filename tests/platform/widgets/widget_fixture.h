@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace varen::test {
 
 inline void ensureApplication()
