@@ -20,7 +20,10 @@
 // itself; refresh() reopens it and comes back to the record that was current.
 //
 // The model holds no Qt Widgets: tests drive it without a view, and the widgets of this
-// layer (DataGrid, PanelGrid) only present what it decides.
+// layer (DataGrid, PanelGrid) only present what it decides. Item views connect their
+// selection's currentRowChanged to the model's submit(); a view of this model other than
+// DataGrid should drop that connection, or the record being inserted is posted as soon as
+// the view follows it (moving the dataset posts anyway).
 #include "platform/db/dataset.h"
 #include "platform/widgets/lookup_list.h"
 

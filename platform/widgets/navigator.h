@@ -3,7 +3,7 @@
 // refresh on one dataset. NavigatorLogic decides (which actions are possible now, what
 // each does, the delete confirmation) and works on the dataset itself, so a grid or
 // edits on the same dataset follow it; DbNavigator is its row of buttons, of which the
-// caller chooses the visible ones, also while it runs.
+// caller chooses the visible ones, also while it runs (all but edit at first).
 //
 // Enabled states: nothing without an open dataset; first and prior not on the first
 // row, next and last not on the last one (known once every row is read); insert,
