@@ -24,8 +24,14 @@ DataSet::DataSet(Database* database, Transaction* transaction)
 
 DataSet::~DataSet()
 {
-    for (DataSource* s : sources_)
+    const std::vector<DataSource*> sources = std::move(sources_);
+    sources_.clear();
+    for (DataSource* s : sources)
         s->dataSet_ = nullptr;
+    for (DataSource* s : sources) {
+        if (s->onRowsChange)
+            s->onRowsChange(*s, RowsChange{});
+    }
     try {
         close();
     } catch (...) {
@@ -267,9 +273,17 @@ void DataSet::open()
     fetchedCount_ = 0;
     allFetched_ = false;
     state_ = DataSetState::Browse;
-    current_ = fetchOne() ? 0 : -1;
+    opening_ = true;
+    try {
+        current_ = fetchOne() ? 0 : -1;
+    } catch (...) {
+        opening_ = false;
+        throw;
+    }
+    opening_ = false;
     bof_ = true;
     eof_ = current_ < 0;
+    rowsChanged(RowsChange::Kind::Reset, 0, 0);
     if (afterOpen)
         afterOpen(*this);
     notify();
@@ -291,6 +305,7 @@ void DataSet::close()
     if (registered_ && registered_ != transaction_)
         registered_->detachDataSet(this);
     registered_ = nullptr;
+    rowsChanged(RowsChange::Kind::Reset, 0, 0);
     notify();
 }
 
@@ -342,7 +357,36 @@ bool DataSet::fetchOne()
     else
         rows_.append(row);
     ++fetchedCount_;
+    if (!opening_) {
+        const int at = rows_.size() - 1;
+        rowsChanged(RowsChange::Kind::Inserted, state_ == DataSetState::Insert && at >= insertedAt_ ? at + 1 : at, 1);
+    }
     return true;
+}
+
+Value DataSet::rowValue(int row, int fieldIndex) const
+{
+    if (unidirectional_ || row < 0 || row >= rows_.size() || fieldIndex < 0 || fieldIndex >= int(fields_.size()))
+        return Value();
+    if (row == recordRow_)
+        return record_[size_t(fieldIndex)];
+    return rows_.value(row, fieldIndex);
+}
+
+int DataSet::insertionPoint() const
+{
+    return state_ == DataSetState::Insert ? insertedAt_ : -1;
+}
+
+int DataSet::fetchMore(int count)
+{
+    checkActive();
+    if (unidirectional_)
+        fail(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+    int read = 0;
+    while (read < count && fetchOne())
+        ++read;
+    return read;
 }
 
 int DataSet::rowCount() const
@@ -481,6 +525,18 @@ const Value& DataSet::oldValue(int fieldIndex) const
     return currentValue(fieldIndex);
 }
 
+void DataSet::rowsChanged(RowsChange::Kind kind, int first, int count)
+{
+    if (unidirectional_)
+        return;
+    const RowsChange change{kind, first, count};
+    const std::vector<DataSource*> copy = sources_;
+    for (DataSource* s : copy) {
+        if (s->onRowsChange)
+            s->onRowsChange(*s, change);
+    }
+}
+
 void DataSet::notify(Field* changed)
 {
     const std::vector<DataSource*> copy = sources_;
@@ -606,24 +662,30 @@ bool DataSet::locate(const QString& fieldName, const Value& value)
 void DataSet::insert()
 {
     checkBrowse();
-    if (insertSql_.join(QString()).trimmed().isEmpty())
-        fail(QStringLiteral("Cannot modify a read-only dataset"));
-    if (beforeInsert)
-        beforeInsert(*this);
-    insertedAt_ = current_ < 0 ? 0 : current_;
-    editBuffer_.assign(fields_.size(), Value());
-    state_ = DataSetState::Insert;
-    if (onNewRecord)
-        onNewRecord(*this);
-    notify();
+    beginInsert(current_ < 0 ? 0 : current_);
 }
 
 void DataSet::append()
 {
     checkBrowse();
     fetchAll();
-    insert();
-    insertedAt_ = rowCount();
+    beginInsert(rowCount());
+}
+
+void DataSet::beginInsert(int at)
+{
+    if (insertSql_.join(QString()).trimmed().isEmpty())
+        fail(QStringLiteral("Cannot modify a read-only dataset"));
+    if (beforeInsert)
+        beforeInsert(*this);
+    // The place is known before anyone hears of the new record.
+    insertedAt_ = at;
+    editBuffer_.assign(fields_.size(), Value());
+    state_ = DataSetState::Insert;
+    rowsChanged(RowsChange::Kind::Inserted, insertedAt_, 1);
+    if (onNewRecord)
+        onNewRecord(*this);
+    notify();
 }
 
 void DataSet::edit()
@@ -714,6 +776,14 @@ void DataSet::post()
     checkActive();
     if (!isEditing(state_))
         return;
+    // Controls write what they hold before the checks see the record.
+    {
+        const std::vector<DataSource*> copy = sources_;
+        for (DataSource* s : copy) {
+            if (s->onUpdateRecord)
+                s->onUpdateRecord(*s);
+        }
+    }
     if (beforePost)
         beforePost(*this);
     for (const auto& f : fields_) {
@@ -744,9 +814,12 @@ void DataSet::cancel()
 {
     if (!isEditing(state_))
         return;
+    const bool inserting = state_ == DataSetState::Insert;
     editBuffer_.clear();
     oldValues_.clear();
     state_ = DataSetState::Browse;
+    if (inserting)
+        rowsChanged(RowsChange::Kind::Removed, insertedAt_, 1);
     notify();
 }
 
@@ -767,6 +840,7 @@ void DataSet::deleteRecord()
     const std::vector<Value> gone = row(current_);
     execModification(deleteSql_, gone, gone);
     eraseRow(current_);
+    rowsChanged(RowsChange::Kind::Removed, current_, 1);
     if (current_ >= rowCount() && !fetchOne())
         current_ = rowCount() - 1;
     eof_ = rowCount() == 0;

@@ -23,6 +23,20 @@ class DataSource;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 
+// How the list of rows changed, for views that show them all. Rows are counted as such
+// a view lists them: the rows read, and in Insert state the record being inserted at
+// its insertion point. Reported after the change.
+struct RowsChange {
+    enum class Kind {
+        Reset,     // opened, closed, or the dataset is going away: read everything again
+        Inserted,  // count rows appeared at first (rows read, or an insert began)
+        Removed,   // count rows at first went (a deletion, or a cancelled insert)
+    };
+    Kind kind = Kind::Reset;
+    int first = 0;
+    int count = 0;
+};
+
 class DataSet {
 public:
     explicit DataSet(Database* database = nullptr, Transaction* transaction = nullptr);
@@ -90,6 +104,19 @@ public:
     // Moves to the first row whose field equals the value (text compared exactly).
     bool locate(const QString& fieldName, const Value& value);
 
+    // For views that list the rows (grids): they read rows without moving the current
+    // record and fetch more as they scroll. Not for unidirectional datasets.
+    // A field's value in a row already read (0-based, the record being inserted not
+    // counted); null outside the rows read.
+    Value rowValue(int row, int fieldIndex) const;
+    // In Insert state, the row the new record takes among the rows read once posted
+    // (the rows from there on shift down by one); -1 in any other state.
+    int insertionPoint() const;
+    bool allFetched() const { return allFetched_; }
+    // Reads up to count more rows, leaving the current record where it is; returns
+    // how many were read.
+    int fetchMore(int count);
+
     int fieldCount() const { return int(fields_.size()); }
     Field& field(int index);
     Field& fieldByName(const QString& name);   // EDatabaseError when missing
@@ -144,6 +171,8 @@ private:
     void buildFields();
     void calculate(std::vector<Value>& row);
     void notify(Field* changed = nullptr);
+    void rowsChanged(RowsChange::Kind kind, int first, int count);
+    void beginInsert(int at);
     void execModification(const QStringList& sqlLines, const std::vector<Value>& values,
                           const std::vector<Value>& oldValues);
     void refreshRow(std::vector<Value>& row);
@@ -188,6 +217,8 @@ private:
     int current_ = -1;
     int insertedAt_ = -1;
     bool eof_ = true, bof_ = true, allFetched_ = true, unidirectional_ = false, readOnlySelect_ = false;
+    // Set while open() reads its first row, which the reset it reports already covers.
+    bool opening_ = false;
     int fetchedCount_ = 0;
     int rowsAffected_ = 0;
     std::vector<DataSource*> sources_;
@@ -214,6 +245,12 @@ public:
     DataSet* dataSet() const { return dataSet_; }
     void setDataSet(DataSet* dataSet);
     std::function<void(DataSource&, Field* changed)> onDataChange;
+    // Rows appearing or going (see RowsChange). When the dataset is destroyed, a last
+    // Reset comes with dataSet() already null.
+    std::function<void(DataSource&, const RowsChange&)> onRowsChange;
+    // Before a post: a control holding an edit not yet written into its field writes it
+    // now; throwing refuses the post.
+    std::function<void(DataSource&)> onUpdateRecord;
 
 private:
     friend class DataSet;
