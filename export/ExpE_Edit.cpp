@@ -1,5 +1,6 @@
 #include "export/ExpE_Edit.h"
 
+#include "export/ExpE_Demande.h"
 #include "export/ExpE_Mod.h"
 #include "export/ExpE_Requete.h"
 #include "export/ExpE_Valeur.h"
@@ -18,22 +19,6 @@
 namespace varen {
 
 namespace {
-
-// Ends the definition module's per-run reading whatever way the run ends.
-struct ExecutionEnCours {
-    TDM& dm;
-    bool active = false;
-    void debut(const QString& NFic)
-    {
-        dm.debutExecution(NFic);
-        active = true;
-    }
-    ~ExecutionEnCours()
-    {
-        if (active)
-            dm.finExecution();
-    }
-};
 
 // The index of the column PESEE.CLASSEMENT among the exported ones, -1 when absent.
 int colonneClassement(db::DataSet& q)
@@ -85,12 +70,14 @@ void TFExpE_Edit::montrer()
 
 QString TFExpE_Edit::LigneEntete(const QString& NFic, const QString& sep)
 {
+    return ligneEntete(dm_.lireDefinition(NFic), sep);
+}
+
+QString TFExpE_Edit::ligneEntete(const ExpDefinition& def, const QString& sep)
+{
     QString ligne;
-    const ExpDefinition* def = dm_.definitionEnCours();
-    if (!def || def->nomFic != NFic)
-        return ligne;
-    for (int index : def->exportees) {
-        const ExpLigne& l = def->lignes[size_t(index)];
+    for (int index : def.exportees) {
+        const ExpLigne& l = def.lignes[size_t(index)];
         if (!l.longueurNul)
             ligne += l.libelle.leftJustified(l.longueur < 0 ? 0 : l.longueur, ' ', true);
         ligne += sep;
@@ -103,13 +90,30 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
                              const QString& DateDeb, const QString& DateFin, bool Entete, int noBon, int noTuerie,
                              const QString& noPesee, const QString& pLot, const QString& pIdf)
 {
+    DemandeExport d;
+    d.code = NFic;
+    d.fichier = CHexp;
+    d.filtres = FiltresExport{PUsag, PFour, PElev, PArt, PFam, PEsp, pLot, pIdf};
+    d.dateDeb = DateDeb;
+    d.dateFin = DateFin;
+    d.entete = Entete;
+    d.debug = dm_.Debug;
+    d.modeLot = modeLot;
+    d.noBon = noBon;
+    d.noTuerie = noTuerie;
+    d.noPesee = noPesee;
+    return executer(d);
+}
+
+QString TFExpE_Edit::executer(const DemandeExport& demande)
+{
     TDM& dm = dm_;
     QString resultat;
     lignesEcrites = 0;
 
     platform::Progress* progression = nullptr;
-    const QString du = QStringLiteral("Du ") + DateDeb;
-    const QString au = QStringLiteral("Au ") + DateFin;
+    const QString du = QStringLiteral("Du ") + demande.dateDeb;
+    const QString au = QStringLiteral("Au ") + demande.dateFin;
     QString tri;
     auto texte = [&] {
         if (progression)
@@ -118,29 +122,32 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
     if (afficher) {
         montrer();
         progression = fenetre_.get();
-        progression->setCaption(QStringLiteral("Exporation : ") + NFic);
+        progression->setCaption(QStringLiteral("Exporation : ") + demande.code);
         texte();
         progression->setPosition(0);
     }
 
-    const bool modeChaine = !noPesee.trimmed().isEmpty();
+    const bool modeChaine = demande.modeChaine();
     const QString sep = modeChaine ? QStringLiteral("|") : QStringLiteral(";");
-    FiltresExport filtres{PUsag, PFour, PElev, PArt, PFam, PEsp, pLot, pIdf, modeChaine};
+    FiltresExport filtres = demande.filtres;
+    filtres.modeChaine = modeChaine;
 
     std::optional<platform::AnsiTextFile> fichier;
     if (!modeChaine)
-        fichier.emplace(CHexp, platform::AnsiTextFile::Mode::Rewrite);
+        fichier.emplace(demande.fichier, platform::AnsiTextFile::Mode::Rewrite);
 
     TRequeteExport requete(dm);
     requete.afficheTri = [&](const QString& t) {
         tri = t;
         texte();
     };
-    ExecutionEnCours execution{dm};
-    execution.debut(NFic);
+    // Read once: the statement, the header, the formats and the expressions all come from
+    // this reading.
+    const ExpDefinition def = dm.lireDefinition(demande.code);
+    dm.Debug = demande.debug;
     requete.seulesJointuresUtiles = modeChaine;
-    requete.modeLot = modeLot;
-    requete.ConstruitRequete(NFic, filtres.lignes());
+    requete.modeLot = demande.modeLot;
+    requete.construire(def, filtres.lignes());
 
     // The run's per-row look-ups read one row of tables: they keep no row and leave the
     // transaction as it was, so that an evaluation that ran no statement has nothing to
@@ -153,12 +160,12 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
 
     db::Query& q = dm.IBQ_ExpReq;
     q.close();
-    q.paramByName(QStringLiteral("PDATEDEB")).setAsDateTime(platform::strToDateTime(DateDeb));
-    q.paramByName(QStringLiteral("PDATEFIN")).setAsDateTime(platform::strToDateTime(DateFin));
+    q.paramByName(QStringLiteral("PDATEDEB")).setAsDateTime(platform::strToDateTime(demande.dateDeb));
+    q.paramByName(QStringLiteral("PDATEFIN")).setAsDateTime(platform::strToDateTime(demande.dateFin));
     if (modeChaine) {
-        q.paramByName(QStringLiteral("PBON")).setAsInteger(noBon);
-        q.paramByName(QStringLiteral("PTUERIE")).setAsInteger(noTuerie);
-        q.paramByName(QStringLiteral("PPESEE")).setAsString(noPesee);
+        q.paramByName(QStringLiteral("PBON")).setAsInteger(demande.noBon);
+        q.paramByName(QStringLiteral("PTUERIE")).setAsInteger(demande.noTuerie);
+        q.paramByName(QStringLiteral("PPESEE")).setAsString(demande.noPesee);
     }
     try {
         q.open();
@@ -183,16 +190,16 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
     if (progression)
         progression->setRange(lignes);
 
-    if (Entete) {
+    if (demande.entete) {
         if (modeChaine) {
             q.close();
-            return LigneEntete(NFic, QStringLiteral("|"));
+            return ligneEntete(def, QStringLiteral("|"));
         }
-        fichier->writeLine(LigneEntete(NFic, QStringLiteral(";")));
+        fichier->writeLine(ligneEntete(def, QStringLiteral(";")));
         ++lignesEcrites;
     }
 
-    FormateurValeur formateur(dm, NFic, sep);
+    FormateurValeur formateur(dm, def, sep);
     PartiesClassement parties;
     // The classification VerifClassement would read again by the row's key is the row's
     // own PESEE.CLASSEMENT while nothing can have changed it since the rows were read.
@@ -217,7 +224,7 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
                                parties.Conformation, parties.T_Conformation, parties.Gras, parties.T_Gras);
         copierParties(parties, FormatClass, Couleur, Conformation, T_Conformation, Gras, T_Gras);
         // Lot mode writes the first weighing of each lot; the others still run their scripts.
-        const bool saute = modeLot && !premier && bon == bonPrecedent && tuerie == tueriePrecedente;
+        const bool saute = demande.modeLot && !premier && bon == bonPrecedent && tuerie == tueriePrecedente;
         premier = false;
         bonPrecedent = bon;
         tueriePrecedente = tuerie;
@@ -228,8 +235,7 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
                 QString valeur = formateur.valeur(q.field(i), parties, speciale);
                 if (!speciale) {
                     QString erreur;
-                    valeur = dm.traitementDws(valeur, int(bon), int(tuerie), pesee, dm.RechExpression(NFic, i - kColonnesCle),
-                                              erreur);
+                    valeur = dm.traitementDws(valeur, int(bon), int(tuerie), pesee, formateur.expression(i), erreur);
                     if (!erreur.isEmpty())
                         valeur.clear();
                 }

@@ -11,6 +11,8 @@ namespace platform {
 class Progress;
 }
 class TDM;
+struct DemandeExport;
+struct ExpDefinition;
 
 class TFExpE_Edit {
 public:
@@ -26,10 +28,13 @@ public:
     // values; file mode otherwise: CHexp is created or emptied and the result is empty.
     // Conversion and file errors reach the caller; a query that fails to open is shown
     // ("Erreur : " and the message) and ends the run with what was written so far.
+    // Lot mode comes from modeLot, the debug switch from the definition module.
     QString Edition(const QString& NFic, const QString& CHexp, const QString& PUsag, const QString& PFour,
                     const QString& PElev, const QString& PArt, const QString& PFam, const QString& PEsp,
                     const QString& DateDeb, const QString& DateFin, bool Entete, int noBon, int noTuerie,
                     const QString& noPesee, const QString& pLot, const QString& pIdf);
+    // The same run from a request read once (what Edition builds from its arguments).
+    QString executer(const DemandeExport& demande);
 
     // Whether the run shows its progress window (only the file export shows it).
     bool afficher = true;
@@ -43,6 +48,7 @@ public:
 
 private:
     QString LigneEntete(const QString& NFic, const QString& sep);
+    static QString ligneEntete(const ExpDefinition& def, const QString& sep);
     TDM& dm_;
     std::unique_ptr<platform::Progress> fenetre_;
 };

@@ -331,13 +331,6 @@ bool TDM::RechercheFic(const QString& NFic)
 bool TDM::lignePourChamp(const QString& NFic, const QString& NTable, const QString& NChamp, ExpLigne& ligne,
                          bool avecMasque)
 {
-    if (definition_ && definition_->nomFic == NFic) {
-        const ExpLigne* l = definition_->parChamp(NTable, NChamp);
-        if (!l)
-            return false;
-        ligne = *l;
-        return true;
-    }
     db::Query& q = avecMasque ? IBQ_RechMasque : IBQ_RechFormat;
     q.close();
     q.paramByName(QStringLiteral("PNOMFIC")).setAsString(NFic);
@@ -378,11 +371,6 @@ bool TDM::RechMasque(const QString& NFic, const QString& NTable, const QString& 
 
 QString TDM::RechExpression(const QString& NFic, int positionListe)
 {
-    if (definition_ && definition_->nomFic == NFic) {
-        if (positionListe < 0 || positionListe >= int(definition_->exportees.size()))
-            return {};
-        return definition_->lignes[size_t(definition_->exportees[size_t(positionListe)])].expression;
-    }
     IBQ_RechFormat2.close();
     IBQ_RechFormat2.paramByName(QStringLiteral("PNOMFIC")).setAsString(NFic);
     IBQ_RechFormat2.open();
@@ -768,15 +756,6 @@ ExpDefinition TDM::lireDefinition(const QString& NFic)
     return def;
 }
 
-void TDM::debutExecution(const QString& NFic)
-{
-    definition_ = lireDefinition(NFic);
-}
-
-void TDM::finExecution()
-{
-    definition_.reset();
-}
 
 // ---- lists and classification ----
 

@@ -91,13 +91,6 @@ public:
     QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
                           const QString& scriptPrg, QString& erreurRetour);
 
-    // Reads the lines of NFic once for a run, so that the query builder and RechFormat,
-    // RechMasque and RechExpression on NFic answer from memory with the same results until
-    // finExecution. The run calls it before building its query.
-    void debutExecution(const QString& NFic);
-    void finExecution();
-    // The lines read for the run, null outside a run.
-    const ExpDefinition* definitionEnCours() const { return definition_ ? &*definition_ : nullptr; }
     // Every line of NFic by position, read now.
     ExpDefinition lireDefinition(const QString& NFic);
 
@@ -164,7 +157,6 @@ private:
     bool lignePourChamp(const QString& NFic, const QString& NTable, const QString& NChamp,
                         ExpLigne& ligne, bool avecMasque);
 
-    std::optional<ExpDefinition> definition_;
 };
 
 // The message the format letter check refuses with.

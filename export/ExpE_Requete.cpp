@@ -153,13 +153,16 @@ bool estColonneConstante(const QString& c)
 
 void TRequeteExport::ConstruitRequete(const QString& NFic, const QStringList& filtres)
 {
+    construire(dm_.lireDefinition(NFic), filtres);
+}
+
+void TRequeteExport::construire(const ExpDefinition& def, const QStringList& filtres)
+{
     db::Query& req = dm_.IBQ_ExpReq;
     req.close();
     req.sql().clear();
-    // The run's lines when it has read them (the columns, criteria and sort then come from
-    // one reading, made before any fixed field's script rolls the transaction back).
-    ExpDefinition lue;
-    const ExpDefinition& def = definition(NFic, lue);
+    // The columns, criteria and sort come from one reading of the definition, made before
+    // any fixed field's script rolls the transaction back.
     if (def.exportees.empty())
         return;
     QStringList& s = req.sql();
@@ -199,19 +202,9 @@ void TRequeteExport::ConstruitRequete(const QString& NFic, const QStringList& fi
         platform::dialogs().message(req.sqlText());
 }
 
-const ExpDefinition& TRequeteExport::definition(const QString& NFic, ExpDefinition& lue)
-{
-    const ExpDefinition* enCours = dm_.definitionEnCours();
-    if (enCours && enCours->nomFic == NFic)
-        return *enCours;
-    lue = dm_.lireDefinition(NFic);
-    return lue;
-}
-
 void TRequeteExport::CriteresExport(const QString& NFic, QStringList& liste)
 {
-    ExpDefinition lue;
-    liste = criteres(definition(NFic, lue));
+    liste = criteres(dm_.lireDefinition(NFic));
 }
 
 QStringList TRequeteExport::criteres(const ExpDefinition& def)
@@ -226,8 +219,7 @@ QStringList TRequeteExport::criteres(const ExpDefinition& def)
 
 QString TRequeteExport::TriExport(const QString& NFic)
 {
-    ExpDefinition lue;
-    return tri(definition(NFic, lue));
+    return tri(dm_.lireDefinition(NFic));
 }
 
 QString TRequeteExport::tri(const ExpDefinition& def)

@@ -38,6 +38,8 @@ public:
     // Builds the statement of NFic into IBQ_ExpReq; empty when NFic has no exported line.
     // Shows it in a message box when TDM::Debug is on.
     void ConstruitRequete(const QString& NFic, const QStringList& filtres);
+    // The same from a definition already read (the run's).
+    void construire(const ExpDefinition& def, const QStringList& filtres);
     // One "AND TABLE.CHAMP criterion" per line of NFic that has a criterion.
     void CriteresExport(const QString& NFic, QStringList& liste);
     // The sort clause, possibly empty; shown through afficheTri when not empty.
@@ -55,8 +57,6 @@ public:
     std::function<void(const QString&)> afficheTri;
 
 private:
-    // The lines of NFic: the run's own reading, or lue filled now.
-    const ExpDefinition& definition(const QString& NFic, ExpDefinition& lue);
     QStringList criteres(const ExpDefinition& def);
     QString tri(const ExpDefinition& def);
 

@@ -2,6 +2,7 @@
 
 #include "export/ExpE_Masque.h"
 #include "export/ExpE_Mod.h"
+#include "export/ExpE_Requete.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/regional/number_text.h"
@@ -149,63 +150,62 @@ QString FormatDetail(const db::Field& f, const QString& valeur, bool Clasteng)
     return formatDetail(colonneDetail(f.originName()), f, valeur, Clasteng);
 }
 
-FormateurValeur::FormateurValeur(TDM& dm, QString nomFic, QString separateur)
-    : dm_(dm), nomFic_(std::move(nomFic)), sep_(std::move(separateur)),
+FormateurValeur::FormateurValeur(TDM& dm, const ExpDefinition& definition, QString separateur)
+    : dm_(dm), def_(definition), nomFic_(definition.nomFic), sep_(std::move(separateur)),
       detail_(nomFic_ == QLatin1String("DETAIL") || nomFic_ == QLatin1String("DETAIL_COM"))
 {
 }
 
 QString FormateurValeur::AppliqueMasque(const QString& table, const QString& champ, const QString& valeur)
 {
-    QChar Ft;
-    QString Ms;
-    int Lg = 0;
-    if (!dm_.RechMasque(nomFic_, table, champ, Ft, Ms, Lg))
+    const ExpLigne* l = def_.parChamp(table, champ);
+    if (!l || l->format.isEmpty())
         return valeur;
-    return appliqueMasqueLigne(Ft, Ms, Lg, valeur);
+    return appliqueMasqueLigne(l->format[0], l->masque, l->longueur, valeur);
 }
 
-FormateurValeur::Colonne& FormateurValeur::colonne(db::Field& f, Colonne& tampon)
+const QString& FormateurValeur::expression(int colonne) const
 {
-    const ExpDefinition* def = dm_.definitionEnCours();
-    const bool memorise = def && def->nomFic == nomFic_;
-    Colonne* c = &tampon;
-    if (memorise) {
-        if (int(colonnes_.size()) <= f.index())
-            colonnes_.resize(size_t(f.index()) + 1);
-        c = &colonnes_[size_t(f.index())];
-        if (c->connue)
-            return *c;
-    }
+    static const QString aucune;
+    const int n = colonne - kColonnesCle;
+    if (n < 0 || n >= int(def_.exportees.size()))
+        return aucune;
+    return def_.lignes[size_t(def_.exportees[size_t(n)])].expression;
+}
+
+FormateurValeur::Colonne& FormateurValeur::colonne(db::Field& f)
+{
+    if (int(colonnes_.size()) <= f.index())
+        colonnes_.resize(size_t(f.index()) + 1);
+    Colonne* c = &colonnes_[size_t(f.index())];
+    if (c->connue)
+        return *c;
     *c = Colonne{};
     // The alias as the server gave it: a second CHAMP_FIXE or list column, which the
     // dataset renames CHAMP_FIXE_1, is still that special column.
     c->speciale = int(nomsSpeciaux().indexOf(f.aliasName()));
     if (c->speciale < 0) {
         TDM::decoupe(f.origin(), c->table, c->champ);
-        c->genre = genreFormat(dm_.RechFormat(nomFic_, c->table, c->champ));
-        QChar Ft;
-        QString Ms;
-        int Lg = 0;
-        c->aMasque = dm_.RechMasque(nomFic_, c->table, c->champ, Ft, Ms, Lg);
+        const ExpLigne* l = def_.parChamp(c->table, c->champ);
+        c->genre = genreFormat(l ? l->format : QString());
+        c->aMasque = l && !l->format.isEmpty();
         static const QStringList parties = {
             QStringLiteral("CLASSEMENT_FORMATE"), QStringLiteral("COULEUR"),       QStringLiteral("CONFORMATION"),
             QStringLiteral("T_CONFORMATION"),     QStringLiteral("ENGRAISSEMENT"), QStringLiteral("T_ENGRAISSEMENT")};
         c->partieClassement =
             c->genre == GenreFormat::Autre && c->table == QLatin1String("PESEE") && parties.contains(c->champ);
         if (c->aMasque)
-            c->masque = MasqueLigne(Ft, Ms, Lg);
+            c->masque = MasqueLigne(l->format[0], l->masque, l->longueur);
         c->detail = detail_ ? colonneDetail(f.originName()) : 0;
-        c->textesPossibles = memorise && !c->partieClassement;
+        c->textesPossibles = !c->partieClassement;
     }
-    c->connue = memorise;
+    c->connue = true;
     return *c;
 }
 
 QString FormateurValeur::valeur(db::Field& f, const PartiesClassement& p, bool& speciale)
 {
-    Colonne tampon;
-    Colonne& c = colonne(f, tampon);
+    Colonne& c = colonne(f);
     speciale = c.speciale >= 0;
     QString codes, libelles;
     switch (c.speciale) {

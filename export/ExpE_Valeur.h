@@ -3,6 +3,7 @@
 // (lists, DSD, classification parts, empty and fixed columns), the format letter of the
 // definition line, its mask, and the fixed formatting of "DETAIL" and "DETAIL_COM".
 #include "export/ExpE_Classement.h"
+#include "export/ExpE_Definition.h"
 #include "export/ExpE_Masque.h"
 
 #include <QChar>
@@ -38,14 +39,14 @@ void ValeurClassement(const QString& colonne, QString& valeur, const PartiesClas
 // The fixed formatting of the reference exports, from the column itself.
 QString FormatDetail(const db::Field& f, const QString& valeur, bool Clasteng);
 
-// Turns the columns of the export query into output values for one definition. A run
-// builds the query (TRequeteExport), opens it, calls TDM::debutExecution(NFic), then for
-// each row TDM::VerifClassement into the parts and, for each column from the fourth,
-// valeur(); an ordinary column's value then goes through TDM::traitementDws with
-// TDM::RechExpression(NFic, column - 3). TDM::finExecution ends the run.
+// Turns the columns of the export query into output values for one definition, read once
+// for the run. A run builds the query from that definition (TRequeteExport), opens it,
+// then for each row reads the classification parts and, for each column after the key,
+// calls valeur(); an ordinary column's value then goes through TDM::traitementDws with
+// its line's expression (expression()).
 class FormateurValeur {
 public:
-    FormateurValeur(TDM& dm, QString nomFic, QString separateur);
+    FormateurValeur(TDM& dm, const ExpDefinition& definition, QString separateur);
 
     // The value of a column of the query's current row, and whether it is special
     // (special values get no script). Special columns are told by their alias, so that
@@ -57,9 +58,11 @@ public:
     // missing or has no format.
     QString AppliqueMasque(const QString& table, const QString& champ, const QString& valeur);
 
+    // The expression of the line a query column belongs to (column from kColonnesCle).
+    const QString& expression(int colonne) const;
+
 private:
-    // What a column needs per value, worked out at its first value while the module
-    // holds the definition's lines for the run (TDM::debutExecution).
+    // What a column needs per value, worked out at its first value.
     struct Colonne {
         bool connue = false;
         int speciale = -1;  // index in the special names, -1 for an ordinary column
@@ -76,10 +79,11 @@ private:
         bool textesPossibles = false;
         qsizetype textesRetrouves = 0;
     };
-    Colonne& colonne(db::Field& f, Colonne& tampon);
+    Colonne& colonne(db::Field& f);
     QString valeurOrdinaire(Colonne& c, db::Field& f, const PartiesClassement& p);
 
     TDM& dm_;
+    const ExpDefinition& def_;
     QString nomFic_, sep_;
     bool detail_;
     std::vector<Colonne> colonnes_;

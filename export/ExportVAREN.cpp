@@ -4,6 +4,7 @@
 
 #include "config_ui/ExpE_Corres.h"
 #include "export/ContexteExport.h"
+#include "export/ExpE_Demande.h"
 #include "export/ExpE_Edit.h"
 #include "export/ExpE_Mod.h"
 #include "export/ExpE_Script.h"
@@ -47,18 +48,13 @@ QString exporter(const QString& code, const QString& sousParam, const QString& f
         appel.FExpE_Edit = std::make_unique<TFExpE_Edit>(*appel.DM);
         TFExpE_Edit& edition = *appel.FExpE_Edit;
         edition.montrer();
-        appel.ModeLot = code.size() >= 4 && code.right(4) == QLatin1String("_LOT");
-        edition.modeLot = appel.ModeLot;
-        auto p = [&](const char* cle) { return TDM::getSousParam(QLatin1String(cle), sousParam); };
-        const QString PUsag = p("PUSAG"), PFour = p("PFOUR"), PElev = p("PELEV"), PArt = p("PART"),
-                      PFam = p("PFAM"), PEsp = p("PESP"), PLot = p("PLOT"), PIdf = p("PIDF"),
-                      DateDeb = p("DATEDEB"), DateFin = p("DATEFIN");
-        const bool entete = p("ENTETE") == QLatin1String("O");
-        appel.DM->Debug = p("DEBUG") == QLatin1String("O");
+        const DemandeExport demande = DemandeExport::depuisSousParam(code, sousParam, fichier);
+        appel.ModeLot = demande.modeLot;
+        edition.modeLot = demande.modeLot;
+        appel.DM->Debug = demande.debug;
         if (!appel.DM->RechercheFic(code))
             return QStringLiteral("Type d'exportation iniexistante");
-        edition.Edition(code, fichier, PUsag, PFour, PElev, PArt, PFam, PEsp, DateDeb, DateFin, entete, 0, 0,
-                        QString(), PLot, PIdf);
+        edition.executer(demande);
         return QString();
     });
 }

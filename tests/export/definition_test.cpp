@@ -102,11 +102,7 @@ TEST_F(DefinitionTest, LookUpsInTheDefinition)
     ajoute({.nomFic = "E", .position = 0, .table = "PESEE", .champ = "CHEPTEL", .expression = "position 0"});
     ajoute({.nomFic = "F", .position = 1, .table = "PESEE", .champ = "NO_BON"});
 
-    for (int passage = 0; passage < 2; ++passage) {
-        // Once by query, once from the lines read for a run: the same answers.
-        SCOPED_TRACE(passage);
-        if (passage == 1)
-            dm->debutExecution("E");
+    {
         EXPECT_TRUE(dm->RechercheFic("E"));
         EXPECT_FALSE(dm->RechercheFic("e"));
         EXPECT_EQ(dm->RechFormat("E", "PESEE", "NO_BON"), "N");
@@ -127,7 +123,21 @@ TEST_F(DefinitionTest, LookUpsInTheDefinition)
         EXPECT_EQ(dm->RechExpression("E", 2), "");
         EXPECT_EQ(dm->RechFormat("F", "PESEE", "NO_BON"), "");
     }
-    dm->finExecution();
+    {
+        // The lines read once for a run give the same answers.
+        const ExpDefinition def = dm->lireDefinition("E");
+        ASSERT_NE(def.parChamp("PESEE", "NO_BON"), nullptr);
+        EXPECT_EQ(def.parChamp("PESEE", "NO_BON")->format, "N");
+        EXPECT_EQ(def.parChamp("PESEE", "ABSENT"), nullptr);
+        EXPECT_EQ(def.parChamp("PESEE", "NO_BON")->masque, "cadreAvecZeros");
+        EXPECT_EQ(def.parChamp("PESEE", "NO_BON")->longueur, 8);
+        EXPECT_EQ(def.parChamp("PESEE", "TARE")->longueur, 0);
+        EXPECT_EQ(def.parChamp("PESEE", "CHEPTEL")->format, "");  // no format: no mask
+        ASSERT_EQ(def.exportees.size(), 2u);
+        EXPECT_EQ(def.lignes[size_t(def.exportees[0])].expression, "Resultat := 'x';");
+        EXPECT_EQ(def.lignes[size_t(def.exportees[1])].expression, "derniere");
+        EXPECT_EQ(dm->lireDefinition("F").parChamp("PESEE", "NO_BON")->format, "");
+    }
     EXPECT_EQ(dm->RechPosition("E"), 15);
     EXPECT_EQ(dm->RechPosition("NOUVEAU"), 1);
     EXPECT_FALSE(dm->VerifExpOrdre("E"));

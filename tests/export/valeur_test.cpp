@@ -87,14 +87,15 @@ protected:
         }
     }
 
-    // Builds the query of nfic for the weighing and computes every column of its row.
-    // memoire: with the definition's lines read once for the run, as the run does.
-    QStringList valeurs(const QString& nfic, const QString& sep = ";", bool memoire = true)
+    // Builds the query of nfic for the weighing and computes every column of its row from
+    // the definition's lines read once, as the run does.
+    QStringList valeurs(const QString& nfic, const QString& sep = ";")
     {
         TRequeteExport r(*dm);
         FiltresExport f;
         f.modeChaine = true;
-        r.ConstruitRequete(nfic, f.lignes());
+        const ExpDefinition def = dm->lireDefinition(nfic);
+        r.construire(def, f.lignes());
         db::Query& q = dm->IBQ_ExpReq;
         q.paramByName("PDATEDEB").setAsDateTime(0);
         q.paramByName("PDATEFIN").setAsDateTime(platform::date() + 1);
@@ -103,12 +104,10 @@ protected:
         q.paramByName("PPESEE").setAsString(pesee);
         q.open();
         EXPECT_FALSE(q.eof());
-        if (memoire)
-            dm->debutExecution(nfic);
         PartiesClassement p;
         dm->VerifClassement(bon, tuerie, pesee, true, p.FormatClass, p.Couleur, p.Conformation, p.T_Conformation,
                             p.Gras, p.T_Gras);
-        FormateurValeur fv(*dm, nfic, sep);
+        FormateurValeur fv(*dm, def, sep);
         QStringList v;
         for (int passe = 0; passe < 2; ++passe) {  // the second pass answers from what the first kept
             v.clear();
@@ -118,7 +117,6 @@ protected:
                 EXPECT_EQ(speciale, estColonneSpeciale(q.field(i).aliasName()));
             }
         }
-        dm->finExecution();
         q.close();
         return v;
     }
@@ -167,7 +165,7 @@ TEST_F(ValeurTest, OrdinaryAndSpecialColumnsOfOneWeighing)
     EXPECT_EQ(v[9], "");
     EXPECT_EQ(v[10], ";");  // no incident: two empty fields
     EXPECT_EQ(v[11], pesee.left(2));
-    EXPECT_EQ(valeurs("E", ";", false), v);
+    EXPECT_EQ(valeurs("E", ";"), v);  // a new formatter gives the same values
     EXPECT_EQ(valeurs("E", "|")[5], liste[0] + "|" + liste[1]);
 }
 
@@ -259,7 +257,6 @@ TEST_F(ValeurTest, EmptyTextUnderDateAndNumberLettersReadsAsMissing)
         }
         observation("abc");
         EXPECT_THROW(valeurs(code), EConvertError) << c.lettre;
-        dm->finExecution();
         dm->IBQ_ExpReq.close();
     }
 }
