@@ -1,3 +1,4 @@
+#include "tests/support/qt_events.h"
 #include "platform/dialogs/qt_dialogs.h"
 
 #include <QApplication>
@@ -17,22 +18,7 @@ using namespace varen::platform;
 
 namespace {
 
-// Runs action on the first visible modal window of type T once it shows up, from
-// inside the window's own event loop.
-template <typename T>
-void whenShown(std::function<void(T*)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(window);
-    });
-    timer->start();
-}
+using varen::test::whenModalShown;
 
 template <typename T = QPushButton>
 T* child(QWidget* window, const char* name) {
@@ -73,7 +59,7 @@ protected:
 }  // namespace
 
 TEST_F(QtDialogsTest, PromptAcceptedReturnsTheEditedText) {
-    whenShown<QDialog>([](QDialog* w) {
+    whenModalShown<QDialog>([](QDialog* w) {
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Chemin de La Base Varen"));
         EXPECT_EQ(w->size(), QSize(441, 258));
         EXPECT_EQ(child<QPushButton>(w, "accept")->text(), QStringLiteral("OK"));
@@ -101,7 +87,7 @@ TEST_F(QtDialogsTest, PromptTellsCancelFromClose) {
         {"Escape", [](QDialog* w) { QTest::keyClick(w, Qt::Key_Escape); }, PromptOutcome::Closed},
     };
     for (const Case& c : cases) {
-        whenShown<QDialog>([&c](QDialog* w) {
+        whenModalShown<QDialog>([&c](QDialog* w) {
             child<QLineEdit>(w, "value")->setText(QStringLiteral("typed"));
             c.act(w);
         });
@@ -115,7 +101,7 @@ TEST_F(QtDialogsTest, BrowsePutsTheChosenFileInTheEditBox) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("VAREN.FDB"));
     QFile(file).open(QIODevice::WriteOnly);
-    whenShown<QDialog>([&](QDialog* prompt) {
+    whenModalShown<QDialog>([&](QDialog* prompt) {
         // selectFile writes the name into the dialog's name box only while that box has
         // no focus, which it gets as soon as the window is active (at once on a loaded
         // machine): the focus is taken away first, and the choice made again until the
@@ -159,7 +145,7 @@ TEST_F(QtDialogsTest, MessageBoxAnswers) {
         {MsgButtons::YesCancel, "Escape", MsgResult::Cancel, {"Oui", "Annuler"}},
     };
     for (const Case& c : cases) {
-        whenShown<QMessageBox>([&c](QMessageBox* box) {
+        whenModalShown<QMessageBox>([&c](QMessageBox* box) {
             EXPECT_EQ(box->text(), QStringLiteral("Supprimer le lot 12 ?"));
             EXPECT_EQ(box->windowTitle(), QStringLiteral("Confirmation"));
             QStringList texts;

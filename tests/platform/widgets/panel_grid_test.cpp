@@ -9,11 +9,7 @@ using namespace varen::widgets;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
+using varen::test::settle;
 
 TEST(PanelPager, Pages)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // A database with definition-like lines and a look-up table, the dataset editing them,
 // scripted dialogs and the application the widgets need, for the widget tests.
+#include "tests/support/qt_events.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/scripted_dialogs.h"
@@ -33,23 +34,7 @@ inline void ensureApplication()
     (void)application;
 }
 
-// Runs action on the first visible modal window of type T once it shows up, from inside
-// its own event loop.
-template <typename T>
-void whenModalShown(std::function<void(T*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(window);
-    });
-    timer->start();
-}
+using varen::test::whenModalShown;
 
 // Where the tests leave pictures of the widgets for a person to look at.
 inline QString screensDir()

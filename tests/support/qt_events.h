@@ -1,0 +1,38 @@
+#pragma once
+// What tests of windows share: letting pending events run, and acting inside a modal
+// window's own event loop once it shows.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace varen::test {
+
+// Lets the events a click or a key posted run (a few rounds: some post others).
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Runs action on the first visible modal window of type T once it shows up, from inside
+// its own event loop.
+template <typename T>
+void whenModalShown(std::function<void(T*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(window);
+    });
+    timer->start();
+}
+
+}  // namespace varen::test
