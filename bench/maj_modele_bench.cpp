@@ -204,6 +204,28 @@ QString baseCatalogue(const QTemporaryDir& dir, int couples, int enRetard, int v
     return chemin;
 }
 
+// The time to read every row of the catalogue once.
+double lectureLignes(const QString& chemin)
+{
+    varen::db::Database d(chemin);
+    d.params() = kParams;
+    d.connect();
+    varen::db::Transaction tr(&d);
+    QElapsedTimer montre;
+    montre.start();
+    varen::db::Query q(&d, &tr);
+    q.setUnidirectional(true);
+    q.setSql("select * FROM INI_CONFIG");
+    for (q.open(); !q.eof(); q.next()) {
+    }
+    q.close();
+    const double secondes = double(montre.nsecsElapsed()) / 1e9;
+    if (tr.active())
+        tr.commit();
+    d.disconnect();
+    return secondes;
+}
+
 // The time to read the pairs of the catalogue once, as the update lists them.
 double lecturePaires(const QString& chemin, int& paires)
 {
@@ -254,8 +276,12 @@ void BM_MajModeleGrandCatalogue(benchmark::State& state)
         varen::LibereConnexion();
         state.ResumeTiming();
     }
+    const double lignes = std::min(lectureLignes(modele), lectureLignes(modele));
     state.counters["lecture_paires_ms"] = lecture * 1000;
     state.counters["rapport"] = total / double(state.iterations()) / lecture;
+    // Against reading every row of the pairs once instead of their list.
+    state.counters["lecture_lignes_ms"] = lignes * 1000;
+    state.counters["rapport_lignes"] = total / double(state.iterations()) / lignes;
 }
 BENCHMARK(BM_MajModeleGrandCatalogue)
     ->Args({5000, 60, 125, 20})

@@ -260,6 +260,9 @@ std::unique_ptr<SuiviMajModele> preparerSuivi(TDMGest_GestionIniBdd& IniBdd, con
         q.paramByName(QStringLiteral("S%1").arg(i)).setAsString(cles[i].section);
         q.paramByName(QStringLiteral("C%1").arg(i)).setAsString(cles[i].champ);
     }
+    std::set<std::tuple<QString, QString, QString>> clesLues;
+    for (const CleModele& c : cles)
+        clesLues.insert({c.fichier, c.section, c.champ});
     q.setUnidirectional(true);
     q.open();
     for (; !q.eof(); q.next()) {
@@ -288,7 +291,9 @@ std::unique_ptr<SuiviMajModele> preparerSuivi(TDMGest_GestionIniBdd& IniBdd, con
             suivi->versions[{poste, session}] = l.valeur.value_or(QString());
         if (q.field(16).asInteger() != 0)
             suivi->aRectifier.insert({poste, session});
-        suivi->lignes.emplace(SuiviMajModele::Cle{poste, session, fichier, section, champ}, std::move(l));
+        // The rows found for rectifierSection alone are not kept.
+        if (clesLues.count({fichier, section, champ}))
+            suivi->lignes.emplace(SuiviMajModele::Cle{poste, session, fichier, section, champ}, std::move(l));
     }
     q.close();
     return suivi;
