@@ -369,8 +369,13 @@ void TMajModele::mettreAJour(TDMGest_GestionIniBdd& IniBdd)
     // Most pairs are at the current version already: their state is read in one pass
     // instead of pair by pair, so that the run costs what the pairs behind need.
     std::unique_ptr<SuiviMajModele> suivi;
-    if (raccourcis)
-        suivi = preparerSuivi(IniBdd, tableIniConfig, couples, etapes);
+    if (raccourcis) {
+        try {
+            suivi = preparerSuivi(IniBdd, tableIniConfig, couples, etapes);
+        } catch (const Exception&) {
+            suivi.reset();  // the long way, which says itself what is wrong, if anything is
+        }
+    }
     struct Suivi {
         SuiviMajModele*& cible;
         ~Suivi() { cible = nullptr; }
