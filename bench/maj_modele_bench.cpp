@@ -284,6 +284,7 @@ void BM_MajModeleGrandCatalogue(benchmark::State& state)
     state.counters["rapport_lignes"] = total / double(state.iterations()) / lignes;
 }
 BENCHMARK(BM_MajModeleGrandCatalogue)
+    ->Args({5000, 60, 134, 20})
     ->Args({5000, 60, 125, 20})
     ->Args({5000, 60, 0, 20})
     ->Iterations(1)
