@@ -139,9 +139,9 @@ QString baseCatalogue(const QTemporaryDir& dir, int couples, int enRetard, int v
         const bool aJour = i < couples - enRetard;
         const QString poste = QStringLiteral("POSTE%1").arg(i, 5, 10, QLatin1Char('0'));
         const QString session = QStringLiteral("U%1").arg(i % 7);
-        auto ligne = [&](bool libelles, const QString& fichier, const QString& section, const QString& sectionLib, int niveau,
-                         const QString& rubrique, const QString& champ, const QString& valeur, int champNiveau,
-                         const QString& possibles, const QString& defaut, const QString& aide) {
+        auto ligne = [&](bool libelles, const QString& fichier, const QString& section, const QString& sectionLib,
+                         int niveau, const QString& rubrique, const QString& champ, const QString& valeur,
+                         int champNiveau, const QString& possibles, const QString& defaut, const QString& aide) {
             texte("P", poste);
             texte("PL", libelles ? poste : QString());
             texte("S", session);

@@ -669,7 +669,8 @@ void TMajModele::deverrouillerModele()
 
 void TMajModele::rectifierSection(TDMGest_GestionIniBdd& IniBdd) { rectifierSections(IniBdd, nullptr); }
 
-void TMajModele::rectifierSections(TDMGest_GestionIniBdd& IniBdd, const std::vector<std::pair<QString, QString>>* paires)
+void TMajModele::rectifierSections(TDMGest_GestionIniBdd& IniBdd,
+                                   const std::vector<std::pair<QString, QString>>* paires)
 {
     verifierNomTable(tableIniConfig);
     if (!DS_Section) {

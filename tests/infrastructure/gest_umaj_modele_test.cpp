@@ -823,7 +823,8 @@ TEST(MajModeleRaccourcis, TheShortWayLeavesTheSameRowsAsTheLongWay)
             "UPDATE INI_CONFIG SET SECTION_NIVEAU = NULL WHERE POSTE = 'C135' AND CHAMP = 'NOUVCCC';\n" +
             ligne("C135", "VAREN", "INIPESEE", "AJOUT", "v") +
             // A section whose labels tie, with keys to set right among them.
-            ligne("G135", "PERSO", "EGAUX", "A", "1", "L", nullptr) + ligne("G135", "PERSO", "EGAUX", "B", "1", "L", "R2") +
+            ligne("G135", "PERSO", "EGAUX", "A", "1", "L", nullptr) +
+            ligne("G135", "PERSO", "EGAUX", "B", "1", "L", "R2") +
             ligne("G135", "PERSO", "EGAUX", "C", "1", "L", "R1", 3) + ligne("G135", "PERSO", "EGAUX", "D", "1") +
             ligne("G135", "PERSO", "EGAUX", "E", "1", "", "") +
             // Pairs behind: from nothing before and after the others, at 22 with the old
@@ -835,7 +836,8 @@ TEST(MajModeleRaccourcis, TheShortWayLeavesTheSameRowsAsTheLongWay)
             ligne("Z0", "VAREN", "SELENTREE", "REPRECHFOURNI", "2") +
             ligne("E200", "VAREN", "VERSION", "NUMERO", "200", nullptr, nullptr, 3) +
             ligne("E200", "BRAVIC", "GESTION_ACHAT", "NUMACHATAUTO", "TRUE") +
-            ligne("E200", "PERSO", "DIVERS", "A", "1", "L", "R") + ligne("E200", "PERSO", "DIVERS", "B", "1") + (c.enPlus ? QString(c.enPlus) : ""));
+            ligne("E200", "PERSO", "DIVERS", "A", "1", "L", "R") + ligne("E200", "PERSO", "DIVERS", "B", "1") +
+            (c.enPlus ? QString(c.enPlus) : QString()));
 
         const QString longue = dossier.filePath("longue.fdb"), courte = dossier.filePath("courte.fdb");
         ASSERT_TRUE(QFile::copy(modele, longue));
@@ -861,7 +863,9 @@ TEST(MajModeleRaccourcis, TheShortWayLeavesTheSameRowsAsTheLongWay)
                             .size() == 1);
             EXPECT_TRUE(attendu.filter(QRegularExpression("^\\[C135\\].*\\[CRENEAUXFERMES\\]")).size() == 1);
             EXPECT_TRUE(attendu.filter("abimee").isEmpty());
-            EXPECT_EQ(attendu.filter(QRegularExpression("^\\[E200\\].*\\[DIVERS\\]\\|\\[L\\]\\|\\[2\\]\\|\\[R\\]")).size(), 2);
+            EXPECT_EQ(
+                attendu.filter(QRegularExpression("^\\[E200\\].*\\[DIVERS\\]\\|\\[L\\]\\|\\[2\\]\\|\\[R\\]")).size(),
+                2);
             if (c.longueVoie) {
                 EXPECT_EQ(r.instructions, l.instructions);
                 EXPECT_EQ(r.bornes, l.bornes);
