@@ -285,8 +285,8 @@ std::optional<QString> TGestionParam::creerTablesIni()
              return !ligneMode;
          },
          [&] {
-             executer(tr, QStringLiteral(
-                              "INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (1,'MODE_GESTION_INI', 'N');"));
+             executer(tr, QStringLiteral("INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) "
+                                         "VALUES (1,'MODE_GESTION_INI', 'N');"));
              ligneMode = QStringLiteral("N");
          },
          "Erreur GestionIni, activation dans table licence : "},

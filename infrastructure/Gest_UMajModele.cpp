@@ -9,6 +9,11 @@
 
 #include <QRegularExpression>
 
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+
 namespace varen {
 
 namespace {
@@ -38,6 +43,59 @@ bool tableVerrouExiste(db::Database& base, db::Transaction& tr)
 struct Couple {
     QString poste, posteLib, session, sessionLib;
 };
+
+using Paire = std::pair<QString, QString>;  // POSTE, SESSION as stored
+
+// A key of the parameter files, compared as the catalogue's steps may spell it.
+struct CleModele {
+    QString fichier, section, champ;
+
+    static QString norme(const QString& v)
+    {
+        QString r = v.toUpper();
+        while (r.endsWith(QLatin1Char(' ')))
+            r.chop(1);
+        return r;
+    }
+    bool operator==(const CleModele& autre) const
+    {
+        return norme(fichier) == norme(autre.fichier) && norme(section) == norme(autre.section) &&
+               norme(champ) == norme(autre.champ);
+    }
+};
+
+// A stored row of the keys the pairs at the current version are checked on; null texts
+// are none.
+struct LigneLue {
+    std::optional<QString> actif, valeur, posteLib, sessionLib, sectionLib, sectionRubrique, valeurPossible,
+        valeurDef, aide;
+    bool niveauSection = false, niveauChamp = false;  // not null
+};
+
+std::optional<QString> texteOuRien(const db::Field& f)
+{
+    if (f.isNull())
+        return std::nullopt;
+    return f.asString();
+}
+
+// What a write leaves in a text column: an empty text is null.
+bool memeTexte(const std::optional<QString>& stocke, const QString& ecrit)
+{
+    return ecrit.isEmpty() ? !stocke.has_value() : stocke.has_value() && *stocke == ecrit;
+}
+
+// A pair whose names a write or a read takes as they are: upper case, not "DEFAUT" (which
+// stands for this workstation or user), not "ALL" (which stands for every pair), no
+// trailing blank (which the database ignores when comparing).
+bool paireOrdinaire(const Couple& c)
+{
+    for (const QString& v : {c.poste, c.session}) {
+        if (v.isEmpty() || v != v.toUpper() || v == QLatin1String("DEFAUT") || v.endsWith(QLatin1Char(' ')))
+            return false;
+    }
+    return c.poste != QLatin1String("ALL");
+}
 
 // One row of the section list of rectifierSection.
 struct LigneSection {
@@ -69,6 +127,176 @@ void copierSection(db::DataSet& ds, const LigneSection& depuis)
     ds.fieldByName(QStringLiteral("SECTION_NIVEAU")).setValue(depuis.niveau);
     ds.fieldByName(QStringLiteral("SECTION_RUBRIQUE")).setValue(depuis.rubrique);
     ds.post();
+}
+
+}  // namespace
+
+// What a run taking the short way knows of the table.
+struct SuiviMajModele {
+    using Cle = std::tuple<QString, QString, QString, QString, QString>;  // POSTE, SESSION, FICHIER, SECTION, CHAMP
+
+    // The version text of each pair (the value of its active version row), read at the start.
+    std::map<Paire, QString> versions;
+    // The rows of the keys the steps above the current version write, for every pair.
+    std::map<Cle, LigneLue> lignes;
+    // The pairs whose sections rectifierSection has to go over: those the run writes, and
+    // those found with a section to set right.
+    std::set<Paire> aRectifier;
+
+    // Per value conversion: whether its next run must cover the whole table (its first in
+    // this run, or another conversion of its key covered the whole table since), else the
+    // pairs whose rows of its key were written since its last run: only there can its old
+    // value have come back.
+    struct Conversion {
+        bool toutLaTable = true;
+        std::set<Paire> paires;
+    };
+    std::map<const OperationModele*, Conversion> conversions;
+
+    void ecrit(const Paire& paire, const CleModele& cle)
+    {
+        for (auto& [op, suivi] : conversions) {
+            if (CleModele{op->fichier, op->section, op->champ} == cle)
+                suivi.paires.insert(paire);
+        }
+    }
+    // A key renamed, or a value set directly: any conversion may find its old value there.
+    void ecritTout(const Paire& paire)
+    {
+        for (auto& [op, suivi] : conversions)
+            suivi.paires.insert(paire);
+    }
+};
+
+namespace {
+
+const QString kSectionVersion = QStringLiteral("VERSION");
+const QString kChampVersion = QStringLiteral("NUMERO");
+
+// Whether a pair at a version at or above the current one holds already, in every key the
+// steps above its version write, what those writes would leave: then they would change
+// nothing. Only definitions are looked at; any other operation is work to do.
+bool dejaEnPlace(const SuiviMajModele& suivi, const std::vector<EtapeModele>& etapes, const Couple& c, int version)
+{
+    for (const EtapeModele& etape : etapes) {
+        if (version >= etape.numero)
+            continue;
+        for (const OperationModele& op : etape.operations) {
+            if (op.genre == OperationModele::Genre::Vide)
+                continue;
+            if (op.genre != OperationModele::Genre::Definition)
+                return false;
+            const auto it = suivi.lignes.find(
+                {c.poste, c.session, op.fichier.toUpper(), op.section.toUpper(), op.champ.toUpper()});
+            if (it == suivi.lignes.end())
+                return false;  // a key to create
+            const LigneLue& l = it->second;
+            // What a definition sets on an existing key: the levels when they are empty, and
+            // the descriptions.
+            if (!l.niveauSection || !l.niveauChamp)
+                return false;
+            if (!memeTexte(l.posteLib, c.posteLib.left(50)) || !memeTexte(l.sessionLib, c.sessionLib.left(50)) ||
+                !memeTexte(l.sectionLib, op.sectionLib.left(50)) ||
+                !memeTexte(l.sectionRubrique, op.sectionRubrique.left(50)) ||
+                !memeTexte(l.valeurPossible, op.valeurPossible) || !memeTexte(l.valeurDef, op.valeurDef) ||
+                !memeTexte(l.aide, op.aide.left(200)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The short way needs pairs that are written and read under their own names only, and the
+// version rows of pairs out of any conversion's reach (a conversion changes every pair at
+// once).
+std::unique_ptr<SuiviMajModele> preparerSuivi(TDMGest_GestionIniBdd& IniBdd, const QString& table,
+                                              const std::vector<Couple>& couples,
+                                              const std::vector<EtapeModele>& etapes)
+{
+    for (const Couple& c : couples) {
+        if (!paireOrdinaire(c))
+            return nullptr;
+    }
+    const CleModele cleVersion{kVaren, kSectionVersion, kChampVersion};
+    auto suivi = std::make_unique<SuiviMajModele>();
+    std::vector<CleModele> cles{cleVersion};
+    for (const EtapeModele& etape : etapes) {
+        for (const OperationModele& op : etape.operations) {
+            if (op.genre == OperationModele::Genre::Conversion) {
+                if (CleModele{op.fichier, op.section, op.champ} == cleVersion)
+                    return nullptr;
+                suivi->conversions[&op];
+            }
+            if (etape.numero > TMajModele::kVersionModele && op.genre == OperationModele::Genre::Definition)
+                cles.push_back({op.fichier.toUpper(), op.section.toUpper(), op.champ.toUpper()});
+        }
+    }
+
+    // One pass over the table for all pairs. The version is read as a single read would:
+    // file as given, section and key in upper case, active rows only. The same pass finds
+    // the sections that rectifierSection may change among the pairs the run leaves alone:
+    // a row without label or heading beside another key of its section (a key alone in its
+    // section has nothing to take from).
+    const QString incomplete =
+        QStringLiteral("(COALESCE(T1.SECTION_LIB, '') = '' OR COALESCE(T1.SECTION_RUBRIQUE, '') = '')");
+    const QString aRectifier =
+        QStringLiteral("EXISTS (SELECT 1 FROM %1 T2 WHERE T2.POSTE = T1.POSTE AND T2.SESSION = T1.SESSION AND "
+                       "T2.FICHIER = T1.FICHIER AND T2.SECTION = T1.SECTION AND T2.CHAMP <> T1.CHAMP)")
+            .arg(table);
+    db::Query q(&IniBdd.database(), &IniBdd.transaction());
+    q.sql() << QStringLiteral("select T1.POSTE, T1.SESSION, T1.FICHIER, T1.SECTION, T1.CHAMP, T1.CHAMP_ACTIF, "
+                              "T1.CHAMP_VALEUR, T1.SECTION_NIVEAU, T1.CHAMP_NIVEAU, T1.POSTE_LIB, T1.SESSION_LIB, "
+                              "T1.SECTION_LIB, T1.SECTION_RUBRIQUE, T1.CHAMP_VALEURPOSSIBLE, T1.CHAMP_VALEURDEF, "
+                              "T1.CHAMP_AIDE, CASE WHEN ")
+                   + incomplete + QStringLiteral(" AND ") + aRectifier + QStringLiteral(" THEN 1 ELSE 0 END")
+            << QStringLiteral("FROM ") + table + QStringLiteral(" T1");
+    for (size_t i = 0; i < cles.size(); ++i)
+        q.sql() << QStringLiteral("%1 (T1.CHAMP = :C%2 AND T1.SECTION = :S%2 AND T1.FICHIER = :F%2)")
+                       .arg(i == 0 ? QStringLiteral("WHERE") : QStringLiteral("OR"))
+                       .arg(i);
+    q.sql() << QStringLiteral("OR ") + incomplete;
+    for (size_t i = 0; i < cles.size(); ++i) {
+        q.paramByName(QStringLiteral("F%1").arg(i)).setAsString(cles[i].fichier);
+        q.paramByName(QStringLiteral("S%1").arg(i)).setAsString(cles[i].section);
+        q.paramByName(QStringLiteral("C%1").arg(i)).setAsString(cles[i].champ);
+    }
+    std::set<std::tuple<QString, QString, QString>> clesLues;
+    for (const CleModele& c : cles)
+        clesLues.insert({c.fichier, c.section, c.champ});
+    q.setUnidirectional(true);
+    q.open();
+    for (; !q.eof(); q.next()) {
+        const QString poste = q.field(0).asString(), session = q.field(1).asString();
+        const QString fichier = q.field(2).asString(), section = q.field(3).asString(), champ = q.field(4).asString();
+        LigneLue l;
+        l.actif = texteOuRien(q.field(5));
+        l.valeur = texteOuRien(q.field(6));
+        l.niveauSection = !q.field(7).isNull();
+        l.niveauChamp = !q.field(8).isNull();
+        l.posteLib = texteOuRien(q.field(9));
+        l.sessionLib = texteOuRien(q.field(10));
+        l.sectionLib = texteOuRien(q.field(11));
+        l.sectionRubrique = texteOuRien(q.field(12));
+        l.valeurPossible = texteOuRien(q.field(13));
+        l.valeurDef = texteOuRien(q.field(14));
+        l.aide = texteOuRien(q.field(15));
+        // Compared as the database compares them: trailing blanks do not count.
+        auto egal = [](QString v, const QString& attendu) {
+            while (v.endsWith(QLatin1Char(' ')))
+                v.chop(1);
+            return v == attendu;
+        };
+        if (egal(fichier, kVaren) && egal(section, kSectionVersion) && egal(champ, kChampVersion) && l.actif &&
+            !egal(*l.actif, QStringLiteral("N")))
+            suivi->versions[{poste, session}] = l.valeur.value_or(QString());
+        if (q.field(16).asInteger() != 0)
+            suivi->aRectifier.insert({poste, session});
+        // The rows found for rectifierSection alone are not kept.
+        if (clesLues.count({fichier, section, champ}))
+            suivi->lignes.emplace(SuiviMajModele::Cle{poste, session, fichier, section, champ}, std::move(l));
+    }
+    q.close();
+    return suivi;
 }
 
 }  // namespace
@@ -138,24 +366,82 @@ void TMajModele::mettreAJour(TDMGest_GestionIniBdd& IniBdd)
     IBQ_Temp->close();
 
     const std::vector<EtapeModele>& etapes = catalogueModele();
-    bool auMoinsUnEnRetard = false;
-    for (const Couple& c : couples) {
-        const int version = platform::strToInt(IniBdd.ReadStringAvance(kVaren, QStringLiteral("VERSION"),
-                                                                        QStringLiteral("NUMERO"), QStringLiteral("0"),
-                                                                        c.poste, c.session));
-        for (const EtapeModele& etape : etapes) {
-            if (version < etape.numero)
-                appliquerEtape(etape, IniBdd, c.poste, c.posteLib, c.session, c.sessionLib);
+    // Most pairs are at the current version already: their state is read in one pass
+    // instead of pair by pair, so that the run costs what the pairs behind need.
+    std::unique_ptr<SuiviMajModele> suivi;
+    if (raccourcis) {
+        try {
+            suivi = preparerSuivi(IniBdd, tableIniConfig, couples, etapes);
+        } catch (const Exception&) {
+            suivi.reset();  // the long way, which says itself what is wrong, if anything is
         }
-        if (version < kVersionModele)
-            IniBdd.WriteStringAvance(2, c.poste, c.posteLib, c.session, c.sessionLib, kVaren, QStringLiteral("VERSION"),
-                                     QString(), 3, QString(), QStringLiteral("NUMERO"), QStringLiteral("O"),
-                                     QString::number(kVersionModele), 3, QString(), QString(), QString());
-        IniBdd.Commit();
-        auMoinsUnEnRetard = auMoinsUnEnRetard || version < kVersionModele;
+    }
+    struct Suivi {
+        SuiviMajModele*& cible;
+        ~Suivi() { cible = nullptr; }
+    } finDuSuivi{suivi_};
+    suivi_ = suivi.get();
+
+    bool auMoinsUnEnRetard = false;
+    auto signaler = [&](const Couple& c, int version) {
+        for (const EtapeModele& etape : etapes) {
+            if (version < etape.numero && etapeAppliquee)
+                etapeAppliquee(etape.numero, c.poste, c.session);
+        }
+    };
+    for (size_t debut = 0; debut < couples.size();) {
+        // A pair is listed once per label pair its rows carry (the version row has none),
+        // one entry after the other.
+        size_t fin = debut + 1;
+        while (fin < couples.size() && couples[fin].poste == couples[debut].poste &&
+               couples[fin].session == couples[debut].session)
+            ++fin;
+        std::optional<int> versionLue;
+        if (suivi) {
+            const auto it = suivi->versions.find({couples[debut].poste, couples[debut].session});
+            versionLue = platform::strToInt(it == suivi->versions.end() ? QStringLiteral("0") : it->second);
+            // At the current version a pair gets only definitions, each entry's overwriting
+            // the one before: together they leave what the last one alone leaves. When that
+            // is what the rows hold already, there is nothing to write, nor to commit.
+            if (*versionLue >= kVersionModele && dejaEnPlace(*suivi, etapes, couples[fin - 1], *versionLue)) {
+                for (size_t i = debut; i < fin; ++i)
+                    signaler(couples[i], *versionLue);
+                debut = fin;
+                continue;
+            }
+            suivi->aRectifier.insert({couples[debut].poste, couples[debut].session});
+        }
+        for (size_t i = debut; i < fin; ++i) {
+            const Couple& c = couples[i];
+            // The entries after the first read what the first wrote.
+            const int version = i == debut && versionLue
+                                    ? *versionLue
+                                    : platform::strToInt(IniBdd.ReadStringAvance(kVaren, kSectionVersion, kChampVersion,
+                                                                                  QStringLiteral("0"), c.poste,
+                                                                                  c.session));
+            for (const EtapeModele& etape : etapes) {
+                if (version < etape.numero)
+                    appliquerEtape(etape, IniBdd, c.poste, c.posteLib, c.session, c.sessionLib);
+            }
+            if (version < kVersionModele) {
+                IniBdd.WriteStringAvance(2, c.poste, c.posteLib, c.session, c.sessionLib, kVaren, kSectionVersion,
+                                         QString(), 3, QString(), kChampVersion, QStringLiteral("O"),
+                                         QString::number(kVersionModele), 3, QString(), QString(), QString());
+                if (suivi)
+                    suivi->ecrit({c.poste, c.session}, {kVaren, kSectionVersion, kChampVersion});
+            }
+            IniBdd.Commit();
+            auMoinsUnEnRetard = auMoinsUnEnRetard || version < kVersionModele;
+        }
+        debut = fin;
     }
     if (auMoinsUnEnRetard) {
-        rectifierSection(IniBdd);
+        if (suivi) {
+            const std::vector<Paire> paires(suivi->aRectifier.begin(), suivi->aRectifier.end());
+            rectifierSections(IniBdd, &paires);
+        } else {
+            rectifierSection(IniBdd);
+        }
         IniBdd.Commit();
     }
     FermerAttente();
@@ -185,9 +471,14 @@ void TMajModele::appliquerEtape(const EtapeModele& etape, TDMGest_GestionIniBdd&
             IniBdd.WriteStringAvance(1, poste, posteLib, session, sessionLib, op.fichier, op.section, op.sectionLib,
                                      op.sectionNiveau, op.sectionRubrique, op.champ, QStringLiteral("O"), op.valeur,
                                      op.champNiveau, op.valeurPossible, op.valeurDef, op.aide);
+            if (suivi_)
+                suivi_->ecrit({poste, session}, {op.fichier, op.section, op.champ});
             break;
         case OperationModele::Genre::ModifChamp:
             IniBdd.modifChamp(poste, session, op.fichier, op.section, op.champ, op.colonne, op.valeur, op.silence);
+            if (suivi_ && (op.colonne.compare(QLatin1String("CHAMP"), Qt::CaseInsensitive) == 0 ||
+                           op.colonne.compare(QLatin1String("CHAMP_VALEUR"), Qt::CaseInsensitive) == 0))
+                suivi_->ecritTout({poste, session});
             break;
         case OperationModele::Genre::Suppression: {
             db::Query& q = requete(IBQ_Suppression, IniBdd,
@@ -203,19 +494,9 @@ void TMajModele::appliquerEtape(const EtapeModele& etape, TDMGest_GestionIniBdd&
             q.execSql();
             break;
         }
-        case OperationModele::Genre::Conversion: {
-            db::Query& q = requete(IBQ_Conversion, IniBdd,
-                                   {QStringLiteral("update ") + t, QStringLiteral("set %1.champ_valeur=:newv").arg(t),
-                                    QStringLiteral("where %1.fichier=:pf and %1.section=:ps").arg(t),
-                                    QStringLiteral("and %1.champ=:pc and %1.champ_valeur=:oldv").arg(t)});
-            q.paramByName(QStringLiteral("newv")).setAsString(op.valeur);
-            q.paramByName(QStringLiteral("pf")).setAsString(op.fichier);
-            q.paramByName(QStringLiteral("ps")).setAsString(op.section);
-            q.paramByName(QStringLiteral("pc")).setAsString(op.champ);
-            q.paramByName(QStringLiteral("oldv")).setAsString(op.ancienneValeur);
-            q.execSql();
+        case OperationModele::Genre::Conversion:
+            convertir(op, IniBdd, poste, session);
             break;
-        }
         case OperationModele::Genre::Migration:
             if (!IniBdd.ValueExistsAvance(op.fichier, op.section, op.champ, poste, session)) {
                 const QString valeur = IniBdd.ReadStringAvance(op.fichierSource, op.sectionSource, op.champSource,
@@ -223,6 +504,8 @@ void TMajModele::appliquerEtape(const EtapeModele& etape, TDMGest_GestionIniBdd&
                 IniBdd.WriteStringAvance(2, poste, posteLib, session, sessionLib, op.fichier, op.section, QString(), -1,
                                          QString(), op.champ, QStringLiteral("O"), valeur, 2, QString(), QString(),
                                          QString());
+                if (suivi_)
+                    suivi_->ecrit({poste, session}, {op.fichier, op.section, op.champ});
             }
             break;
         case OperationModele::Genre::Vide:
@@ -231,6 +514,71 @@ void TMajModele::appliquerEtape(const EtapeModele& etape, TDMGest_GestionIniBdd&
     }
     if (etapeAppliquee)
         etapeAppliquee(etape.numero, poste, session);
+}
+
+void TMajModele::convertir(const OperationModele& op, TDMGest_GestionIniBdd& IniBdd, const QString& poste,
+                           const QString& session)
+{
+    // The conversion changes every workstation and user at once. Made once in a run over the
+    // whole table, its old value can come back only where this run wrote the key since:
+    // going over those pairs alone leaves the same rows as the whole table again (a table
+    // without any index on the key, read whole for each pair that needs the step).
+    const QString& t = tableIniConfig;
+    SuiviMajModele::Conversion* suivi = nullptr;
+    if (suivi_) {
+        const auto it = suivi_->conversions.find(&op);
+        if (it != suivi_->conversions.end())
+            suivi = &it->second;
+    }
+    auto lier = [&](db::Query& q) {
+        q.paramByName(QStringLiteral("newv")).setAsString(op.valeur);
+        q.paramByName(QStringLiteral("pf")).setAsString(op.fichier);
+        q.paramByName(QStringLiteral("ps")).setAsString(op.section);
+        q.paramByName(QStringLiteral("pc")).setAsString(op.champ);
+        q.paramByName(QStringLiteral("oldv")).setAsString(op.ancienneValeur);
+    };
+    const CleModele cle{op.fichier, op.section, op.champ};
+    // Another conversion of the key whose old value this one's new value may be.
+    auto alimente = [&](const OperationModele* autre) {
+        return autre != &op && CleModele{autre->fichier, autre->section, autre->champ} == cle &&
+               CleModele::norme(autre->ancienneValeur) == CleModele::norme(op.valeur);
+    };
+    if (!suivi || suivi->toutLaTable) {
+        db::Query& q = requete(IBQ_Conversion, IniBdd,
+                               {QStringLiteral("update ") + t, QStringLiteral("set %1.champ_valeur=:newv").arg(t),
+                                QStringLiteral("where %1.fichier=:pf and %1.section=:ps").arg(t),
+                                QStringLiteral("and %1.champ=:pc and %1.champ_valeur=:oldv").arg(t)});
+        lier(q);
+        q.execSql();
+        if (suivi) {
+            suivi->toutLaTable = false;
+            suivi->paires.clear();
+            // Its new value may be another conversion's old one, anywhere.
+            for (auto& [autre, s] : suivi_->conversions) {
+                if (alimente(autre))
+                    s.toutLaTable = true;
+            }
+        }
+        return;
+    }
+    std::set<Paire> paires = std::move(suivi->paires);
+    suivi->paires.clear();
+    paires.insert({poste, session});
+    db::Query& q = requete(IBQ_ConversionPaire, IniBdd,
+                           {QStringLiteral("update ") + t, QStringLiteral("set %1.champ_valeur=:newv").arg(t),
+                            QStringLiteral("where %1.poste=:pp and %1.session=:pn").arg(t),
+                            QStringLiteral("and %1.fichier=:pf and %1.section=:ps").arg(t),
+                            QStringLiteral("and %1.champ=:pc and %1.champ_valeur=:oldv").arg(t)});
+    lier(q);
+    for (const Paire& p : paires) {
+        q.paramByName(QStringLiteral("pp")).setAsString(p.first);
+        q.paramByName(QStringLiteral("pn")).setAsString(p.second);
+        q.execSql();
+        for (auto& [autre, s] : suivi_->conversions) {
+            if (alimente(autre))
+                s.paires.insert(p);
+        }
+    }
 }
 
 bool TMajModele::creerTableVerrou(TDMGest_GestionIniBdd& IniBdd)
@@ -319,7 +667,10 @@ void TMajModele::deverrouillerModele()
         std::rethrow_exception(erreur);
 }
 
-void TMajModele::rectifierSection(TDMGest_GestionIniBdd& IniBdd)
+void TMajModele::rectifierSection(TDMGest_GestionIniBdd& IniBdd) { rectifierSections(IniBdd, nullptr); }
+
+void TMajModele::rectifierSections(TDMGest_GestionIniBdd& IniBdd,
+                                   const std::vector<std::pair<QString, QString>>* paires)
 {
     verifierNomTable(tableIniConfig);
     if (!DS_Section) {
@@ -332,7 +683,12 @@ void TMajModele::rectifierSection(TDMGest_GestionIniBdd& IniBdd)
     ds.setTransaction(&IniBdd.transaction());
     ds.sql() = QStringList{
         QStringLiteral("select DISTINCT POSTE,SESSION,FICHIER,SECTION,SECTION_LIB,SECTION_NIVEAU,SECTION_RUBRIQUE"),
-        QStringLiteral("FROM ") + tableIniConfig, QStringLiteral("order by  POSTE,SESSION,FICHIER,SECTION,SECTION_LIB")};
+        QStringLiteral("FROM ") + tableIniConfig};
+    // A pair's rows are contiguous in the list, and a row takes only from rows of its own
+    // section: the walk over one pair's rows is the walk over the whole list there.
+    if (paires)
+        ds.sql() << QStringLiteral("WHERE POSTE = :P AND SESSION = :S");
+    ds.sql() << QStringLiteral("order by  POSTE,SESSION,FICHIER,SECTION,SECTION_LIB");
     ds.modifySql() = QStringList{QStringLiteral("update ") + tableIniConfig,
                                  QStringLiteral("set"),
                                  QStringLiteral("  FICHIER = :FICHIER,"),
@@ -347,7 +703,7 @@ void TMajModele::rectifierSection(TDMGest_GestionIniBdd& IniBdd)
                                  QStringLiteral("  POSTE = :OLD_POSTE and"),
                                  QStringLiteral("  SECTION = :OLD_SECTION and"),
                                  QStringLiteral("  SESSION = :OLD_SESSION")};
-    try {
+    auto parcourir = [&] {
         ds.open();
         ds.fetchAll();
         const int n = ds.recordCount();
@@ -368,6 +724,18 @@ void TMajModele::rectifierSection(TDMGest_GestionIniBdd& IniBdd)
                     ds.setRecNo(i);
                     copierSection(ds, apres);
                 }
+            }
+        }
+        ds.close();
+    };
+    try {
+        if (!paires) {
+            parcourir();
+        } else {
+            for (const auto& [poste, session] : *paires) {
+                ds.paramByName(QStringLiteral("P")).setAsString(poste);
+                ds.paramByName(QStringLiteral("S")).setAsString(session);
+                parcourir();
             }
         }
         IniBdd.Commit();

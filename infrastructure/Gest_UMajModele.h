@@ -10,11 +10,15 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace varen {
 
 class TDMGest_GestionIniBdd;
 struct EtapeModele;
+struct OperationModele;
+struct SuiviMajModele;
 
 class TMajModele {
 public:
@@ -41,8 +45,16 @@ public:
     std::unique_ptr<db::Database> IBD_mutexBddIni;      // only while the lock is held
     QString tableIniConfig;
 
-    // Called after each step applied to a pair; lets tests follow a run.
+    // Called after each step applied to a pair; lets tests follow a run. A pair found to
+    // hold already everything a step would write counts as having received it.
     std::function<void(int etape, const QString& poste, const QString& session)> etapeAppliquee;
+
+    // When on (the default), the run does only the work that changes something: the pairs
+    // at the current version are read all at once and left alone when they hold already
+    // what the steps above it write, and a value conversion already made in this run goes
+    // again only over the pairs written since. Off, every pair is read and written one by
+    // one and every conversion runs over the whole table: the same rows, the long way.
+    bool raccourcis = true;
 
 private:
     bool creerTableVerrou(TDMGest_GestionIniBdd& IniBdd);
@@ -52,10 +64,17 @@ private:
     void appliquerEtape(const EtapeModele& etape, TDMGest_GestionIniBdd& IniBdd, const QString& poste,
                         const QString& posteLib, const QString& session, const QString& sessionLib);
     db::Query& requete(std::unique_ptr<db::Query>& q, TDMGest_GestionIniBdd& IniBdd, const QStringList& sql);
+    // The whole table, or the rows of these pairs only.
+    void rectifierSections(TDMGest_GestionIniBdd& IniBdd, const std::vector<std::pair<QString, QString>>* paires);
+    void convertir(const OperationModele& op, TDMGest_GestionIniBdd& IniBdd, const QString& poste,
+                   const QString& session);
 
     // Deletion and value conversion statements, prepared once per run.
     std::unique_ptr<db::Query> IBQ_Suppression;
     std::unique_ptr<db::Query> IBQ_Conversion;
+    std::unique_ptr<db::Query> IBQ_ConversionPaire;
+    // What the run in progress knows of the table; none outside a run, or the long way.
+    SuiviMajModele* suivi_ = nullptr;
 };
 
 }  // namespace varen

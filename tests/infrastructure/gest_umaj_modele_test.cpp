@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -699,6 +701,183 @@ TEST_F(MajModeleTest, RectifierSectionGivesEveryKeyItsSiblingsSectionAttributes)
                 QStringLiteral("%1|%2|%3|O|v|2|||").arg(l.lib).arg(l.niveau).arg(l.rubrique);
         const Contenu lu = contenu(base());  // committed by rectifierSection
         EXPECT_TRUE(lu == attendu) << differences(attendu, lu);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The short way (pairs at the current version read all at once and left alone when they hold
+// already what the steps would write, conversions made again only where needed) against the
+// long way, on one database copied twice: every column of every row must come out the same.
+
+// Every column of every row, in key order; null and empty told apart.
+QStringList toutLeContenu(const QString& chemin)
+{
+    db::Database d(chemin);
+    d.params() = QStringList{"USER_NAME=SYSDBA", "PASSWORD=masterkey"};
+    d.connect();
+    db::Transaction tr(&d);
+    db::Query q(&d, &tr);
+    q.sql() << "SELECT * FROM INI_CONFIG ORDER BY POSTE, SESSION, FICHIER, SECTION, CHAMP";
+    QStringList lignes;
+    for (q.open(); !q.eof(); q.next()) {
+        QStringList l;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            l << (q.field(i).isNull() ? QStringLiteral("<null>") : "[" + q.field(i).asString() + "]");
+        lignes << l.join('|');
+    }
+    q.close();
+    tr.commit();
+    d.disconnect();
+    return lignes;
+}
+
+struct Passage {
+    std::uint64_t instructions = 0, bornes = 0;  // statements and transaction boundaries
+    std::map<QString, int> etapes;                // steps reported, by pair
+};
+
+Passage mettreAJourBase(const QString& chemin, bool raccourcis)
+{
+    enregistrerBase(chemin, "masterkey");
+    TFConnexion_mod::Create();
+    EXPECT_FALSE(EstModeDegrade());
+    Passage p;
+    {
+        TDMGest_GestionIniBdd store;
+        store.InitialisationIni("O", "INI_CONFIG");
+        TMajModele maj;
+        maj.tableIniConfig = "INI_CONFIG";
+        maj.raccourcis = raccourcis;
+        maj.etapeAppliquee = [&](int, const QString& poste, const QString&) { ++p.etapes[poste]; };
+        const std::uint64_t i0 = store.database().statementCount(), b0 = store.database().boundaryCount();
+        maj.MajModele(store);
+        p.instructions = store.database().statementCount() - i0;
+        p.bornes = store.database().boundaryCount() - b0;
+    }
+    LibereConnexion();
+    return p;
+}
+
+TEST(MajModeleRaccourcis, TheShortWayLeavesTheSameRowsAsTheLongWay)
+{
+    if (test::TempDatabase::onServer())
+        GTEST_SKIP() << "copies the database file";
+    test::ScriptedSession session;
+    ScopedWaitNotice silence(std::make_unique<RecordingWaitNotice>());
+    const struct {
+        const char* nom;
+        const char* enPlus;
+        bool longueVoie;  // a pair under another spelling: every pair goes the long way
+    } cas[] = {
+        {"ordinary pairs", nullptr, false},
+        {"a pair under three labels", "UPDATE INI_CONFIG SET POSTE_LIB = 'autre' WHERE POSTE = 'D135' AND "
+                                      "CHAMP = 'RAPPELVEILLE'",
+         false},
+        {"a pair in lower case", "INSERT INTO INI_CONFIG (POSTE, SESSION, FICHIER, SECTION, CHAMP, CHAMP_ACTIF, "
+                                 "CHAMP_VALEUR) VALUES ('d135', 'U', 'VAREN', 'VAREN', 'NOUVCCC', 'O', 'x')",
+         true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        QTemporaryDir dossier;
+        const QString modele = dossier.filePath("modele.fdb");
+        db::Database::createDatabase(modele, {"USER_NAME=SYSDBA", "PASSWORD=masterkey"});
+        auto executer = [&](const QString& script) {
+            db::Database d(modele);
+            d.params() = QStringList{"USER_NAME=SYSDBA", "PASSWORD=masterkey"};
+            d.connect();
+            db::Transaction tr(&d);
+            for (const QString& sql : script.split(";\n", Qt::SkipEmptyParts)) {
+                db::Query q(&d, &tr);
+                q.sql() << sql;
+                q.execSql();
+                tr.commitRetaining();
+            }
+            tr.commit();
+            d.disconnect();
+        };
+        auto ligne = [](const char* poste, const char* fichier, const char* section, const char* champ,
+                        const char* valeur, const char* lib = nullptr, const char* rubrique = nullptr,
+                        int niveau = 2) {
+            auto texte = [](const char* v) { return v ? QStringLiteral("'%1'").arg(v) : QStringLiteral("NULL"); };
+            return QStringLiteral("INSERT INTO INI_CONFIG (POSTE, POSTE_LIB, SESSION, SESSION_LIB, FICHIER, SECTION, "
+                                  "SECTION_LIB, SECTION_NIVEAU, SECTION_RUBRIQUE, CHAMP, CHAMP_ACTIF, CHAMP_VALEUR, "
+                                  "CHAMP_NIVEAU) VALUES ('%1', '%1', 'U', 'U', '%2', '%3', %4, %5, %6, '%7', 'O', "
+                                  "%8, 2);\n")
+                .arg(poste, fichier, section, texte(lib))
+                .arg(niveau)
+                .arg(texte(rubrique), champ, texte(valeur));
+        };
+        executer(creationTable("INI_CONFIG") + ";\n" + ligne("C135", "VAREN", "INIPESEE", "ARRONDI", "1") +
+                 ligne("D135", "TOLSAN", "GENERAL", "LANGUE", "EN") + ligne("G135", "PERSO", "DIVERS", "CLE", "x") +
+                 "INSERT INTO INI_CONFIG (POSTE, SESSION, FICHIER, SECTION, CHAMP, CHAMP_ACTIF, CHAMP_VALEUR) "
+                 "VALUES ('H135', 'U', 'VAREN', 'VAREN', 'NOUVCCC', 'O', 'VRAI');\n");
+        // Three pairs brought to the current version, then used.
+        mettreAJourBase(modele, true);
+        executer(
+            // A user's own value in a converted key, a description spoilt, a key gone, a
+            // level emptied, a key with neither label nor heading beside complete ones.
+            "UPDATE INI_CONFIG SET CHAMP_VALEUR = 'TRUE' WHERE POSTE = 'C135' AND CHAMP = 'NUMACHATAUTO';\n"
+            "UPDATE INI_CONFIG SET CHAMP_AIDE = 'abimee' WHERE POSTE = 'C135' AND CHAMP = 'RAPPELVEILLE';\n"
+            // A pair without labels, listed once, whose only change is one description.
+            "UPDATE INI_CONFIG SET CHAMP_AIDE = 'abimee' WHERE POSTE = 'H135' AND CHAMP = 'CRENEAUXFERMES';\n"
+            "DELETE FROM INI_CONFIG WHERE POSTE = 'C135' AND CHAMP = 'CRENEAUXFERMES';\n"
+            "UPDATE INI_CONFIG SET SECTION_NIVEAU = NULL WHERE POSTE = 'C135' AND CHAMP = 'NOUVCCC';\n" +
+            ligne("C135", "VAREN", "INIPESEE", "AJOUT", "v") +
+            // A section whose labels tie, with keys to set right among them.
+            ligne("G135", "PERSO", "EGAUX", "A", "1", "L", nullptr) +
+            ligne("G135", "PERSO", "EGAUX", "B", "1", "L", "R2") +
+            ligne("G135", "PERSO", "EGAUX", "C", "1", "L", "R1", 3) + ligne("G135", "PERSO", "EGAUX", "D", "1") +
+            ligne("G135", "PERSO", "EGAUX", "E", "1", "", "") +
+            // Pairs behind: from nothing before and after the others, at 22 with the old
+            // values of the conversions, above the model.
+            ligne("A0", "VAREN", "INIPESEE", "ARRONDI", "1") + ligne("A0", "PERSO", "DIVERS", "CLE", "y") +
+            ligne("B22", "VAREN", "VERSION", "NUMERO", "22", nullptr, nullptr, 3) +
+            ligne("B22", "BRAVIC", "GESTION_ACHAT", "NUMACHATAUTO", "FALSE") +
+            ligne("B22", "BRAVIC", "GESTION_ACHAT", "NUMACHATANNUEL", "TRUE") +
+            ligne("Z0", "VAREN", "SELENTREE", "REPRECHFOURNI", "2") +
+            ligne("E200", "VAREN", "VERSION", "NUMERO", "200", nullptr, nullptr, 3) +
+            ligne("E200", "BRAVIC", "GESTION_ACHAT", "NUMACHATAUTO", "TRUE") +
+            ligne("E200", "PERSO", "DIVERS", "A", "1", "L", "R") + ligne("E200", "PERSO", "DIVERS", "B", "1") +
+            (c.enPlus ? QString(c.enPlus) : QString()));
+
+        const QString longue = dossier.filePath("longue.fdb"), courte = dossier.filePath("courte.fdb");
+        ASSERT_TRUE(QFile::copy(modele, longue));
+        ASSERT_TRUE(QFile::copy(modele, courte));
+        for (int fois = 1; fois <= 2; ++fois) {
+            SCOPED_TRACE(fois);
+            const Passage l = mettreAJourBase(longue, false);
+            const Passage r = mettreAJourBase(courte, true);
+            const QStringList attendu = toutLeContenu(longue), lu = toutLeContenu(courte);
+            EXPECT_EQ(lu.size(), attendu.size());
+            for (int i = 0; i < std::min(lu.size(), attendu.size()); ++i) {
+                if (lu[i] != attendu[i]) {
+                    ADD_FAILURE() << "first difference\n  long way  " << attendu[i].toStdString() << "\n  short way "
+                                  << lu[i].toStdString();
+                    break;
+                }
+            }
+            EXPECT_EQ(r.etapes, l.etapes);
+            // The fixture does reach what it is about.
+            EXPECT_TRUE(attendu.filter(QRegularExpression("^\\[C135\\].*\\[NUMACHATAUTO\\]\\|\\[O\\]\\|\\[VRAI\\]"))
+                            .size() == 1);
+            EXPECT_TRUE(attendu.filter(QRegularExpression("^\\[E200\\].*\\[NUMACHATAUTO\\]\\|\\[O\\]\\|\\[VRAI\\]"))
+                            .size() == 1);
+            EXPECT_TRUE(attendu.filter(QRegularExpression("^\\[C135\\].*\\[CRENEAUXFERMES\\]")).size() == 1);
+            EXPECT_TRUE(attendu.filter("abimee").isEmpty());
+            EXPECT_EQ(
+                attendu.filter(QRegularExpression("^\\[E200\\].*\\[DIVERS\\]\\|\\[L\\]\\|\\[2\\]\\|\\[R\\]")).size(),
+                2);
+            if (c.longueVoie) {
+                EXPECT_EQ(r.instructions, l.instructions);
+                EXPECT_EQ(r.bornes, l.bornes);
+            } else if (fois == 2) {
+                // Everything at the current version: no pair read, written or committed alone.
+                EXPECT_LT(r.instructions * 3, l.instructions * 2) << r.instructions << " against " << l.instructions;
+                EXPECT_LT(r.bornes + 10, l.bornes) << r.bornes << " against " << l.bornes;
+            }
+        }
+        EXPECT_TRUE(session.dialogs->messages().isEmpty()) << session.dialogs->messages().join('\n').toStdString();
     }
 }
 
