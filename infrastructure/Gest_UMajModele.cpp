@@ -589,7 +589,9 @@ bool TMajModele::creerTableVerrou(TDMGest_GestionIniBdd& IniBdd)
     db::Database& base = IniBdd.database();
     auto nouvelle = [&] {
         auto tr = std::make_unique<db::Transaction>(&base);
-        tr->params() << "isc_tpb_read_committed" << "isc_tpb_rec_version" << "isc_tpb_wait";
+        db::TransactionOptions attente;
+        attente.wait = true;
+        tr->setOptions(attente);
         tr->start();
         return tr;
     };
@@ -632,8 +634,10 @@ void TMajModele::verrouillerModele(TDMGest_GestionIniBdd& IniBdd)
         IBD_mutexBddIni->connect();
         IBT_mutexBddIni = std::make_unique<db::Transaction>(IBD_mutexBddIni.get());
         // The table name of a reservation is case-sensitive.
-        IBT_mutexBddIni->params() << "isc_tpb_read_committed" << "isc_tpb_wait" << "isc_tpb_rec_version"
-                                  << "isc_tpb_lock_write=INI_CONFIG_LOCK" << "isc_tpb_protected";
+        db::TransactionOptions verrou;
+        verrou.wait = true;
+        verrou.protectedWrite = kTableVerrou;
+        IBT_mutexBddIni->setOptions(verrou);
         // Blocks here while another updater, on any workstation, holds the reservation.
         IBT_mutexBddIni->start();
     } catch (...) {

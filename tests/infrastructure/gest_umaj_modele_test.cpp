@@ -739,6 +739,7 @@ struct Passage {
 Passage mettreAJourBase(const QString& chemin, bool raccourcis)
 {
     enregistrerBase(chemin, "masterkey");
+    Appel appel;  // one call of the library per update
     TFConnexion_mod::Create();
     EXPECT_FALSE(EstModeDegrade());
     Passage p;
