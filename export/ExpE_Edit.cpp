@@ -222,7 +222,6 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
         else
             dm.VerifClassement(int(bon), int(tuerie), pesee, true, parties.FormatClass, parties.Couleur,
                                parties.Conformation, parties.T_Conformation, parties.Gras, parties.T_Gras);
-        copierParties(parties, FormatClass, Couleur, Conformation, T_Conformation, Gras, T_Gras);
         // Lot mode writes the first weighing of each lot; the others still run their scripts.
         const bool saute = demande.modeLot && !premier && bon == bonPrecedent && tuerie == tueriePrecedente;
         premier = false;

@@ -43,9 +43,6 @@ public:
     // Lines written to the file by the last run, header included.
     int lignesEcrites = 0;
 
-    // The classification parts of the row being written.
-    QString FormatClass, Couleur, Conformation, T_Conformation, Gras, T_Gras;
-
 private:
     QString LigneEntete(const QString& NFic, const QString& sep);
     static QString ligneEntete(const ExpDefinition& def, const QString& sep);
