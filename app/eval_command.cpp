@@ -42,7 +42,8 @@ int runEvalCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     bool aProgramme = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        const bool avecValeur = a == "--init" || a == "--bon" || a == "--tuerie" || a == "--pesee" || a == "--file" || a == "-e";
+        const bool avecValeur =
+            a == "--init" || a == "--bon" || a == "--tuerie" || a == "--pesee" || a == "--file" || a == "-e";
         if (!avecValeur || i + 1 >= args.size() || ((a == "--file" || a == "-e") && aProgramme)) {
             err << kUsage;
             return 2;

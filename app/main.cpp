@@ -24,22 +24,37 @@ struct Command {
 const std::map<QString, Command>& commands()
 {
     static const std::map<QString, Command> table = {
-        {"demo-db", {demoDbCommand, "demo-db PATH [--weighings N] [--days D] [--seed S] [--register]"
-                                    "\n      creates a demonstration database"}},
-        {"register", {registerCommand, "register DATABASE [--user U] [--password P]"
-                                       "\n      makes DATABASE the one the libraries open"}},
+        {"demo-db",
+         {demoDbCommand,
+          "demo-db PATH [--weighings N] [--days D] [--seed S] [--register]"
+          "\n      creates a demonstration database"}},
+        {"register",
+         {registerCommand,
+          "register DATABASE [--user U] [--password P]"
+          "\n      makes DATABASE the one the libraries open"}},
         {"where", {whereCommand, "where\n      shows the database the libraries open"}},
-        {"param", {paramCommand, "param get|set|import|update-model ..."
-                                 "\n      the settings of this workstation and user (varen param for details)"}},
+        {"param",
+         {paramCommand,
+          "param get|set|import|update-model ..."
+          "\n      the settings of this workstation and user (varen param for details)"}},
         {"summary", {summaryCommand, "summary [DATABASE]\n      tables, weighings and their period"}},
         {"demo", {summaryCommand, "demo\n      the main job on the registered database"}},
-        {"export", {exportCommand, "export [--quiet] CODE SUBPARAMS OUTFILE\n      runs an export definition into OUTFILE as the host program does\n      (--quiet: no progress on standard error)"}},
-        {"ligne", {ligneCommand, "ligne NOBON NOTUERIE NOPESEE\n      prints the normalised market line of one weighing"}},
-        {"entete", {enteteCommand, "entete\n      prints the header of the market lines (installs the built-in definition first)"}},
-        {"definition", {definitionCommand, "definition export CODE FILE | import FILE | create-detail | delete CODE"
-                                           "\n      writes or runs definition script files as the editor's buttons do"}},
-        {"eval", {evalCommand, "eval [--init TEXT] [--bon N] [--tuerie N] [--pesee TEXT] (--file PATH | -e TEXT)"
-                               "\n      runs one expression as the expression editor's test button does"}},
+        {"export",
+         {exportCommand,
+          "export [--quiet] CODE SUBPARAMS OUTFILE\n      runs an export definition into OUTFILE as the host program does\n      (--quiet: no progress on standard error)"}},
+        {"ligne",
+         {ligneCommand, "ligne NOBON NOTUERIE NOPESEE\n      prints the normalised market line of one weighing"}},
+        {"entete",
+         {enteteCommand,
+          "entete\n      prints the header of the market lines (installs the built-in definition first)"}},
+        {"definition",
+         {definitionCommand,
+          "definition export CODE FILE | import FILE | create-detail | delete CODE"
+          "\n      writes or runs definition script files as the editor's buttons do"}},
+        {"eval",
+         {evalCommand,
+          "eval [--init TEXT] [--bon N] [--tuerie N] [--pesee TEXT] (--file PATH | -e TEXT)"
+          "\n      runs one expression as the expression editor's test button does"}},
     };
     return table;
 }

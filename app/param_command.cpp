@@ -20,12 +20,12 @@ const char* const kTable = "INI_CONFIG";
 QString usage()
 {
     return QStringLiteral(
-        "usage: varen param get FILE SECTION KEY [--default V]\n"
-        "       varen param set FILE SECTION KEY VALUE\n"
-        "       varen param import INIFILE [--force]\n"
-        "       varen param update-model\n"
-        "FILE is a parameter file name such as Varen.ini. The settings live in INI files in\n"
-        "%1 or, when the database says so, in its table INI_CONFIG.")
+               "usage: varen param get FILE SECTION KEY [--default V]\n"
+               "       varen param set FILE SECTION KEY VALUE\n"
+               "       varen param import INIFILE [--force]\n"
+               "       varen param update-model\n"
+               "FILE is a parameter file name such as Varen.ini. The settings live in INI files in\n"
+               "%1 or, when the database says so, in its table INI_CONFIG.")
         .arg(QDir::toNativeSeparators(platform::iniFolder()));
 }
 
@@ -105,8 +105,8 @@ struct Connexion {
 QString where(const TGestionParam& p, TDMGest_GestionIniBdd* store)
 {
     if (p.getMode() == QLatin1String("N"))
-        return QStringLiteral("file %1").arg(QDir::toNativeSeparators(
-            platform::IniFile(p.fichier() + QStringLiteral(".INI")).fileName()));
+        return QStringLiteral("file %1").arg(
+            QDir::toNativeSeparators(platform::IniFile(p.fichier() + QStringLiteral(".INI")).fileName()));
     return QStringLiteral("database, poste %1, user %2").arg(store->getIdPc(), store->getNomSession());
 }
 

@@ -8,7 +8,10 @@
 
 namespace {
 
-void err(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+void err(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
 
 // A local file is stored with its absolute path; a server name goes unchanged.
 QString databaseName(const QString& given)

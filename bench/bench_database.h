@@ -7,8 +7,8 @@
 namespace varen::bench {
 
 struct BenchDatabase {
-    QString path;      // local file, opened with the demo user and password
-    QDate firstDay;    // the weighings lie on firstDay..lastDay
+    QString path;  // local file, opened with the demo user and password
+    QDate firstDay;  // the weighings lie on firstDay..lastDay
     QDate lastDay;
     int weighings = 0;
 };

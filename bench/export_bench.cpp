@@ -97,21 +97,24 @@ struct Site {
             varen::TDM dm(appel);
             dm.CreeTable(QStringLiteral("DETAIL"));
         }
-        executer("INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE,"
-                 " EXPD_EXPORT, EXPD_TRI, EXPD_FORMAT, EXPD_MASQUE, EXPD_DEBUT, EXPD_LONGUEUR, EXPD_CRITERE)"
-                 " SELECT 'SCRIPTS', EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT, EXPD_TRI,"
-                 " EXPD_FORMAT, EXPD_MASQUE, EXPD_DEBUT, EXPD_LONGUEUR, EXPD_CRITERE FROM EXPORTDETAIL"
-                 " WHERE EXPD_NOMFIC = 'DETAIL'");
+        executer(
+            "INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE,"
+            " EXPD_EXPORT, EXPD_TRI, EXPD_FORMAT, EXPD_MASQUE, EXPD_DEBUT, EXPD_LONGUEUR, EXPD_CRITERE)"
+            " SELECT 'SCRIPTS', EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT, EXPD_TRI,"
+            " EXPD_FORMAT, EXPD_MASQUE, EXPD_DEBUT, EXPD_LONGUEUR, EXPD_CRITERE FROM EXPORTDETAIL"
+            " WHERE EXPD_NOMFIC = 'DETAIL'");
         varen::db::Query positions(&module->IBDatabase1, &module->IBTransaction1);
-        positions.setSql("SELECT EXPD_POSITION FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'SCRIPTS' AND EXPD_EXPORT = 'O'"
-                         " ORDER BY EXPD_POSITION");
+        positions.setSql(
+            "SELECT EXPD_POSITION FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'SCRIPTS' AND EXPD_EXPORT = 'O'"
+            " ORDER BY EXPD_POSITION");
         positions.open();
         QList<qint64> liste;
         for (; !positions.eof() && liste.size() < 10; positions.next())
             liste << positions.field(0).asInteger();
         positions.close();
         varen::db::Query maj(&module->IBDatabase1, &module->IBTransaction1);
-        maj.setSql("UPDATE EXPORTDETAIL SET EXPD_EXPRESSION = :EX WHERE EXPD_NOMFIC = 'SCRIPTS' AND EXPD_POSITION = :P");
+        maj.setSql(
+            "UPDATE EXPORTDETAIL SET EXPD_EXPRESSION = :EX WHERE EXPD_NOMFIC = 'SCRIPTS' AND EXPD_POSITION = :P");
         for (int i = 0; i < liste.size(); ++i) {
             maj.paramByName("EX").setAsString(QString::fromLatin1(kScripts[i]));
             maj.paramByName("P").setAsInteger(int(liste[i]));
@@ -209,8 +212,14 @@ void exporter(benchmark::State& state, const QString& code)
     compteurs(state, code.toLatin1().constData(), pic, lignes);
 }
 
-void BM_ExportDetail(benchmark::State& state) { exporter(state, QStringLiteral("DETAIL")); }
-void BM_ExportScripts(benchmark::State& state) { exporter(state, QStringLiteral("SCRIPTS")); }
+void BM_ExportDetail(benchmark::State& state)
+{
+    exporter(state, QStringLiteral("DETAIL"));
+}
+void BM_ExportScripts(benchmark::State& state)
+{
+    exporter(state, QStringLiteral("SCRIPTS"));
+}
 
 BENCHMARK(BM_ExportRawFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportDetail)->Unit(benchmark::kMillisecond)->Iterations(3);

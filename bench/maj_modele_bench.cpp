@@ -31,18 +31,20 @@ QString nouvelleBase(const QTemporaryDir& dir, int paires)
     d.connect();
     varen::db::Transaction tr(&d);
     varen::db::Query q(&d, &tr);
-    q.setSql("CREATE TABLE INI_CONFIG (POSTE VARCHAR(50) NOT NULL, POSTE_LIB VARCHAR(50), "
-             "SESSION VARCHAR(50) NOT NULL, SESSION_LIB VARCHAR(50), FICHIER VARCHAR(50) NOT NULL, "
-             "SECTION VARCHAR(50) NOT NULL, SECTION_LIB VARCHAR(50), SECTION_NIVEAU INTEGER, "
-             "SECTION_RUBRIQUE VARCHAR(50), CHAMP VARCHAR(50) NOT NULL, CHAMP_ACTIF CHAR(1), "
-             "CHAMP_VALEUR VARCHAR(200), CHAMP_NIVEAU INTEGER, CHAMP_VALEURPOSSIBLE VARCHAR(200), "
-             "CHAMP_VALEURDEF VARCHAR(200), CHAMP_AIDE VARCHAR(200), "
-             "CONSTRAINT PK_INI_CONFIG PRIMARY KEY (POSTE, SESSION, FICHIER, SECTION, CHAMP))");
+    q.setSql(
+        "CREATE TABLE INI_CONFIG (POSTE VARCHAR(50) NOT NULL, POSTE_LIB VARCHAR(50), "
+        "SESSION VARCHAR(50) NOT NULL, SESSION_LIB VARCHAR(50), FICHIER VARCHAR(50) NOT NULL, "
+        "SECTION VARCHAR(50) NOT NULL, SECTION_LIB VARCHAR(50), SECTION_NIVEAU INTEGER, "
+        "SECTION_RUBRIQUE VARCHAR(50), CHAMP VARCHAR(50) NOT NULL, CHAMP_ACTIF CHAR(1), "
+        "CHAMP_VALEUR VARCHAR(200), CHAMP_NIVEAU INTEGER, CHAMP_VALEURPOSSIBLE VARCHAR(200), "
+        "CHAMP_VALEURDEF VARCHAR(200), CHAMP_AIDE VARCHAR(200), "
+        "CONSTRAINT PK_INI_CONFIG PRIMARY KEY (POSTE, SESSION, FICHIER, SECTION, CHAMP))");
     q.execSql();
     tr.commit();
     varen::db::Query ins(&d, &tr);
-    ins.setSql("INSERT INTO INI_CONFIG (POSTE, SESSION, FICHIER, SECTION, CHAMP, CHAMP_ACTIF, CHAMP_VALEUR) "
-               "VALUES (:P, 'U', 'VAREN', 'INIPESEE', 'ARRONDI', 'O', '1')");
+    ins.setSql(
+        "INSERT INTO INI_CONFIG (POSTE, SESSION, FICHIER, SECTION, CHAMP, CHAMP_ACTIF, CHAMP_VALEUR) "
+        "VALUES (:P, 'U', 'VAREN', 'INIPESEE', 'ARRONDI', 'O', '1')");
     for (int i = 0; i < paires; ++i) {
         ins.paramByName("P").setAsString(QStringLiteral("POSTE%1").arg(i));
         ins.execSql();
@@ -119,15 +121,16 @@ QString baseCatalogue(const QTemporaryDir& dir, int couples, int enRetard, int v
     d.connect();
     varen::db::Transaction tr(&d);
     varen::db::Query ins(&d, &tr);
-    ins.setSql("INSERT INTO INI_CONFIG (POSTE, POSTE_LIB, SESSION, SESSION_LIB, FICHIER, SECTION, SECTION_LIB, "
-               "SECTION_NIVEAU, SECTION_RUBRIQUE, CHAMP, CHAMP_ACTIF, CHAMP_VALEUR, CHAMP_NIVEAU, "
-               "CHAMP_VALEURPOSSIBLE, CHAMP_VALEURDEF, CHAMP_AIDE) VALUES (:P, :PL, :S, :SL, :F, :SE, :SEL, :SEN, "
-               ":SER, :C, 'O', :V, :CN, :VP, :VD, :A)");
+    ins.setSql(
+        "INSERT INTO INI_CONFIG (POSTE, POSTE_LIB, SESSION, SESSION_LIB, FICHIER, SECTION, SECTION_LIB, "
+        "SECTION_NIVEAU, SECTION_RUBRIQUE, CHAMP, CHAMP_ACTIF, CHAMP_VALEUR, CHAMP_NIVEAU, "
+        "CHAMP_VALEURPOSSIBLE, CHAMP_VALEURDEF, CHAMP_AIDE) VALUES (:P, :PL, :S, :SL, :F, :SE, :SEL, :SEN, "
+        ":SER, :C, 'O', :V, :CN, :VP, :VD, :A)");
     std::vector<const varen::OperationModele*> definitions;
     for (const varen::EtapeModele& e : varen::catalogueModele()) {
         for (const varen::OperationModele& op : e.operations) {
-            if (op.genre == varen::OperationModele::Genre::Definition &&
-                ((e.numero == 1 && int(definitions.size()) < cles) || e.numero == 136))
+            if (op.genre == varen::OperationModele::Genre::Definition
+                && ((e.numero == 1 && int(definitions.size()) < cles) || e.numero == 136))
                 definitions.push_back(&op);
         }
     }

@@ -69,8 +69,9 @@ struct Poste {
         varen::Appel appel;
         varen::TFConnexion_mod& module = appel.connecter();
         varen::db::Query q(&module.IBDatabase1, &module.IBTransaction1);
-        q.setSql(QStringLiteral("SELECT FIRST 1 NO_BON, NO_TUERIE, NO_PESEE FROM PESEE WHERE DATEPESEE < 'TODAY'"
-                                " ORDER BY DATEPESEE DESC, NO_BON, NO_TUERIE, NO_PESEE"));
+        q.setSql(
+            QStringLiteral("SELECT FIRST 1 NO_BON, NO_TUERIE, NO_PESEE FROM PESEE WHERE DATEPESEE < 'TODAY'"
+                           " ORDER BY DATEPESEE DESC, NO_BON, NO_TUERIE, NO_PESEE"));
         q.open();
         bon = int(q.field(0).asInteger());
         tuerie = int(q.field(1).asInteger());

@@ -51,8 +51,7 @@ const Expression kExpressions[] = {
     {"passthrough", "Resultat := ValeurInit;", "Resultat = ValeurInit", false},
     {"cadre_formatfloat_cvF", "Resultat := cadre(cvF(formatfloat('0.00', NoBon / 7)), '0', 10);",
      "Resultat = cadre(cvF(formatfloat('0.00', NoBon / 7)), '0', 10)", false},
-    {"loop20_string",
-     "var i: Integer; var s: String; for i := 1 to 20 do s := s + IntToStr(i) + ';'; Resultat := s;",
+    {"loop20_string", "var i: Integer; var s: String; for i := 1 to 20 do s := s + IntToStr(i) + ';'; Resultat := s;",
      "local s = '' for i = 1, 20 do s = s .. tostring(i) .. ';' end Resultat = s", false},
     {"correspondance", "Resultat := CORRESPONDANCE('DETAIL', 'SEXERUB', ValeurInit);",
      "Resultat = CORRESPONDANCE('DETAIL', 'SEXERUB', ValeurInit)", true},
@@ -74,11 +73,13 @@ public:
         base.params() = params;
         base.connect();
         module_->IBTransaction1.start();
-        executer("CREATE TABLE CORRESPONDANCE (COR_PROCESS VARCHAR(10) NOT NULL, COR_RUBRIQUE VARCHAR(10) NOT NULL,"
-                 " COR_VALEUR_VAREN VARCHAR(100) NOT NULL, COR_VALEUR_DEST VARCHAR(100),"
-                 " CONSTRAINT PK_CORRESPONDANCE PRIMARY KEY (COR_PROCESS, COR_RUBRIQUE, COR_VALEUR_VAREN))");
+        executer(
+            "CREATE TABLE CORRESPONDANCE (COR_PROCESS VARCHAR(10) NOT NULL, COR_RUBRIQUE VARCHAR(10) NOT NULL,"
+            " COR_VALEUR_VAREN VARCHAR(100) NOT NULL, COR_VALEUR_DEST VARCHAR(100),"
+            " CONSTRAINT PK_CORRESPONDANCE PRIMARY KEY (COR_PROCESS, COR_RUBRIQUE, COR_VALEUR_VAREN))");
         module_->IBTransaction1.commitRetaining();
-        for (const char* v : {"('DETAIL', 'SEXERUB', 'M', '1')", "('DETAIL', 'SEXERUB', 'F', '2')", "('DETAIL', 'RACE', 'CH', 'C')"})
+        for (const char* v :
+             {"('DETAIL', 'SEXERUB', 'M', '1')", "('DETAIL', 'SEXERUB', 'F', '2')", "('DETAIL', 'RACE', 'CH', 'C')"})
             executer(QStringLiteral("INSERT INTO CORRESPONDANCE VALUES %1").arg(QLatin1String(v)));
         module_->IBTransaction1.commitRetaining();
     }
@@ -281,7 +282,8 @@ void BM_FirstEvaluation2048(benchmark::State& state)
     for (auto _ : state) {
         varen::viderCacheScripts();
         QString erreur;
-        benchmark::DoNotOptimize(varen::traitementDws(QStringLiteral("12,5"), 14, 3, QStringLiteral("P1"), texte, erreur));
+        benchmark::DoNotOptimize(
+            varen::traitementDws(QStringLiteral("12,5"), 14, 3, QStringLiteral("P1"), texte, erreur));
     }
 }
 
@@ -305,12 +307,13 @@ void BM_RollbackRetaining(benchmark::State& state)
 
 const bool kEnregistres = [] {
     for (const Expression& e : kExpressions)
-        benchmark::RegisterBenchmark((std::string("BM_ScriptVersusLua/") + e.nom).c_str(),
-                                     [&e](benchmark::State& s) { BM_ScriptVersusLua(s, e); })
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("BM_ScriptVersusLua/") + e.nom).c_str(), [&e](benchmark::State& s) {
+            BM_ScriptVersusLua(s, e);
+        })->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Compile2048", BM_Compile2048)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_FirstEvaluation2048", BM_FirstEvaluation2048)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_PassthroughWithDatabase", BM_PassthroughWithDatabase)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_PassthroughWithDatabase", BM_PassthroughWithDatabase)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_RollbackRetaining", BM_RollbackRetaining)->Unit(benchmark::kMicrosecond);
     return true;
 }();

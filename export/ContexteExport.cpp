@@ -30,7 +30,10 @@ ContexteExport::~ContexteExport()
     terminer();
 }
 
-ContexteExport* ContexteExport::courant() { return dynamic_cast<ContexteExport*>(Appel::courant()); }
+ContexteExport* ContexteExport::courant()
+{
+    return dynamic_cast<ContexteExport*>(Appel::courant());
+}
 
 void ContexteExport::ouvrirSession()
 {

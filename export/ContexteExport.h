@@ -20,8 +20,7 @@ class TFExpE_Edit;
 // An expression evaluator with the script host's signature: tests put one in place of
 // the script host for a call (TDM::traitementDws).
 using ScriptEvaluator = std::function<QString(const QString& chaineInitale, int NoBon, int noTuerie,
-                                              const QString& noPesee, const QString& scriptPrg,
-                                              QString& erreurRetour)>;
+                                              const QString& noPesee, const QString& scriptPrg, QString& erreurRetour)>;
 
 class ContexteExport : public Appel {
 public:

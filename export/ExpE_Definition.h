@@ -25,10 +25,10 @@ struct ExpLigne {
 
 struct ExpDefinition {
     QString nomFic;
-    std::vector<ExpLigne> lignes;   // every line, by position
-    std::vector<int> exportees;     // indexes of the output lines (position >= 1, "O"), in order
-    std::vector<int> criteres;      // indexes of the lines with a criterion, by position
-    std::vector<int> tris;          // indexes of the sort lines (rank >= 1), by rank then position
+    std::vector<ExpLigne> lignes;  // every line, by position
+    std::vector<int> exportees;  // indexes of the output lines (position >= 1, "O"), in order
+    std::vector<int> criteres;  // indexes of the lines with a criterion, by position
+    std::vector<int> tris;  // indexes of the sort lines (rank >= 1), by rank then position
 
     // The first line (by position) on table.champ, null when there is none.
     const ExpLigne* parChamp(const QString& table, const QString& champ) const;

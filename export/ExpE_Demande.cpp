@@ -10,8 +10,8 @@ DemandeExport DemandeExport::depuisSousParam(const QString& code, const QString&
     DemandeExport d;
     d.code = code;
     d.fichier = fichier;
-    d.filtres = FiltresExport{p("PUSAG"), p("PFOUR"), p("PELEV"), p("PART"),
-                              p("PFAM"),  p("PESP"),  p("PLOT"),  p("PIDF")};
+    d.filtres =
+        FiltresExport{p("PUSAG"), p("PFOUR"), p("PELEV"), p("PART"), p("PFAM"), p("PESP"), p("PLOT"), p("PIDF")};
     d.dateDeb = p("DATEDEB");
     d.dateFin = p("DATEFIN");
     d.entete = p("ENTETE") == QLatin1String("O");

@@ -9,7 +9,7 @@
 namespace varen {
 
 struct DemandeExport {
-    QString code;     // the definition (NFic)
+    QString code;  // the definition (NFic)
     QString fichier;  // the output file (CHexp), file mode
     QString dateDeb, dateFin;  // the period, in the system's date and time notation
     // The host's filters; modeChaine is set from noPesee.

@@ -39,8 +39,11 @@ int colonneClassement(db::DataSet& q)
 class LectureInchangee {
 public:
     explicit LectureInchangee(db::DataSet& q)
-        : base_(q.database()), tr_(q.transaction()), valable_(base_ && tr_ && !tr_->pendingWrites()),
-          instructions_(base_ ? base_->statementCount() : 0), autresBornes_(autresBornes())
+        : base_(q.database()),
+          tr_(q.transaction()),
+          valable_(base_ && tr_ && !tr_->pendingWrites()),
+          instructions_(base_ ? base_->statementCount() : 0),
+          autresBornes_(autresBornes())
     {
     }
     bool operator()() const

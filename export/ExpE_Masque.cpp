@@ -88,19 +88,25 @@ MasqueLigne::Genre MasqueLigne::genreDuMot(const QString& Ms)
 QString MasqueLigne::appliqueMot(Genre genre, int L, const QString& valeur)
 {
     switch (genre) {
-    case Genre::Gauche: return cadre(valeur, L, u' ', false);
-    case Genre::Droite: return cadre(valeur, L, u' ', true);
-    case Genre::Zeros: return cadre(valeur, L, u'0', true);
-    case Genre::X: return cadre(valeur, L, u'x', false);
-    case Genre::HeureMinute: {
-        platform::DateTime dt = 0;
-        if (!platform::tryStrToDateTime(valeur, dt))
-            return {};
-        return platform::formatDateTime(QStringLiteral("hh:nn"), dt);
-    }
-    case Genre::Date: return texteDate(platform::strToDateTime(valeur));
-    case Genre::Rien:
-    case Genre::Flottant: break;
+        case Genre::Gauche:
+            return cadre(valeur, L, u' ', false);
+        case Genre::Droite:
+            return cadre(valeur, L, u' ', true);
+        case Genre::Zeros:
+            return cadre(valeur, L, u'0', true);
+        case Genre::X:
+            return cadre(valeur, L, u'x', false);
+        case Genre::HeureMinute: {
+            platform::DateTime dt = 0;
+            if (!platform::tryStrToDateTime(valeur, dt))
+                return {};
+            return platform::formatDateTime(QStringLiteral("hh:nn"), dt);
+        }
+        case Genre::Date:
+            return texteDate(platform::strToDateTime(valeur));
+        case Genre::Rien:
+        case Genre::Flottant:
+            break;
     }
     return valeur;
 }

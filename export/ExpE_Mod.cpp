@@ -18,9 +18,9 @@ namespace varen {
 namespace {
 
 const QStringList kPseudoChamps = {
-    QStringLiteral("CHAMP_VIDE"),         QStringLiteral("CHAMP_FIXE"),    QStringLiteral("CLASSEMENT_FORMATE"),
-    QStringLiteral("COULEUR"),            QStringLiteral("CONFORMATION"),  QStringLiteral("TIERS_CONFORMATION"),
-    QStringLiteral("ENGRAISSEMENT"),      QStringLiteral("TIERS_ENGRAISSEMENT"), QStringLiteral("DSD")};
+    QStringLiteral("CHAMP_VIDE"),    QStringLiteral("CHAMP_FIXE"),          QStringLiteral("CLASSEMENT_FORMATE"),
+    QStringLiteral("COULEUR"),       QStringLiteral("CONFORMATION"),        QStringLiteral("TIERS_CONFORMATION"),
+    QStringLiteral("ENGRAISSEMENT"), QStringLiteral("TIERS_ENGRAISSEMENT"), QStringLiteral("DSD")};
 
 bool estListe(const QString& table)
 {
@@ -130,10 +130,10 @@ const Defaut kDefauts[] = {
 };
 
 const QStringList kColonnes = {
-    QStringLiteral("EXPD_NOMFIC"),  QStringLiteral("EXPD_POSITION"),  QStringLiteral("EXPD_TABLE"),
-    QStringLiteral("EXPD_CHAMP"),   QStringLiteral("EXPD_LIBELLE"),   QStringLiteral("EXPD_EXPORT"),
-    QStringLiteral("EXPD_TRI"),     QStringLiteral("EXPD_FORMAT"),    QStringLiteral("EXPD_MASQUE"),
-    QStringLiteral("EXPD_DEBUT"),   QStringLiteral("EXPD_LONGUEUR"),  QStringLiteral("EXPD_CRITERE"),
+    QStringLiteral("EXPD_NOMFIC"),    QStringLiteral("EXPD_POSITION"), QStringLiteral("EXPD_TABLE"),
+    QStringLiteral("EXPD_CHAMP"),     QStringLiteral("EXPD_LIBELLE"),  QStringLiteral("EXPD_EXPORT"),
+    QStringLiteral("EXPD_TRI"),       QStringLiteral("EXPD_FORMAT"),   QStringLiteral("EXPD_MASQUE"),
+    QStringLiteral("EXPD_DEBUT"),     QStringLiteral("EXPD_LONGUEUR"), QStringLiteral("EXPD_CRITERE"),
     QStringLiteral("EXPD_EXPRESSION")};
 
 QString listeParams(const QString& prefixe)
@@ -155,7 +155,8 @@ QString premiereLigne(const QString& message)
 
 TDM::TDM(ContexteExport& appel)
     : base(appel.FConnexion_mod ? &appel.FConnexion_mod->IBDatabase1 : nullptr),
-      transaction(appel.FConnexion_mod ? &appel.FConnexion_mod->IBTransaction1 : nullptr), appel_(appel)
+      transaction(appel.FConnexion_mod ? &appel.FConnexion_mod->IBTransaction1 : nullptr),
+      appel_(appel)
 {
     ListeTables = QStringLiteral(
         "(\"PESEE\",\"INFABAT\",\"BONENTRE\",\"LOTENTRE\",\"ARTICLES\",\"CATEGORIE\",\"USAGERS\",\"FOURNI\","
@@ -191,12 +192,11 @@ void TDM::lireParametres()
 
 void TDM::initDatasets()
 {
-    db::DataSet* tous[] = {&DSE_ExportDetail, &IBQ_RechFormat2, &IBQ_RechFormat, &IBQ_RechMasque,
-                           &IBQ_MaxPosition,  &IBU_Insert,    &IBQ_ListFichier, &IBQ_ListeTable, &IBQ_LstChampA,
-                           &IBQ_LstChampP,    &IBQ_DCTables,  &IBQ_RechFic,     &IBQ_Decrit,     &IBQ_TypeChamp,
-                           &IBQ_VerifOrdre,   &IBQ_VerifOrder, &IBQ_ReqPrinc,   &IBQ_ExpReq,
-                           &IBQ_Pesee,        &IBQ_Ante,      &IBQ_Incident,    &IBQ_Lesion,     &IBQ_Dsd,
-                           &IBQ_LireDefinition};
+    db::DataSet* tous[] = {&DSE_ExportDetail, &IBQ_RechFormat2, &IBQ_RechFormat, &IBQ_RechMasque,    &IBQ_MaxPosition,
+                           &IBU_Insert,       &IBQ_ListFichier, &IBQ_ListeTable, &IBQ_LstChampA,     &IBQ_LstChampP,
+                           &IBQ_DCTables,     &IBQ_RechFic,     &IBQ_Decrit,     &IBQ_TypeChamp,     &IBQ_VerifOrdre,
+                           &IBQ_VerifOrder,   &IBQ_ReqPrinc,    &IBQ_ExpReq,     &IBQ_Pesee,         &IBQ_Ante,
+                           &IBQ_Incident,     &IBQ_Lesion,      &IBQ_Dsd,        &IBQ_LireDefinition};
     for (db::DataSet* d : tous) {
         d->setDatabase(base);
         if (transaction)
@@ -207,7 +207,8 @@ void TDM::initDatasets()
     IBScript1.setTerminator(QStringLiteral(";"));
 
     DSE_ExportDetail.setName(QStringLiteral("DSE_ExportDetail"));
-    DSE_ExportDetail.sql() << "SELECT * FROM  EXPORTDETAIL" << "WHERE EXPD_NOMFIC = :PNOMFIC"
+    DSE_ExportDetail.sql() << "SELECT * FROM  EXPORTDETAIL"
+                           << "WHERE EXPD_NOMFIC = :PNOMFIC"
                            << "ORDER BY EXPD_POSITION";
     QStringList affectations;
     for (const QString& c : kColonnes)
@@ -236,24 +237,31 @@ void TDM::initDatasets()
     };
 
     IBQ_RechFormat2.sql() << "SELECT EXPD_FORMAT, EXPD_EXPRESSION FROM EXPORTDETAIL"
-                          << "WHERE EXPD_NOMFIC = :PNOMFIC" << "AND EXPD_POSITION >= 1" << "AND EXPD_EXPORT = 'O'"
+                          << "WHERE EXPD_NOMFIC = :PNOMFIC"
+                          << "AND EXPD_POSITION >= 1"
+                          << "AND EXPD_EXPORT = 'O'"
                           << "ORDER BY EXPD_POSITION";
     IBQ_RechFormat.sql() << "SELECT EXPD_FORMAT, EXPD_EXPRESSION FROM EXPORTDETAIL"
-                         << "WHERE EXPD_NOMFIC = :PNOMFIC" << "AND EXPD_TABLE = :PTABLE"
+                         << "WHERE EXPD_NOMFIC = :PNOMFIC"
+                         << "AND EXPD_TABLE = :PTABLE"
                          << "AND EXPD_CHAMP = :PCHAMP";
     IBQ_RechMasque.sql() << "SELECT EXPD_FORMAT, EXPD_MASQUE, EXPD_LONGUEUR FROM EXPORTDETAIL"
-                         << "WHERE EXPD_NOMFIC = :PNOMFIC" << "AND EXPD_TABLE = :PTABLE"
+                         << "WHERE EXPD_NOMFIC = :PNOMFIC"
+                         << "AND EXPD_TABLE = :PTABLE"
                          << "AND EXPD_CHAMP = :PCHAMP";
-    IBQ_MaxPosition.sql() << "SELECT max (EXPD_POSITION) FROM EXPORTDETAIL" << "WHERE EXPD_NOMFIC = :PNOMFIC"
+    IBQ_MaxPosition.sql() << "SELECT max (EXPD_POSITION) FROM EXPORTDETAIL"
+                          << "WHERE EXPD_NOMFIC = :PNOMFIC"
                           << "AND EXPD_POSITION < 5000";
     IBU_Insert.sql() << QStringLiteral("INSERT INTO EXPORTDETAIL (%1)").arg(kColonnes.join(", "))
                      << QStringLiteral("VALUES (%1)").arg(listeParams(QStringLiteral(":")));
-    IBQ_ListFichier.sql() << "SELECT DISTINCT(EXPD_NOMFIC) FROM EXPORTDETAIL" << "ORDER BY 1";
+    IBQ_ListFichier.sql() << "SELECT DISTINCT(EXPD_NOMFIC) FROM EXPORTDETAIL"
+                          << "ORDER BY 1";
     IBQ_ListeTable.sql() << "SELECT DISTINCT(TRIM(RDB$RELATION_NAME)) NOMTABLE FROM RDB$RELATIONS"
                          << QStringLiteral("WHERE RDB$RELATION_NAME IN ") + ListeTables << "AND RDB$FLAGS >=1"
                          << "UNION SELECT 'LISTE_ANTEMORTEM' FROM RDB$DATABASE"
                          << "UNION SELECT 'LISTE_INCIDENT' FROM RDB$DATABASE"
-                         << "UNION SELECT 'LISTE_LESION' FROM RDB$DATABASE" << "ORDER BY 1";
+                         << "UNION SELECT 'LISTE_LESION' FROM RDB$DATABASE"
+                         << "ORDER BY 1";
     auto champs = [](db::Query& q, const QStringList& pseudo) {
         q.sql() << "SELECT CAST(TRIM(RDB$FIELD_NAME) AS VARCHAR(31)) NOMCHAMP FROM RDB$RELATION_FIELDS"
                 << "WHERE RDB$RELATION_NAME = :PTABLE";
@@ -265,18 +273,27 @@ void TDM::initDatasets()
     champs(IBQ_LstChampP, kPseudoChamps);
     DSO_Champ.setDataSet(&IBQ_LstChampA);
     IBQ_DCTables.sql() << "SELECT TRIM(RDB$FIELD_NAME) NOMCHAMP, RDB$FIELD_POSITION + 1 POSCHAMP"
-                       << "FROM RDB$RELATION_FIELDS" << "WHERE RDB$RELATION_NAME = :PTABLE"
+                       << "FROM RDB$RELATION_FIELDS"
+                       << "WHERE RDB$RELATION_NAME = :PTABLE"
                        << "ORDER BY RDB$FIELD_POSITION";
-    IBQ_RechFic.sql() << "SELECT Distinct(EXPD_NOMFIC) FROM EXPORTDETAIL" << "WHERE EXPD_NOMFIC = :PFIC";
-    IBQ_Decrit.sql() << "SELECT * FROM  DECRIT" << "WHERE DETABLE = :PTABLE" << "AND   DECHAMP = :PCHAMP";
+    IBQ_RechFic.sql() << "SELECT Distinct(EXPD_NOMFIC) FROM EXPORTDETAIL"
+                      << "WHERE EXPD_NOMFIC = :PFIC";
+    IBQ_Decrit.sql() << "SELECT * FROM  DECRIT"
+                     << "WHERE DETABLE = :PTABLE"
+                     << "AND   DECHAMP = :PCHAMP";
     IBQ_TypeChamp.sql() << "SELECT TRIM(T.RDB$TYPE_NAME) TYPECH FROM RDB$RELATION_FIELDS R"
                         << "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE"
                         << "JOIN RDB$TYPES T ON T.RDB$TYPE = F.RDB$FIELD_TYPE AND T.RDB$FIELD_NAME = 'RDB$FIELD_TYPE'"
-                        << "WHERE R.RDB$RELATION_NAME = :PTABLE" << "AND R.RDB$FIELD_NAME = :PCHAMP";
-    IBQ_VerifOrdre.sql() << "SELECT EXPD_POSITION FROM EXPORTDETAIL" << "WHERE EXPD_NOMFIC = :PNOMFIC"
-                         << "AND EXPD_POSITION >= 1" << "GROUP BY 1 HAVING COUNT(*)>=2";
-    IBQ_VerifOrder.sql() << "SELECT EXPD_TRI FROM EXPORTDETAIL" << "WHERE EXPD_NOMFIC = :PNOMFIC"
-                         << "AND EXPD_TRI >= 1" << "GROUP BY 1 HAVING COUNT(*)>=2";
+                        << "WHERE R.RDB$RELATION_NAME = :PTABLE"
+                        << "AND R.RDB$FIELD_NAME = :PCHAMP";
+    IBQ_VerifOrdre.sql() << "SELECT EXPD_POSITION FROM EXPORTDETAIL"
+                         << "WHERE EXPD_NOMFIC = :PNOMFIC"
+                         << "AND EXPD_POSITION >= 1"
+                         << "GROUP BY 1 HAVING COUNT(*)>=2";
+    IBQ_VerifOrder.sql() << "SELECT EXPD_TRI FROM EXPORTDETAIL"
+                         << "WHERE EXPD_NOMFIC = :PNOMFIC"
+                         << "AND EXPD_TRI >= 1"
+                         << "GROUP BY 1 HAVING COUNT(*)>=2";
 
     IBQ_ReqPrinc.sql() << "SELECT FIRST 1 PESEE.*, INFABAT.*, BONENTRE.*, LOTENTRE.*, ARTICLES.*, USAGERS.*,"
                        << "FOURNI.*, DAB.*, DETENTRE.*, ARTICLES_OF.*, BON_ABAT.*, CAMIONS.*, CHAUFFEUR.*,"
@@ -285,20 +302,25 @@ void TDM::initDatasets()
                        << "MOTIFS.LIBELLE";
     IBQ_ReqPrinc.sql() << clauseFrom(false);
     IBQ_ExpReq.setName(QStringLiteral("IBQ_ExpReq"));
-    IBQ_Pesee.sql() << "SELECT * FROM PESEE" << "WHERE NO_BON     = :PBON" << "AND     NO_TUERIE = :PTUERIE"
+    IBQ_Pesee.sql() << "SELECT * FROM PESEE"
+                    << "WHERE NO_BON     = :PBON"
+                    << "AND     NO_TUERIE = :PTUERIE"
                     << "AND     NO_PESEE   = :PPESEE";
 
     auto liste = [](db::Query& q, const QString& table, const QString& codes, const QString& libelles,
                     const QStringList& jointures) {
         q.sql() << QStringLiteral("SELECT LIST(%1, '/') CODES, LIST(%2, '/') LIBELLES").arg(codes, libelles)
-                << "FROM PESEE P" << "JOIN BONENTRE B ON B.NO_BON = P.NO_BON"
+                << "FROM PESEE P"
+                << "JOIN BONENTRE B ON B.NO_BON = P.NO_BON"
                 << "JOIN LOTENTRE L ON L.NO_BON = P.NO_BON AND L.NO_TUERIE = P.NO_TUERIE"
                 << "JOIN ARTICLES A ON A.CODE = L.ARTICLE"
                 << QStringLiteral("JOIN %1 C ON C.ESPECE_CODE = A.FAMILLE AND C.ENTREE_DATE = B.DATEENTREE").arg(table)
                 << "AND C.ENTREE_TUERIE = P.NO_TUERIE AND C.ANIM_PAYS = L.PAYS_NAISSANCE"
                 << "AND (C.ANIM_NO_IDENT = P.NO_IDF OR (C.ESPECE_CODE = 'P' AND C.ANIM_NO_IDENT = P.ACHAT))";
         q.sql() << jointures;
-        q.sql() << "WHERE P.NO_BON = :PBON" << "AND P.NO_TUERIE = :PTUERIE" << "AND P.NO_PESEE = :PPESEE";
+        q.sql() << "WHERE P.NO_BON = :PBON"
+                << "AND P.NO_TUERIE = :PTUERIE"
+                << "AND P.NO_PESEE = :PPESEE";
     };
     liste(IBQ_Ante, QStringLiteral("INSPECTION_AM_NC"), QStringLiteral("C.NC_CODE"),
           QStringLiteral("COALESCE(TRIM(N.NC_LIBELLE), '')"),
@@ -310,9 +332,12 @@ void TDM::initDatasets()
           QStringLiteral("COALESCE(TRIM(O.ORGALIBE), '') || '-' || COALESCE(TRIM(LE.LESILIBE), '')"),
           {QStringLiteral("LEFT OUTER JOIN ORGANE O ON O.ORGACODE = C.ORGA_CODE"),
            QStringLiteral("LEFT OUTER JOIN LESION LE ON LE.LESICODE = C.LESI_CODE")});
-    IBQ_Dsd.sql() << "SELECT LIST (NO_DSD,'/') CODEDSD" << "FROM DSD" << "WHERE DSD.NO_PESEE = :PPESEE";
+    IBQ_Dsd.sql() << "SELECT LIST (NO_DSD,'/') CODEDSD"
+                  << "FROM DSD"
+                  << "WHERE DSD.NO_PESEE = :PPESEE";
 
-    IBQ_LireDefinition.sql() << "SELECT * FROM EXPORTDETAIL" << "WHERE EXPD_NOMFIC = :PNOMFIC"
+    IBQ_LireDefinition.sql() << "SELECT * FROM EXPORTDETAIL"
+                             << "WHERE EXPD_NOMFIC = :PNOMFIC"
                              << "ORDER BY EXPD_POSITION";
 }
 
@@ -357,8 +382,7 @@ QString TDM::RechFormat(const QString& NFic, const QString& NTable, const QStrin
     return lignePourChamp(NFic, NTable, NChamp, l, false) ? l.format : QString();
 }
 
-bool TDM::RechMasque(const QString& NFic, const QString& NTable, const QString& NChamp, QChar& Ft, QString& Ms,
-                     int& Lg)
+bool TDM::RechMasque(const QString& NFic, const QString& NTable, const QString& NChamp, QChar& Ft, QString& Ms, int& Lg)
 {
     ExpLigne l;
     if (!lignePourChamp(NFic, NTable, NChamp, l, true) || l.format.isEmpty())
@@ -646,9 +670,9 @@ bool TDM::ImportP(const QString& NFic)
 {
     QFile f(NFic);
     if (!f.open(QIODevice::ReadOnly)) {
-        platform::dialogs().message(QStringLiteral("Erreur d'Analyse Script N° ") + f.errorString()
-                                        + QStringLiteral("\nLigne : 0 "),
-                                    platform::MsgButtons::Ok, platform::MsgKind::Error);
+        platform::dialogs().message(
+            QStringLiteral("Erreur d'Analyse Script N° ") + f.errorString() + QStringLiteral("\nLigne : 0 "),
+            platform::MsgButtons::Ok, platform::MsgKind::Error);
         return false;
     }
     IBScript1.setScript(platform::fromAnsi(f.readAll()));
@@ -756,7 +780,6 @@ ExpDefinition TDM::lireDefinition(const QString& NFic)
     return def;
 }
 
-
 // ---- lists and classification ----
 
 void TDM::listeInspection(db::Query& q, db::DataSet& Source, QString& codes, QString& libelles)
@@ -765,8 +788,7 @@ void TDM::listeInspection(db::Query& q, db::DataSet& Source, QString& codes, QSt
     libelles.clear();
     q.close();
     q.paramByName(QStringLiteral("PBON")).setAsInteger(Source.fieldByName(QStringLiteral("NO_BON")).asInteger());
-    q.paramByName(QStringLiteral("PTUERIE"))
-        .setAsInteger(Source.fieldByName(QStringLiteral("NO_TUERIE")).asInteger());
+    q.paramByName(QStringLiteral("PTUERIE")).setAsInteger(Source.fieldByName(QStringLiteral("NO_TUERIE")).asInteger());
     q.paramByName(QStringLiteral("PPESEE")).setAsString(Source.fieldByName(QStringLiteral("NO_PESEE")).asString());
     q.open();
     if (!q.eof()) {
@@ -795,7 +817,8 @@ void TDM::RechDsd(db::DataSet& Source, QString& CodeD)
 {
     CodeD.clear();
     IBQ_Dsd.close();
-    IBQ_Dsd.paramByName(QStringLiteral("PPESEE")).setAsString(Source.fieldByName(QStringLiteral("NO_PESEE")).asString());
+    IBQ_Dsd.paramByName(QStringLiteral("PPESEE"))
+        .setAsString(Source.fieldByName(QStringLiteral("NO_PESEE")).asString());
     IBQ_Dsd.open();
     if (!IBQ_Dsd.eof())
         CodeD = IBQ_Dsd.field(0).asString();

@@ -50,8 +50,7 @@ public:
     bool RechercheFic(const QString& NFic);
     QString RechFormat(const QString& NFic, const QString& NTable, const QString& NChamp);
     // False when the line is missing or its format is empty: the caller applies no mask.
-    bool RechMasque(const QString& NFic, const QString& NTable, const QString& NChamp, QChar& Ft,
-                    QString& Ms, int& Lg);
+    bool RechMasque(const QString& NFic, const QString& NTable, const QString& NChamp, QChar& Ft, QString& Ms, int& Lg);
     QString RechExpression(const QString& NFic, int positionListe);
     int RechPosition(const QString& NFic);
     void RechercheLib(const QString& Table, const QString& Champ, QString& Lib, QString& TypeA);
@@ -66,8 +65,8 @@ public:
     void CreeTable(const QString& Nfic);
     bool AjoutExp(const QString& Nomf, const QString& Table, const QString& Champ, const QString& NLib);
     // The built-in defaults of the reference definition; false when the pair is not listed.
-    bool RechExport(const QString& Table, const QString& Champ, int& Posi1, QString& Edit1, int& Long1,
-                    int& Tri1, QString& Masq1) const;
+    bool RechExport(const QString& Table, const QString& Champ, int& Posi1, QString& Edit1, int& Long1, int& Tri1,
+                    QString& Masq1) const;
     // Writes the definition open in DSE_ExportDetail as a script file (Windows-1252, CR LF).
     void ExportP(const QString& NFic);
     // Runs a definition script file; true when no error was reported.
@@ -154,9 +153,8 @@ private:
     void DSO_ExportDetailDataChange();
     void commitRetaining();
     void listeInspection(db::Query& q, db::DataSet& Source, QString& codes, QString& libelles);
-    bool lignePourChamp(const QString& NFic, const QString& NTable, const QString& NChamp,
-                        ExpLigne& ligne, bool avecMasque);
-
+    bool lignePourChamp(const QString& NFic, const QString& NTable, const QString& NChamp, ExpLigne& ligne,
+                        bool avecMasque);
 };
 
 // The message the format letter check refuses with.

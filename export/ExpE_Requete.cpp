@@ -19,9 +19,11 @@ QStringList clauseFrom(bool avecExpSpecif)
         QStringLiteral("FROM PESEE"),
         QStringLiteral("INNER JOIN INFABAT ON INFABAT.CEE = PESEE.CODE_ABATTOIR"),
         QStringLiteral("INNER JOIN BONENTRE ON BONENTRE.NO_BON = PESEE.NO_BON"),
-        QStringLiteral("INNER JOIN LOTENTRE ON LOTENTRE.NO_BON = PESEE.NO_BON AND LOTENTRE.NO_TUERIE = PESEE.NO_TUERIE"),
+        QStringLiteral(
+            "INNER JOIN LOTENTRE ON LOTENTRE.NO_BON = PESEE.NO_BON AND LOTENTRE.NO_TUERIE = PESEE.NO_TUERIE"),
         QStringLiteral("INNER JOIN ARTICLES ON ARTICLES.CODE = LOTENTRE.ARTICLE"),
-        QStringLiteral("INNER JOIN CATEGORIE ON CATEGORIE.CODE = ARTICLES.CATEGORIE AND CATEGORIE.ARTICLE = ARTICLES.CODE"),
+        QStringLiteral(
+            "INNER JOIN CATEGORIE ON CATEGORIE.CODE = ARTICLES.CATEGORIE AND CATEGORIE.ARTICLE = ARTICLES.CODE"),
         QStringLiteral("INNER JOIN USAGERS ON USAGERS.CODE = BONENTRE.USAGER"),
         QStringLiteral("LEFT OUTER JOIN FOURNI ON FOURNI.CODE = BONENTRE.FOURNISSEUR"),
         QStringLiteral("LEFT OUTER JOIN CATEFOURNI ON CATEFOURNI.CODE = FOURNI.CATEG"),
@@ -45,17 +47,21 @@ QStringList clauseFrom(bool avecExpSpecif)
         QStringLiteral("LEFT OUTER JOIN CLASSIFI ON CLASSIFI.CODE = PESEE.CLASSIFICATEUR"),
         QStringLiteral("LEFT OUTER JOIN TECHNIC ON TECHNIC.CODE = PESEE.TECHNICIEN"),
         QStringLiteral("LEFT OUTER JOIN UTILISER ON UTILISER.CODE = PESEE.UTILISATEUR"),
-        QStringLiteral("LEFT OUTER JOIN COM_ABATT ON COM_ABATT.NO_BON = PESEE.NO_BON AND COM_ABATT.NO_TUERIE = PESEE.NO_TUERIE"),
-        QStringLiteral("LEFT OUTER JOIN CARCASSE_INSP ON CARCASSE_INSP.espece_code = ARTICLES.famille"
-                       " AND CARCASSE_INSP.ENTREE_BON = LOTENTRE.NO_BON AND CARCASSE_INSP.ENTREE_TUERIE = LOTENTRE.NO_TUERIE"
-                       " AND CARCASSE_INSP.entree_date = BONENTRE.dateentree"),
-        QStringLiteral("LEFT OUTER JOIN CONSIGNE ON CONSIGNE.NO_BON = PESEE.NO_BON AND CONSIGNE.NO_TUERIE = PESEE.NO_TUERIE"
-                       " AND CONSIGNE.NO_PESEE = PESEE.NO_PESEE"),
+        QStringLiteral(
+            "LEFT OUTER JOIN COM_ABATT ON COM_ABATT.NO_BON = PESEE.NO_BON AND COM_ABATT.NO_TUERIE = PESEE.NO_TUERIE"),
+        QStringLiteral(
+            "LEFT OUTER JOIN CARCASSE_INSP ON CARCASSE_INSP.espece_code = ARTICLES.famille"
+            " AND CARCASSE_INSP.ENTREE_BON = LOTENTRE.NO_BON AND CARCASSE_INSP.ENTREE_TUERIE = LOTENTRE.NO_TUERIE"
+            " AND CARCASSE_INSP.entree_date = BONENTRE.dateentree"),
+        QStringLiteral(
+            "LEFT OUTER JOIN CONSIGNE ON CONSIGNE.NO_BON = PESEE.NO_BON AND CONSIGNE.NO_TUERIE = PESEE.NO_TUERIE"
+            " AND CONSIGNE.NO_PESEE = PESEE.NO_PESEE"),
         QStringLiteral("LEFT OUTER JOIN MOTIFS ON MOTIFS.CODE = CONSIGNE.MOTIF"),
     };
     if (avecExpSpecif)
-        l << QStringLiteral("LEFT OUTER JOIN EXP_SPECIF ON EXP_SPECIF.NO_BON = PESEE.NO_BON AND EXP_SPECIF.NO_TUERIE = PESEE.NO_TUERIE"
-                            " AND EXP_SPECIF.NO_PESEE = PESEE.NO_PESEE");
+        l << QStringLiteral(
+            "LEFT OUTER JOIN EXP_SPECIF ON EXP_SPECIF.NO_BON = PESEE.NO_BON AND EXP_SPECIF.NO_TUERIE = PESEE.NO_TUERIE"
+            " AND EXP_SPECIF.NO_PESEE = PESEE.NO_PESEE");
     l << QStringLiteral("WHERE PESEE.DATEPESEE >= :PDATEDEB") << QStringLiteral("AND     PESEE.DATEPESEE <= :PDATEFIN");
     return l;
 }
@@ -119,11 +125,14 @@ QStringList sansJointuresInutiles(const QStringList& lignes)
 QStringList FiltresExport::lignes() const
 {
     QStringList l;
-    const std::pair<const char*, const QString*> filtres[] = {
-        {"AND BONENTRE.USAGER ", &PUsag},         {"AND BONENTRE.FOURNISSEUR ", &PFour},
-        {"AND LOTENTRE.CHEPTEL_DETENTEUR ", &PElev}, {"AND LOTENTRE.ARTICLE ", &PArt},
-        {"AND ARTICLES.FAMILLE ", &PFam},         {"AND ARTICLES.ESPECE ", &PEsp},
-        {"AND LOTENTRE.NO_LOT ", &pLot},          {"AND DAB.NO_IDF ", &pIdf}};
+    const std::pair<const char*, const QString*> filtres[] = {{"AND BONENTRE.USAGER ", &PUsag},
+                                                              {"AND BONENTRE.FOURNISSEUR ", &PFour},
+                                                              {"AND LOTENTRE.CHEPTEL_DETENTEUR ", &PElev},
+                                                              {"AND LOTENTRE.ARTICLE ", &PArt},
+                                                              {"AND ARTICLES.FAMILLE ", &PFam},
+                                                              {"AND ARTICLES.ESPECE ", &PEsp},
+                                                              {"AND LOTENTRE.NO_LOT ", &pLot},
+                                                              {"AND DAB.NO_IDF ", &pIdf}};
     for (const auto& [prefixe, valeur] : filtres)
         if (!valeur->trimmed().isEmpty())
             l << QString::fromLatin1(prefixe) + *valeur;
@@ -143,10 +152,14 @@ bool estListe(const QString& t)
 }
 bool estColonneConstante(const QString& c)
 {
-    static const QStringList noms = {
-        QStringLiteral("CHAMP_VIDE"),    QStringLiteral("CLASSEMENT_FORMATE"), QStringLiteral("COULEUR"),
-        QStringLiteral("CONFORMATION"),  QStringLiteral("TIERS_CONFORMATION"), QStringLiteral("ENGRAISSEMENT"),
-        QStringLiteral("TIERS_ENGRAISSEMENT"), QStringLiteral("DSD")};
+    static const QStringList noms = {QStringLiteral("CHAMP_VIDE"),
+                                     QStringLiteral("CLASSEMENT_FORMATE"),
+                                     QStringLiteral("COULEUR"),
+                                     QStringLiteral("CONFORMATION"),
+                                     QStringLiteral("TIERS_CONFORMATION"),
+                                     QStringLiteral("ENGRAISSEMENT"),
+                                     QStringLiteral("TIERS_ENGRAISSEMENT"),
+                                     QStringLiteral("DSD")};
     return noms.contains(c);
 }
 }  // namespace

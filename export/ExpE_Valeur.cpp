@@ -15,12 +15,12 @@ namespace {
 // The special columns, in the order FormateurValeur::valeur tells them apart.
 const QStringList& nomsSpeciaux()
 {
-    static const QStringList noms = {
-        QStringLiteral("LISTE_ANTEMORTEM"), QStringLiteral("LISTE_INCIDENT"), QStringLiteral("LISTE_LESION"),
-        QStringLiteral("DSD"), QStringLiteral("CHAMP_VIDE"), QStringLiteral("CHAMP_FIXE"),
-        QStringLiteral("CLASSEMENT_FORMATE"), QStringLiteral("COULEUR"), QStringLiteral("CONFORMATION"),
-        QStringLiteral("TIERS_CONFORMATION"), QStringLiteral("ENGRAISSEMENT"),
-        QStringLiteral("TIERS_ENGRAISSEMENT")};
+    static const QStringList noms = {QStringLiteral("LISTE_ANTEMORTEM"),   QStringLiteral("LISTE_INCIDENT"),
+                                     QStringLiteral("LISTE_LESION"),       QStringLiteral("DSD"),
+                                     QStringLiteral("CHAMP_VIDE"),         QStringLiteral("CHAMP_FIXE"),
+                                     QStringLiteral("CLASSEMENT_FORMATE"), QStringLiteral("COULEUR"),
+                                     QStringLiteral("CONFORMATION"),       QStringLiteral("TIERS_CONFORMATION"),
+                                     QStringLiteral("ENGRAISSEMENT"),      QStringLiteral("TIERS_ENGRAISSEMENT")};
     return noms;
 }
 }  // namespace
@@ -65,15 +65,19 @@ QString valeurSelonGenre(GenreFormat genre, const db::Field& f, bool& masque)
 {
     masque = genre != GenreFormat::Date && genre != GenreFormat::Brut;
     switch (genre) {
-    case GenreFormat::Date: {
-        const QString d = texteDate(texteVide(f.value()) ? 0.0 : f.asDateTime());
-        return d == QLatin1String("30/12/1899") ? QStringLiteral("00/00/0000") : d;
-    }
-    case GenreFormat::Heure: return texteHeure(texteVide(f.value()) ? 0.0 : f.asDateTime());
-    case GenreFormat::Flottant: return texteFlottant(texteVide(f.value()) ? 0.0 : f.asFloat());
-    case GenreFormat::Entier: return platform::intToStr(texteVide(f.value()) ? 0 : f.asInteger());
-    case GenreFormat::Brut:
-    case GenreFormat::Autre: break;
+        case GenreFormat::Date: {
+            const QString d = texteDate(texteVide(f.value()) ? 0.0 : f.asDateTime());
+            return d == QLatin1String("30/12/1899") ? QStringLiteral("00/00/0000") : d;
+        }
+        case GenreFormat::Heure:
+            return texteHeure(texteVide(f.value()) ? 0.0 : f.asDateTime());
+        case GenreFormat::Flottant:
+            return texteFlottant(texteVide(f.value()) ? 0.0 : f.asFloat());
+        case GenreFormat::Entier:
+            return platform::intToStr(texteVide(f.value()) ? 0 : f.asInteger());
+        case GenreFormat::Brut:
+        case GenreFormat::Autre:
+            break;
     }
     return f.asString();
 }
@@ -128,19 +132,22 @@ int colonneDetail(const QString& colonne)
 QString formatDetail(int detail, const db::Field& f, const QString& valeur, bool Clasteng)
 {
     switch (detail) {
-    case 1: return litVrai(f) ? QStringLiteral("C") : QStringLiteral(" ");
-    case 2: return f.asString() == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N");
-    case 3: {
-        QString c = f.asString().trimmed();
-        if (!Clasteng && c.size() == 4 && QStringLiteral("+-=").contains(c[3]))
-            c = c.left(3);
-        return aGauche(c, 5);
-    }
-    case 4:
-        if (f.isNull() || f.asString().isEmpty())
-            return QString(10, u' ');
-        return aGauche(texteDate(f.asDateTime()), 10);
-    default: return valeur;
+        case 1:
+            return litVrai(f) ? QStringLiteral("C") : QStringLiteral(" ");
+        case 2:
+            return f.asString() == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N");
+        case 3: {
+            QString c = f.asString().trimmed();
+            if (!Clasteng && c.size() == 4 && QStringLiteral("+-=").contains(c[3]))
+                c = c.left(3);
+            return aGauche(c, 5);
+        }
+        case 4:
+            if (f.isNull() || f.asString().isEmpty())
+                return QString(10, u' ');
+            return aGauche(texteDate(f.asDateTime()), 10);
+        default:
+            return valeur;
     }
 }
 }  // namespace
@@ -151,7 +158,10 @@ QString FormatDetail(const db::Field& f, const QString& valeur, bool Clasteng)
 }
 
 FormateurValeur::FormateurValeur(TDM& dm, const ExpDefinition& definition, QString separateur)
-    : dm_(dm), def_(definition), nomFic_(definition.nomFic), sep_(std::move(separateur)),
+    : dm_(dm),
+      def_(definition),
+      nomFic_(definition.nomFic),
+      sep_(std::move(separateur)),
       detail_(nomFic_ == QLatin1String("DETAIL") || nomFic_ == QLatin1String("DETAIL_COM"))
 {
 }
@@ -189,9 +199,9 @@ FormateurValeur::Colonne& FormateurValeur::colonne(db::Field& f)
         const ExpLigne* l = def_.parChamp(c->table, c->champ);
         c->genre = genreFormat(l ? l->format : QString());
         c->aMasque = l && !l->format.isEmpty();
-        static const QStringList parties = {
-            QStringLiteral("CLASSEMENT_FORMATE"), QStringLiteral("COULEUR"),       QStringLiteral("CONFORMATION"),
-            QStringLiteral("T_CONFORMATION"),     QStringLiteral("ENGRAISSEMENT"), QStringLiteral("T_ENGRAISSEMENT")};
+        static const QStringList parties = {QStringLiteral("CLASSEMENT_FORMATE"), QStringLiteral("COULEUR"),
+                                            QStringLiteral("CONFORMATION"),       QStringLiteral("T_CONFORMATION"),
+                                            QStringLiteral("ENGRAISSEMENT"),      QStringLiteral("T_ENGRAISSEMENT")};
         c->partieClassement =
             c->genre == GenreFormat::Autre && c->table == QLatin1String("PESEE") && parties.contains(c->champ);
         if (c->aMasque)
@@ -209,19 +219,36 @@ QString FormateurValeur::valeur(db::Field& f, const PartiesClassement& p, bool& 
     speciale = c.speciale >= 0;
     QString codes, libelles;
     switch (c.speciale) {
-    case 0: dm_.RechAnte(f.dataSet(), codes, libelles); return codes + sep_ + libelles;
-    case 1: dm_.RechIncident(f.dataSet(), codes, libelles); return codes + sep_ + libelles;
-    case 2: dm_.RechLesion(f.dataSet(), codes, libelles); return codes + sep_ + libelles;
-    case 3: dm_.RechDsd(f.dataSet(), codes); return codes;
-    case 4: return {};
-    case 5: return f.asString();
-    case 6: return p.FormatClass;
-    case 7: return p.Couleur;
-    case 8: return p.Conformation;
-    case 9: return p.T_Conformation;
-    case 10: return p.Gras;
-    case 11: return p.T_Gras;
-    default: break;
+        case 0:
+            dm_.RechAnte(f.dataSet(), codes, libelles);
+            return codes + sep_ + libelles;
+        case 1:
+            dm_.RechIncident(f.dataSet(), codes, libelles);
+            return codes + sep_ + libelles;
+        case 2:
+            dm_.RechLesion(f.dataSet(), codes, libelles);
+            return codes + sep_ + libelles;
+        case 3:
+            dm_.RechDsd(f.dataSet(), codes);
+            return codes;
+        case 4:
+            return {};
+        case 5:
+            return f.asString();
+        case 6:
+            return p.FormatClass;
+        case 7:
+            return p.Couleur;
+        case 8:
+            return p.Conformation;
+        case 9:
+            return p.T_Conformation;
+        case 10:
+            return p.Gras;
+        case 11:
+            return p.T_Gras;
+        default:
+            break;
     }
 
     const db::Value& brute = f.value();

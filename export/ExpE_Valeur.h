@@ -70,7 +70,7 @@ private:
         GenreFormat genre = GenreFormat::Autre;
         bool aMasque = false;
         bool partieClassement = false;  // a PESEE column named after a classification part
-        int detail = 0;                 // the column FormatDetail changes, 0 for none
+        int detail = 0;  // the column FormatDetail changes, 0 for none
         MasqueLigne masque;
         // The texts already made from the column's numbers and dates: for one column they
         // depend on nothing else (settings do not change during a run), and the same few

@@ -78,9 +78,9 @@ QString ligneMarche(ContexteExport& appel, const QString& code, int noBon, int n
         const QString DateDeb = platform::dateToStr(aujourdhui - 30);
         const QString DateFin = platform::dateToStr(aujourdhui);
         if (appel.DM->RechercheFic(code))
-            resultat = appel.FExpE_Edit->Edition(code, QString(), QString(), QString(), QString(), QString(),
-                                                 QString(), QString(), DateDeb, DateFin, entete, noBon, noTuerie,
-                                                 noPesee, QString(), QString());
+            resultat = appel.FExpE_Edit->Edition(code, QString(), QString(), QString(), QString(), QString(), QString(),
+                                                 QString(), DateDeb, DateFin, entete, noBon, noTuerie, noPesee,
+                                                 QString(), QString());
     } catch (...) {
         resultat = texteErreur(std::current_exception());
     }

@@ -9,7 +9,10 @@ namespace {
 Appel* appelCourant = nullptr;
 }  // namespace
 
-Appel::Appel() : precedent_(appelCourant) { appelCourant = this; }
+Appel::Appel() : precedent_(appelCourant)
+{
+    appelCourant = this;
+}
 
 Appel::~Appel()
 {
@@ -22,7 +25,10 @@ Appel::~Appel()
         appelCourant = precedent_;
 }
 
-Appel* Appel::courant() { return appelCourant; }
+Appel* Appel::courant()
+{
+    return appelCourant;
+}
 
 TFConnexion_mod& Appel::connecter()
 {

@@ -17,7 +17,10 @@ namespace {
 const char* const kUtilisateurDialogue = "SYSDBA";
 const char* const kMotPasseDialogue = "vintrokel";
 
-void afficher(const QString& text) { platform::dialogs().message(text); }
+void afficher(const QString& text)
+{
+    platform::dialogs().message(text);
+}
 
 }  // namespace
 
@@ -25,24 +28,25 @@ QString LibelleProgramme(const QString& Prog)
 {
     // The other programs of the product suite; the export library's own code is not here.
     static const std::map<QString, QString> programmes = {
-        {"VAREN", "Varen Dizorira"},          {"PESEE", "Pesée des carcasses"},
-        {"CLASSEMENT", "Classement EUROP"},   {"ETIQUETTE", "Etiquetage carcasses"},
-        {"ENTREE", "Entrées animaux"},        {"FACTURATION", "Facturation"},
-        {"TRACABILITE", "Traçabilité"},       {"INSPECTION", "Inspection sanitaire"},
-        {"EXPEDITION", "Expéditions"},        {"STOCK", "Gestion des stocks"},
-        {"STATISTIQUES", "Statistiques"},     {"BASCULE", "Bascule camions"},
+        {"VAREN", "Varen Dizorira"},        {"PESEE", "Pesée des carcasses"},
+        {"CLASSEMENT", "Classement EUROP"}, {"ETIQUETTE", "Etiquetage carcasses"},
+        {"ENTREE", "Entrées animaux"},      {"FACTURATION", "Facturation"},
+        {"TRACABILITE", "Traçabilité"},     {"INSPECTION", "Inspection sanitaire"},
+        {"EXPEDITION", "Expéditions"},      {"STOCK", "Gestion des stocks"},
+        {"STATISTIQUES", "Statistiques"},   {"BASCULE", "Bascule camions"},
     };
     const auto found = programmes.find(Prog);
     return found == programmes.end() ? QString() : found->second;
 }
 
 TFConnexion_mod::TFConnexion_mod(Appel& appel)
-    : IBTransaction1(&IBDatabase1), IBD_Verscript(&IBDatabase1, &IBTransaction1),
-      IB_TransactionIniParam(&IBDatabase1), appel(appel)
+    : IBTransaction1(&IBDatabase1),
+      IBD_Verscript(&IBDatabase1, &IBTransaction1),
+      IB_TransactionIniParam(&IBDatabase1),
+      appel(appel)
 {
     IBDatabase1.setDefaultTransaction(&IBTransaction1);
-    IBDatabase1.params() << QStringLiteral("user_name=SYSDBA")
-                         << QStringLiteral("password=") + kMotPasseDialogue;
+    IBDatabase1.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=") + kMotPasseDialogue;
     IBTransaction1.setOptions({});  // read committed, record version, no wait
 
     IBD_Verscript.setName(QStringLiteral("IBD_Verscript"));
@@ -52,7 +56,8 @@ TFConnexion_mod::TFConnexion_mod(Appel& appel)
     IBD_Verscript.modifySql()
         << "update VERSCRIPT set VERSDATE = :VERSDATE, VERSLIBE = :VERSLIBE, VERSNUME = :VERSNUME, VERSPROG = :VERSPROG where VERSPROG = :OLD_VERSPROG";
     IBD_Verscript.deleteSql() << "delete from VERSCRIPT where VERSPROG = :OLD_VERSPROG";
-    IBD_Verscript.refreshSql() << "Select VERSPROG, VERSLIBE, VERSNUME, VERSDATE from VERSCRIPT where VERSPROG = :VERSPROG";
+    IBD_Verscript.refreshSql()
+        << "Select VERSPROG, VERSLIBE, VERSNUME, VERSDATE from VERSCRIPT where VERSPROG = :VERSPROG";
 
     IB_TransactionIniParam.setAutoStart(false);
     IB_TransactionIniParam.setDefaultAction(db::TransactionEnd::Rollback);
@@ -101,7 +106,10 @@ void TFConnexion_mod::DataModuleCreate()
             ouvrir(path, user, password);
         } catch (const Exception& e) {
             // A half-open connection would outlive the call unseen.
-            try { IBDatabase1.disconnect(); } catch (...) {}
+            try {
+                IBDatabase1.disconnect();
+            } catch (...) {
+            }
             afficher(e.message());
             afficher(QStringLiteral("Erreur ouverture base de données, Voir Base de Registre"));
             modeDegrade = true;
@@ -123,7 +131,10 @@ void TFConnexion_mod::DataModuleCreate()
         try {
             ouvrir(path, user, password);
         } catch (const Exception&) {
-            try { IBDatabase1.disconnect(); } catch (...) {}
+            try {
+                IBDatabase1.disconnect();
+            } catch (...) {
+            }
             afficher(QStringLiteral("Erreur ouverture base de données"));
             modeDegrade = true;
             path.clear();

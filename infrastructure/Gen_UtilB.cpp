@@ -17,7 +17,10 @@ namespace {
 // parameter rather than finding nothing, so such a name is answered without asking.
 constexpr int kLongueurNomCatalogue = 31;
 
-bool nomPossible(const QString& nom) { return nom.size() <= kLongueurNomCatalogue; }
+bool nomPossible(const QString& nom)
+{
+    return nom.size() <= kLongueurNomCatalogue;
+}
 
 // A check: one statement, one upper-cased name per parameter, true when a row comes
 // back. The query lives for this call only.
@@ -44,8 +47,8 @@ void verifierIdentifiant(const char* operation, const QString& nom, const char* 
 {
     static const QRegularExpression identifiant(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
     if (!identifiant.match(nom).hasMatch())
-        throw EDatabaseError(QStringLiteral("%1 : nom de %2 invalide '%3'")
-                                 .arg(QLatin1String(operation), QLatin1String(quoi), nom));
+        throw EDatabaseError(
+            QStringLiteral("%1 : nom de %2 invalide '%3'").arg(QLatin1String(operation), QLatin1String(quoi), nom));
 }
 
 }  // namespace
@@ -105,26 +108,28 @@ const std::vector<TDMB::ChampDeclare>& TDMB::ChampsInfAbat()
 {
     using db::FieldType;
     static const std::vector<ChampDeclare> champs = {
-        {"L1", FieldType::Text, 30, true},       {"L2", FieldType::Text, 30, false},
-        {"L3", FieldType::Text, 30, false},      {"TEL", FieldType::Text, 15, false},
-        {"CEE", FieldType::Text, 10, false},     {"FAX", FieldType::Text, 15, false},
-        {"SIRET", FieldType::Text, 0, false},    {"APE", FieldType::Text, 5, false},
-        {"IPG", FieldType::Text, 10, false},     {"NO_OFIVAL", FieldType::Text, 10, false},
-        {"ADMAIL", FieldType::Text, 50, false},  {"LOGO", FieldType::Blob, 0, false},
+        {"L1", FieldType::Text, 30, true},      {"L2", FieldType::Text, 30, false},
+        {"L3", FieldType::Text, 30, false},     {"TEL", FieldType::Text, 15, false},
+        {"CEE", FieldType::Text, 10, false},    {"FAX", FieldType::Text, 15, false},
+        {"SIRET", FieldType::Text, 0, false},   {"APE", FieldType::Text, 5, false},
+        {"IPG", FieldType::Text, 10, false},    {"NO_OFIVAL", FieldType::Text, 10, false},
+        {"ADMAIL", FieldType::Text, 50, false}, {"LOGO", FieldType::Blob, 0, false},
     };
     return champs;
 }
 
 bool TDMB::CHECKTABLE(const QString& TableName)
 {
-    return ligneTrouvee(module(), {QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS"),
+    return ligneTrouvee(module(),
+                        {QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS"),
                          QStringLiteral("WHERE RDB$RELATION_NAME = :NameTable")},
                         {{"NameTable", TableName}});
 }
 
 bool TDMB::CHECKFIELD(const QString& TableName, const QString& FieldName)
 {
-    return ligneTrouvee(module(), {QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS"),
+    return ligneTrouvee(module(),
+                        {QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS"),
                          QStringLiteral("WHERE RDB$RELATION_NAME = :NameTable"),
                          QStringLiteral("AND UPPER(RDB$FIELD_NAME) = :FieldName")},
                         {{"NameTable", TableName}, {"FieldName", FieldName}});
@@ -132,23 +137,26 @@ bool TDMB::CHECKFIELD(const QString& TableName, const QString& FieldName)
 
 bool TDMB::CHECKTRIGGER(const QString& Triggername)
 {
-    return ligneTrouvee(module(), {QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS"),
-                         QStringLiteral("WHERE RDB$TRIGGER_NAME = :NameTrigger"),
-                         QStringLiteral("AND RDB$TRIGGER_INACTIVE = 0")},
-                        {{"NameTrigger", Triggername}});
+    return ligneTrouvee(
+        module(),
+        {QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS"),
+         QStringLiteral("WHERE RDB$TRIGGER_NAME = :NameTrigger"), QStringLiteral("AND RDB$TRIGGER_INACTIVE = 0")},
+        {{"NameTrigger", Triggername}});
 }
 
 bool TDMB::CHECKPROCEDURE(const QString& ProcedureName)
 {
-    return ligneTrouvee(module(), {QStringLiteral("SELECT rdb$procedure_name FROM rdb$procedures"),
-                         QStringLiteral("where rdb$system_flag=0"),
-                         QStringLiteral("and rdb$procedures.rdb$procedure_name= :ProcedureName")},
-                        {{"ProcedureName", ProcedureName}});
+    return ligneTrouvee(
+        module(),
+        {QStringLiteral("SELECT rdb$procedure_name FROM rdb$procedures"), QStringLiteral("where rdb$system_flag=0"),
+         QStringLiteral("and rdb$procedures.rdb$procedure_name= :ProcedureName")},
+        {{"ProcedureName", ProcedureName}});
 }
 
 bool TDMB::CHECKINDEX(const QString& IndexName)
 {
-    return ligneTrouvee(module(), {QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES"),
+    return ligneTrouvee(module(),
+                        {QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES"),
                          QStringLiteral("WHERE UPPER(RDB$INDEX_NAME) = :IndexTable")},
                         {{"IndexTable", IndexName}});
 }
@@ -173,10 +181,11 @@ QString TDMB::CHECKPRIMARYKEY(const QString& TableName)
 
 bool TDMB::CHECKGENERATEUR(const QString& GenName)
 {
-    return ligneTrouvee(module(), {QStringLiteral("SELECT * FROM rdb$generators"),
-                         QStringLiteral("where rdb$generators.rdb$system_flag=0"),
-                         QStringLiteral("AND rdb$generators.rdb$generator_name = :PGen")},
-                        {{"PGen", GenName}});
+    return ligneTrouvee(
+        module(),
+        {QStringLiteral("SELECT * FROM rdb$generators"), QStringLiteral("where rdb$generators.rdb$system_flag=0"),
+         QStringLiteral("AND rdb$generators.rdb$generator_name = :PGen")},
+        {{"PGen", GenName}});
 }
 
 bool TDMB::lookup(const char* operation, const QString& table, const QString& champ, const db::Value& valeur)
@@ -230,8 +239,8 @@ QString TDMB::GetNomPc()
     IBQ_Temp.sql().clear();
     IBQ_Temp.sql() << QStringLiteral("SELECT * FROM LICENCE WHERE LICECODE=1");
     IBQ_Temp.open();
-    const bool partage = !IBQ_Temp.isEmpty()
-                         && IBQ_Temp.fieldByName(QStringLiteral("LICEENRG")).asString() == QLatin1String("S");
+    const bool partage =
+        !IBQ_Temp.isEmpty() && IBQ_Temp.fieldByName(QStringLiteral("LICEENRG")).asString() == QLatin1String("S");
     IBQ_Temp.close();
     return partage ? QStringLiteral("%") : platform::computerName().toUpper();
 }

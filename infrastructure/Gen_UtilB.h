@@ -26,12 +26,12 @@ public:
     // own in IBTransaction1.
     bool CHECKTABLE(const QString& TableName);
     bool CHECKFIELD(const QString& TableName, const QString& FieldName);
-    bool CHECKTRIGGER(const QString& Triggername);      // active triggers only
+    bool CHECKTRIGGER(const QString& Triggername);  // active triggers only
     bool CHECKPROCEDURE(const QString& ProcedureName);  // user procedures only
     bool CHECKINDEX(const QString& IndexName);
     // The name of the table's primary key constraint, empty when it has none.
     QString CHECKPRIMARYKEY(const QString& TableName);
-    bool CHECKGENERATEUR(const QString& GenName);       // user generators only
+    bool CHECKGENERATEUR(const QString& GenName);  // user generators only
 
     // True when a row of the table has the value in the field; ibqRGL stays open on the
     // first such row for the caller to read. Table and field names must be plain

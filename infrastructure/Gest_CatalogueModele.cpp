@@ -16,12 +16,9 @@ struct Genre {
 };
 
 const Genre kGenres[] = {
-    {"definition", OperationModele::Genre::Definition, 11},
-    {"modifChamp", OperationModele::Genre::ModifChamp, 6},
-    {"suppression", OperationModele::Genre::Suppression, 3},
-    {"conversion", OperationModele::Genre::Conversion, 5},
-    {"migration", OperationModele::Genre::Migration, 7},
-    {"vide", OperationModele::Genre::Vide, 0},
+    {"definition", OperationModele::Genre::Definition, 11},  {"modifChamp", OperationModele::Genre::ModifChamp, 6},
+    {"suppression", OperationModele::Genre::Suppression, 3}, {"conversion", OperationModele::Genre::Conversion, 5},
+    {"migration", OperationModele::Genre::Migration, 7},     {"vide", OperationModele::Genre::Vide, 0},
 };
 
 [[noreturn]] void erreur(int ligne, const QString& message)
@@ -77,54 +74,54 @@ std::vector<EtapeModele> lireCatalogueModele(const QString& texte)
             op.section = c[3];
         }
         switch (op.genre) {
-        case OperationModele::Genre::Definition:
-            op.sectionLib = c[4];
-            op.sectionNiveau = entier(numeroLigne, c[5], "niveau de section");
-            op.sectionRubrique = c[6];
-            op.champ = c[7];
-            op.valeur = c[8];
-            op.champNiveau = entier(numeroLigne, c[9], "niveau de champ");
-            op.valeurPossible = c[10];
-            op.valeurDef = c[11];
-            op.aide = c[12];
-            break;
-        case OperationModele::Genre::ModifChamp:
-            op.champ = c[4];
-            op.colonne = c[5];
-            op.valeur = c[6];
-            if (c[7] != QLatin1String("O") && c[7] != QLatin1String("N"))
-                erreur(numeroLigne, QStringLiteral("silence attendu O ou N, lu '%1'").arg(c[7]));
-            op.silence = c[7] == QLatin1String("O");
-            if (op.colonne.isEmpty())
-                erreur(numeroLigne, QStringLiteral("colonne manquante"));
-            if (op.fichier.isEmpty())
-                erreur(numeroLigne, QStringLiteral("fichier obligatoire"));
-            break;
-        case OperationModele::Genre::Suppression:
-            op.champ = c[4];
-            break;
-        case OperationModele::Genre::Conversion:
-            op.champ = c[4];
-            op.ancienneValeur = c[5];
-            op.valeur = c[6];
-            break;
-        case OperationModele::Genre::Migration:
-            op.champ = c[4];
-            op.fichierSource = c[5];
-            op.sectionSource = c[6];
-            op.champSource = c[7];
-            op.valeurDef = c[8];
-            break;
-        case OperationModele::Genre::Vide:
-            break;
+            case OperationModele::Genre::Definition:
+                op.sectionLib = c[4];
+                op.sectionNiveau = entier(numeroLigne, c[5], "niveau de section");
+                op.sectionRubrique = c[6];
+                op.champ = c[7];
+                op.valeur = c[8];
+                op.champNiveau = entier(numeroLigne, c[9], "niveau de champ");
+                op.valeurPossible = c[10];
+                op.valeurDef = c[11];
+                op.aide = c[12];
+                break;
+            case OperationModele::Genre::ModifChamp:
+                op.champ = c[4];
+                op.colonne = c[5];
+                op.valeur = c[6];
+                if (c[7] != QLatin1String("O") && c[7] != QLatin1String("N"))
+                    erreur(numeroLigne, QStringLiteral("silence attendu O ou N, lu '%1'").arg(c[7]));
+                op.silence = c[7] == QLatin1String("O");
+                if (op.colonne.isEmpty())
+                    erreur(numeroLigne, QStringLiteral("colonne manquante"));
+                if (op.fichier.isEmpty())
+                    erreur(numeroLigne, QStringLiteral("fichier obligatoire"));
+                break;
+            case OperationModele::Genre::Suppression:
+                op.champ = c[4];
+                break;
+            case OperationModele::Genre::Conversion:
+                op.champ = c[4];
+                op.ancienneValeur = c[5];
+                op.valeur = c[6];
+                break;
+            case OperationModele::Genre::Migration:
+                op.champ = c[4];
+                op.fichierSource = c[5];
+                op.sectionSource = c[6];
+                op.champSource = c[7];
+                op.valeurDef = c[8];
+                break;
+            case OperationModele::Genre::Vide:
+                break;
         }
         // Every kind but modifChamp names one whole key; a partial one would widen a
         // deletion or a conversion to a whole section.
-        if (op.genre != OperationModele::Genre::Vide && op.genre != OperationModele::Genre::ModifChamp &&
-            (op.fichier.isEmpty() || op.section.isEmpty() || op.champ.isEmpty()))
+        if (op.genre != OperationModele::Genre::Vide && op.genre != OperationModele::Genre::ModifChamp
+            && (op.fichier.isEmpty() || op.section.isEmpty() || op.champ.isEmpty()))
             erreur(numeroLigne, QStringLiteral("fichier, section et champ sont obligatoires"));
-        if (op.genre == OperationModele::Genre::Migration &&
-            (op.fichierSource.isEmpty() || op.sectionSource.isEmpty() || op.champSource.isEmpty()))
+        if (op.genre == OperationModele::Genre::Migration
+            && (op.fichierSource.isEmpty() || op.sectionSource.isEmpty() || op.champSource.isEmpty()))
             erreur(numeroLigne, QStringLiteral("fichier, section et champ source sont obligatoires"));
         EtapeModele& etape = etapes[numero];
         etape.numero = numero;

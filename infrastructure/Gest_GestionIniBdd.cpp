@@ -24,9 +24,9 @@ namespace {
 
 // The columns the store writes, in the order of its statements.
 const std::array<const char*, 16> kColonnes = {
-    "CHAMP",    "CHAMP_ACTIF", "CHAMP_AIDE",     "CHAMP_NIVEAU",     "CHAMP_VALEUR", "CHAMP_VALEURDEF",
-    "CHAMP_VALEURPOSSIBLE",    "FICHIER",        "POSTE",            "POSTE_LIB",    "SECTION",
-    "SECTION_LIB", "SECTION_NIVEAU", "SECTION_RUBRIQUE", "SESSION", "SESSION_LIB"};
+    "CHAMP",   "CHAMP_ACTIF", "CHAMP_AIDE", "CHAMP_NIVEAU", "CHAMP_VALEUR", "CHAMP_VALEURDEF", "CHAMP_VALEURPOSSIBLE",
+    "FICHIER", "POSTE",       "POSTE_LIB",  "SECTION",      "SECTION_LIB",  "SECTION_NIVEAU",  "SECTION_RUBRIQUE",
+    "SESSION", "SESSION_LIB"};
 
 const std::array<const char*, 5> kCle = {"CHAMP", "FICHIER", "POSTE", "SECTION", "SESSION"};
 
@@ -34,7 +34,10 @@ const char* const kTableTmp = "INI_CONFIG_TMP";
 const char* const kTableArch = "INI_CONFIG_ARCH";
 const char* const kTable = "INI_CONFIG";
 
-void afficher(const QString& text) { platform::dialogs().message(text); }
+void afficher(const QString& text)
+{
+    platform::dialogs().message(text);
+}
 
 bool estIdentifiant(const QString& name)
 {
@@ -42,7 +45,10 @@ bool estIdentifiant(const QString& name)
     return identifiant.match(name).hasMatch();
 }
 
-bool estDefaut(const QString& v) { return v.toUpper() == QLatin1String("DEFAUT"); }
+bool estDefaut(const QString& v)
+{
+    return v.toUpper() == QLatin1String("DEFAUT");
+}
 
 // Text columns as the platform's string fields store them: an empty text is null.
 void ecrireTexte(db::DataSet& ds, const char* colonne, const QString& valeur)
@@ -152,8 +158,10 @@ TDMGest_GestionIniBdd::TDMGest_GestionIniBdd(TFConnexion_mod* connexion)
     DS_INI.insertSql() << QStringLiteral("insert into INI_CONFIG (%1) values (%2)")
                               .arg(colonnes.join(QStringLiteral(", ")), parametres.join(QStringLiteral(", ")));
     DS_INI.modifySql() << QStringLiteral("update INI_CONFIG set %1 where %2")
-                              .arg(affectations.join(QStringLiteral(", ")), conditionsOld.join(QStringLiteral(" and ")));
-    DS_INI.deleteSql() << QStringLiteral("delete from INI_CONFIG where %1").arg(conditionsOld.join(QStringLiteral(" and ")));
+                              .arg(affectations.join(QStringLiteral(", ")),
+                                   conditionsOld.join(QStringLiteral(" and ")));
+    DS_INI.deleteSql()
+        << QStringLiteral("delete from INI_CONFIG where %1").arg(conditionsOld.join(QStringLiteral(" and ")));
     DS_INI.refreshSql() << QStringLiteral("select %1 from INI_CONFIG where %2")
                                .arg(colonnes.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" and ")));
 
@@ -174,9 +182,15 @@ TDMGest_GestionIniBdd::~TDMGest_GestionIniBdd()
     }
 }
 
-db::Database& TDMGest_GestionIniBdd::database() { return *DS_INI.database(); }
+db::Database& TDMGest_GestionIniBdd::database()
+{
+    return *DS_INI.database();
+}
 
-db::Transaction& TDMGest_GestionIniBdd::transaction() { return *transaction_; }
+db::Transaction& TDMGest_GestionIniBdd::transaction()
+{
+    return *transaction_;
+}
 
 void TDMGest_GestionIniBdd::setTransactionExterne(db::Transaction* newTransaction)
 {
@@ -224,21 +238,27 @@ void TDMGest_GestionIniBdd::InitialisationIni(const QString& modeUtilisation_, c
     else if (select.contains(QLatin1String(kTableArch), Qt::CaseInsensitive))
         actuelle = QLatin1String(kTableArch);
     DS_INI.close();
-    for (QStringList* lignes : {&DS_INI.sql(), &DS_INI.refreshSql(), &DS_INI.insertSql(), &DS_INI.modifySql(),
-                                &DS_INI.deleteSql()}) {
+    for (QStringList* lignes :
+         {&DS_INI.sql(), &DS_INI.refreshSql(), &DS_INI.insertSql(), &DS_INI.modifySql(), &DS_INI.deleteSql()}) {
         for (QString& ligne : *lignes)
             ligne.replace(actuelle, tableIniConfig, Qt::CaseInsensitive);
     }
 }
 
-QString TDMGest_GestionIniBdd::getNomPc() { return platform::computerName().toUpper(); }
+QString TDMGest_GestionIniBdd::getNomPc()
+{
+    return platform::computerName().toUpper();
+}
 
 QString TDMGest_GestionIniBdd::getIdPc()
 {
     return modeUtilisation == QLatin1String("S") ? QStringLiteral("%") : getNomPc();
 }
 
-QString TDMGest_GestionIniBdd::getNomSession() { return platform::userName().toUpper(); }
+QString TDMGest_GestionIniBdd::getNomSession()
+{
+    return platform::userName().toUpper();
+}
 
 QString TDMGest_GestionIniBdd::getAdMac()
 {
@@ -320,8 +340,8 @@ bool TDMGest_GestionIniBdd::ValueExistsAvance(const QString& Fichier, const QStr
     const QString poste = (estDefaut(idPoste) ? getIdPc() : idPoste).toUpper();
     const QString sess = (estDefaut(session) ? getNomSession() : session).toUpper();
     IB_temp.close();
-    IB_temp.sql() = QStringList{QStringLiteral("SELECT count(*) nb"), QStringLiteral("FROM ") + tableIniConfig,
-                                QStringLiteral("WHERE POSTE = :pposte"), QStringLiteral("AND SESSION = :psession"),
+    IB_temp.sql() = QStringList{QStringLiteral("SELECT count(*) nb"),      QStringLiteral("FROM ") + tableIniConfig,
+                                QStringLiteral("WHERE POSTE = :pposte"),   QStringLiteral("AND SESSION = :psession"),
                                 QStringLiteral("AND FICHIER = :pfichier"), QStringLiteral("AND SECTION = :psection"),
                                 QStringLiteral("AND CHAMP = :pchamp")};
     IB_temp.paramByName(QStringLiteral("pposte")).setAsString(poste);
@@ -332,14 +352,14 @@ bool TDMGest_GestionIniBdd::ValueExistsAvance(const QString& Fichier, const QStr
     return compter(IB_temp) > 0;
 }
 
-bool TDMGest_GestionIniBdd::SectionExistsAvance(const QString& Fichier, const QString& section,
-                                                const QString& idPoste, const QString& session)
+bool TDMGest_GestionIniBdd::SectionExistsAvance(const QString& Fichier, const QString& section, const QString& idPoste,
+                                                const QString& session)
 {
     const QString poste = (estDefaut(idPoste) ? getIdPc() : idPoste).toUpper();
     const QString sess = (estDefaut(session) ? getNomSession() : session).toUpper();
     IB_temp.close();
-    IB_temp.sql() = QStringList{QStringLiteral("SELECT count(*) nb"), QStringLiteral("FROM ") + tableIniConfig,
-                                QStringLiteral("WHERE POSTE = :pposte"), QStringLiteral("AND SESSION = :psession"),
+    IB_temp.sql() = QStringList{QStringLiteral("SELECT count(*) nb"),      QStringLiteral("FROM ") + tableIniConfig,
+                                QStringLiteral("WHERE POSTE = :pposte"),   QStringLiteral("AND SESSION = :psession"),
                                 QStringLiteral("AND FICHIER = :pfichier"), QStringLiteral("AND SECTION = :psection")};
     IB_temp.paramByName(QStringLiteral("pposte")).setAsString(poste);
     IB_temp.paramByName(QStringLiteral("psession")).setAsString(sess);
@@ -352,9 +372,12 @@ int TDMGest_GestionIniBdd::getNiveauSection(const QString& poste, const QString&
                                             const QString& section)
 {
     IB_temp.close();
-    IB_temp.sql() = QStringList{QStringLiteral("select distinct(SECTION_NIVEAU)"), QStringLiteral("FROM ") + tableIniConfig,
-                                QStringLiteral("where POSTE=:POSTE"), QStringLiteral("and SESSION=:SESSION"),
-                                QStringLiteral("and FICHIER=:FICHIER"), QStringLiteral("and SECTION=:SECTION")};
+    IB_temp.sql() = QStringList{QStringLiteral("select distinct(SECTION_NIVEAU)"),
+                                QStringLiteral("FROM ") + tableIniConfig,
+                                QStringLiteral("where POSTE=:POSTE"),
+                                QStringLiteral("and SESSION=:SESSION"),
+                                QStringLiteral("and FICHIER=:FICHIER"),
+                                QStringLiteral("and SECTION=:SECTION")};
     IB_temp.paramByName(QStringLiteral("POSTE")).setAsString(poste);
     IB_temp.paramByName(QStringLiteral("SESSION")).setAsString(session);
     IB_temp.paramByName(QStringLiteral("FICHIER")).setAsString(fichier);
@@ -367,9 +390,8 @@ int TDMGest_GestionIniBdd::getNiveauSection(const QString& poste, const QString&
 }
 
 void TDMGest_GestionIniBdd::WriteStringAvance(int mode, const QString& idPoste, const QString& posteLib,
-                                              const QString& session, const QString& sessionLib,
-                                              const QString& fichier, const QString& section,
-                                              const QString& sectionLib, int sectionNiveau,
+                                              const QString& session, const QString& sessionLib, const QString& fichier,
+                                              const QString& section, const QString& sectionLib, int sectionNiveau,
                                               const QString& sectionRubrique, const QString& champ,
                                               const QString& champActif, const QString& champValeur, int champNiveau,
                                               const QString& champValeurPossible, const QString& champValeurDef,
@@ -405,13 +427,12 @@ void TDMGest_GestionIniBdd::WriteStringAvance(int mode, const QString& idPoste, 
                     champValeur, champNiveau, champValeurPossible, champValeurDef, champAide);
 }
 
-void TDMGest_GestionIniBdd::ecrireLigne(int mode, const QString& poste, const QString& posteLib,
-                                        const QString& session, const QString& sessionLib, const QString& fichier,
-                                        const QString& section, const QString& sectionLib, int sectionNiveau,
-                                        const QString& sectionRubrique, const QString& champ,
-                                        const QString& champActif, const QString& champValeur, int champNiveau,
-                                        const QString& champValeurPossible, const QString& champValeurDef,
-                                        const QString& champAide)
+void TDMGest_GestionIniBdd::ecrireLigne(int mode, const QString& poste, const QString& posteLib, const QString& session,
+                                        const QString& sessionLib, const QString& fichier, const QString& section,
+                                        const QString& sectionLib, int sectionNiveau, const QString& sectionRubrique,
+                                        const QString& champ, const QString& champActif, const QString& champValeur,
+                                        int champNiveau, const QString& champValeurPossible,
+                                        const QString& champValeurDef, const QString& champAide)
 {
     db::EditDataSet& ds = DS_INI;
     selectionnerCle(ds, tableIniConfig, poste, session, fichier, section, champ, false);
@@ -456,14 +477,11 @@ void TDMGest_GestionIniBdd::ecrireLigne(int mode, const QString& poste, const QS
     ds.post();
 }
 
-void TDMGest_GestionIniBdd::WriteIntegeravance(int mode, const QString& idPoste, const QString& posteLib,
-                                               const QString& session, const QString& sessionLib,
-                                               const QString& fichier, const QString& section,
-                                               const QString& sectionLib, int sectionNiveau,
-                                               const QString& sectionRubrique, const QString& champ,
-                                               const QString& champActif, int champValeur, int champNiveau,
-                                               const QString& champValeurPossible, const QString& champValeurDef,
-                                               const QString& champAide)
+void TDMGest_GestionIniBdd::WriteIntegeravance(
+    int mode, const QString& idPoste, const QString& posteLib, const QString& session, const QString& sessionLib,
+    const QString& fichier, const QString& section, const QString& sectionLib, int sectionNiveau,
+    const QString& sectionRubrique, const QString& champ, const QString& champActif, int champValeur, int champNiveau,
+    const QString& champValeurPossible, const QString& champValeurDef, const QString& champAide)
 {
     WriteStringAvance(mode, idPoste, posteLib, session, sessionLib, fichier, section, sectionLib, sectionNiveau,
                       sectionRubrique, champ, champActif, QString::number(champValeur), champNiveau,
@@ -562,9 +580,9 @@ QString TDMGest_GestionIniBdd::copier(const QString& s_poste, const QString& s_S
     }
 
     if (source != destination) {
-        const bool permis = profondeurSource <= 2 || (profondeurSource == 3 && s_Fichier == d_fichier) ||
-                            (profondeurSource == 4 && s_Section == d_section) ||
-                            (profondeurSource == 5 && s_Champ == d_champ);
+        const bool permis = profondeurSource <= 2 || (profondeurSource == 3 && s_Fichier == d_fichier)
+                            || (profondeurSource == 4 && s_Section == d_section)
+                            || (profondeurSource == 5 && s_Champ == d_champ);
         if (!permis) {
             afficher(QStringLiteral("Operation impossible : Arborescence source et destination différente."));
             return QString();
@@ -644,9 +662,10 @@ QString TDMGest_GestionIniBdd::copier(const QString& s_poste, const QString& s_S
     if (tableIniConfig.compare(QLatin1String(kTableArch), Qt::CaseInsensitive) == 0)
         cibles << QStringLiteral("DATE_ARCH"), valeurs << QStringLiteral("DATE_ARCH");
     IB_temp.close();
-    IB_temp.sql() = QStringList{QStringLiteral("INSERT INTO %1 (%2)").arg(tableIniConfig, cibles.join(QStringLiteral(", "))),
-                                QStringLiteral("SELECT %1").arg(valeurs.join(QStringLiteral(", "))),
-                                QStringLiteral("FROM ") + tableIniConfig, QStringLiteral("WHERE 1=1")};
+    IB_temp.sql() =
+        QStringList{QStringLiteral("INSERT INTO %1 (%2)").arg(tableIniConfig, cibles.join(QStringLiteral(", "))),
+                    QStringLiteral("SELECT %1").arg(valeurs.join(QStringLiteral(", "))),
+                    QStringLiteral("FROM ") + tableIniConfig, QStringLiteral("WHERE 1=1")};
     for (int i = 0; i < conditions; ++i)
         IB_temp.sql() << QStringLiteral("AND %1=:%1").arg(QLatin1String(colonnes[size_t(i)]));
     for (int i = 0; i < conditions; ++i)
@@ -660,12 +679,10 @@ bool TDMGest_GestionIniBdd::iniExiste(const QString& idPoste, const QString& ses
     const QString poste = (estDefaut(idPoste) ? getIdPc() : idPoste).toUpper();
     const QString sess = (estDefaut(session) ? getNomSession() : session).toUpper();
     IB_temp.close();
-    IB_temp.sql() = QStringList{QStringLiteral("select count(*) nb"),
-                                QStringLiteral("from ") + tableIniConfig,
-                                QStringLiteral("where poste=:poste"),
-                                QStringLiteral("and session=:session"),
-                                QStringLiteral("and fichier=:fichier"),
-                                QStringLiteral("and not ((section=:si) and (champ=:ci))")};
+    IB_temp.sql() =
+        QStringList{QStringLiteral("select count(*) nb"),   QStringLiteral("from ") + tableIniConfig,
+                    QStringLiteral("where poste=:poste"),   QStringLiteral("and session=:session"),
+                    QStringLiteral("and fichier=:fichier"), QStringLiteral("and not ((section=:si) and (champ=:ci))")};
     IB_temp.paramByName(QStringLiteral("poste")).setAsString(poste);
     IB_temp.paramByName(QStringLiteral("session")).setAsString(sess);
     IB_temp.paramByName(QStringLiteral("fichier")).setAsString(fichier);
@@ -674,8 +691,8 @@ bool TDMGest_GestionIniBdd::iniExiste(const QString& idPoste, const QString& ses
     return compter(IB_temp) > 0;
 }
 
-void TDMGest_GestionIniBdd::ImportationFichierIni(const QString& cheminFichierIni, bool forcage,
-                                                  const QString& idPoste, const QString& session)
+void TDMGest_GestionIniBdd::ImportationFichierIni(const QString& cheminFichierIni, bool forcage, const QString& idPoste,
+                                                  const QString& session)
 {
     const QString poste = (estDefaut(idPoste) ? getIdPc() : idPoste).toUpper();
     const QString sess = (estDefaut(session) ? getNomSession() : session).toUpper();
@@ -712,8 +729,8 @@ void TDMGest_GestionIniBdd::ImportationFichierIni(const QString& cheminFichierIn
                                   QString(), cle.toUpper(), QStringLiteral("O"), valeur, 2, QString(), QString(),
                                   QString());
             } catch (const Exception& e) {
-                afficher(QStringLiteral("Erreur Intégration fichier INI : section (") + section +
-                         QStringLiteral(") champ(") + cle + QStringLiteral(")") + QLatin1Char('\n') + e.message());
+                afficher(QStringLiteral("Erreur Intégration fichier INI : section (") + section
+                         + QStringLiteral(") champ(") + cle + QStringLiteral(")") + QLatin1Char('\n') + e.message());
             }
         }
     }

@@ -26,14 +26,14 @@ public:
 
     QString ReadStringAvance(const QString& Fichier, const QString& Section, const QString& Champ,
                              const QString& ValeurParDefaut, const QString& idPoste, const QString& session);
-    int ReadIntegerAvance(const QString& Fichier, const QString& Section, const QString& Champ,
-                          int ValeurParDefaut, const QString& idPoste, const QString& session);
-    double ReadFloatAvance(const QString& Fichier, const QString& Section, const QString& Champ,
-                           double ValeurParDefaut, const QString& idPoste, const QString& session);
+    int ReadIntegerAvance(const QString& Fichier, const QString& Section, const QString& Champ, int ValeurParDefaut,
+                          const QString& idPoste, const QString& session);
+    double ReadFloatAvance(const QString& Fichier, const QString& Section, const QString& Champ, double ValeurParDefaut,
+                           const QString& idPoste, const QString& session);
     void ReadSectionsAvance(const QString& Fichier, QStringList& laListe, const QString& idPoste,
                             const QString& session);
-    bool ValueExistsAvance(const QString& Fichier, const QString& Section, const QString& Ident,
-                           const QString& idPoste, const QString& session);
+    bool ValueExistsAvance(const QString& Fichier, const QString& Section, const QString& Ident, const QString& idPoste,
+                           const QString& session);
     bool SectionExistsAvance(const QString& Fichier, const QString& section, const QString& idPoste,
                              const QString& session);
 
@@ -41,9 +41,8 @@ public:
     void WriteStringAvance(int mode, const QString& idPoste, const QString& posteLib, const QString& session,
                            const QString& sessionLib, const QString& fichier, const QString& section,
                            const QString& sectionLib, int sectionNiveau, const QString& sectionRubrique,
-                           const QString& champ, const QString& champActif, const QString& champValeur,
-                           int champNiveau, const QString& champValeurPossible, const QString& champValeurDef,
-                           const QString& champAide);
+                           const QString& champ, const QString& champActif, const QString& champValeur, int champNiveau,
+                           const QString& champValeurPossible, const QString& champValeurDef, const QString& champAide);
     void WriteIntegeravance(int mode, const QString& idPoste, const QString& posteLib, const QString& session,
                             const QString& sessionLib, const QString& fichier, const QString& section,
                             const QString& sectionLib, int sectionNiveau, const QString& sectionRubrique,
@@ -51,16 +50,14 @@ public:
                             const QString& champValeurPossible, const QString& champValeurDef,
                             const QString& champAide);
 
-    void modifChamp(const QString& idPoste, const QString& session, const QString& fichier,
-                    const QString& section, const QString& champ, const QString& aModifier,
-                    const QString& newValeur, bool echecSilence);
+    void modifChamp(const QString& idPoste, const QString& session, const QString& fichier, const QString& section,
+                    const QString& champ, const QString& aModifier, const QString& newValeur, bool echecSilence);
     void changerNiveau(const QString& d_poste, const QString& d_session, const QString& d_fichier,
                        const QString& d_section, const QString& d_champ, const QString& newNiveau,
                        const QString& porte);
-    QString copier(const QString& s_poste, const QString& s_Session, const QString& s_Fichier,
-                   const QString& s_Section, const QString& s_Champ, const QString& d_poste,
-                   const QString& d_session, const QString& d_fichier, const QString& d_section,
-                   const QString& d_champ);
+    QString copier(const QString& s_poste, const QString& s_Session, const QString& s_Fichier, const QString& s_Section,
+                   const QString& s_Champ, const QString& d_poste, const QString& d_session, const QString& d_fichier,
+                   const QString& d_section, const QString& d_champ);
     bool iniExiste(const QString& idPoste, const QString& session, const QString& fichier);
     void ImportationFichierIni(const QString& cheminFichierIni, bool forcage, const QString& idPoste,
                                const QString& session);
@@ -75,7 +72,7 @@ public:
     QString GetAdapterInfo(unsigned char Lana);
 
     void setTransactionExterne(db::Transaction* newTransaction);
-    void Commit();    // keeps the transaction open
+    void Commit();  // keeps the transaction open
     void Rollback();  // keeps the transaction open
 
     db::Database& database();
@@ -92,15 +89,13 @@ public:
     QString tableIniConfig;
 
 private:
-    int getNiveauSection(const QString& poste, const QString& session, const QString& fichier,
-                         const QString& section);
+    int getNiveauSection(const QString& poste, const QString& session, const QString& fichier, const QString& section);
     // Steps 3 to 7 of a write, for a poste and session already resolved.
     void ecrireLigne(int mode, const QString& poste, const QString& posteLib, const QString& session,
                      const QString& sessionLib, const QString& fichier, const QString& section,
-                     const QString& sectionLib, int sectionNiveau, const QString& sectionRubrique,
-                     const QString& champ, const QString& champActif, const QString& champValeur,
-                     int champNiveau, const QString& champValeurPossible, const QString& champValeurDef,
-                     const QString& champAide);
+                     const QString& sectionLib, int sectionNiveau, const QString& sectionRubrique, const QString& champ,
+                     const QString& champActif, const QString& champValeur, int champNiveau,
+                     const QString& champValeurPossible, const QString& champValeurDef, const QString& champAide);
     db::Transaction* transaction_ = nullptr;
 };
 

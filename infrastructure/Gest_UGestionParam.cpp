@@ -119,7 +119,10 @@ TGestionParam::TGestionParam(const QString& nomFichier_, const QString& tableIni
 
 TGestionParam::~TGestionParam() = default;
 
-QString TGestionParam::getMode() const { return mode; }
+QString TGestionParam::getMode() const
+{
+    return mode;
+}
 
 QString TGestionParam::ReadString(const QString& Section, const QString& Champ, const QString& ValeurParDefaut)
 {
@@ -163,9 +166,9 @@ void TGestionParam::WriteInteger(const QString& Section, const QString& Champ, i
         IniFileG->WriteInteger(Section, Champ, champValeur);
         return;
     }
-    IniBddG->WriteIntegeravance(2, QStringLiteral("defaut"), QString(), QStringLiteral("defaut"), QString(),
-                                nomFichier, Section, QString(), 2, QString(), Champ, QStringLiteral("O"), champValeur,
-                                2, QString(), QString(), QString());
+    IniBddG->WriteIntegeravance(2, QStringLiteral("defaut"), QString(), QStringLiteral("defaut"), QString(), nomFichier,
+                                Section, QString(), 2, QString(), Champ, QStringLiteral("O"), champValeur, 2, QString(),
+                                QString(), QString());
     IniBddG->Commit();
 }
 
@@ -230,8 +233,9 @@ bool TGestionParam::tableExiste(db::Transaction& tr, const QString& name)
 bool TGestionParam::champExiste(db::Transaction& tr, const QString& table, const QString& column)
 {
     db::Query q(tr.database(), &tr);
-    q.sql() << QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :NameTable "
-                              "AND UPPER(RDB$FIELD_NAME) = :FieldName");
+    q.sql() << QStringLiteral(
+        "SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :NameTable "
+        "AND UPPER(RDB$FIELD_NAME) = :FieldName");
     q.paramByName(QStringLiteral("NameTable")).setAsString(table.toUpper());
     q.paramByName(QStringLiteral("FieldName")).setAsString(column.toUpper());
     q.open();

@@ -59,16 +59,16 @@ struct CleModele {
     }
     bool operator==(const CleModele& autre) const
     {
-        return norme(fichier) == norme(autre.fichier) && norme(section) == norme(autre.section) &&
-               norme(champ) == norme(autre.champ);
+        return norme(fichier) == norme(autre.fichier) && norme(section) == norme(autre.section)
+               && norme(champ) == norme(autre.champ);
     }
 };
 
 // A stored row of the keys the pairs at the current version are checked on; null texts
 // are none.
 struct LigneLue {
-    std::optional<QString> actif, valeur, posteLib, sessionLib, sectionLib, sectionRubrique, valeurPossible,
-        valeurDef, aide;
+    std::optional<QString> actif, valeur, posteLib, sessionLib, sectionLib, sectionRubrique, valeurPossible, valeurDef,
+        aide;
     bool niveauSection = false, niveauChamp = false;  // not null
 };
 
@@ -103,8 +103,8 @@ struct LigneSection {
 
     bool memeSection(const LigneSection& autre) const
     {
-        return poste.toString() == autre.poste.toString() && session.toString() == autre.session.toString() &&
-               fichier.toString() == autre.fichier.toString() && section.toString() == autre.section.toString();
+        return poste.toString() == autre.poste.toString() && session.toString() == autre.session.toString()
+               && fichier.toString() == autre.fichier.toString() && section.toString() == autre.section.toString();
     }
     bool complete() const { return !lib.toString().isEmpty() && !rubrique.toString().isEmpty(); }
 };
@@ -113,8 +113,8 @@ LigneSection lireLigne(db::DataSet& ds, int recNo)
 {
     ds.setRecNo(recNo);
     auto v = [&](const char* nom) { return ds.fieldByName(QLatin1String(nom)).value(); };
-    return {v("POSTE"), v("SESSION"), v("FICHIER"), v("SECTION"), v("SECTION_LIB"), v("SECTION_NIVEAU"),
-            v("SECTION_RUBRIQUE")};
+    return {v("POSTE"),       v("SESSION"),        v("FICHIER"),         v("SECTION"),
+            v("SECTION_LIB"), v("SECTION_NIVEAU"), v("SECTION_RUBRIQUE")};
 }
 
 // Copies the section attributes of a sibling into the current row and saves it: the update
@@ -186,8 +186,8 @@ bool dejaEnPlace(const SuiviMajModele& suivi, const std::vector<EtapeModele>& et
                 continue;
             if (op.genre != OperationModele::Genre::Definition)
                 return false;
-            const auto it = suivi.lignes.find(
-                {c.poste, c.session, op.fichier.toUpper(), op.section.toUpper(), op.champ.toUpper()});
+            const auto it =
+                suivi.lignes.find({c.poste, c.session, op.fichier.toUpper(), op.section.toUpper(), op.champ.toUpper()});
             if (it == suivi.lignes.end())
                 return false;  // a key to create
             const LigneLue& l = it->second;
@@ -195,11 +195,11 @@ bool dejaEnPlace(const SuiviMajModele& suivi, const std::vector<EtapeModele>& et
             // the descriptions.
             if (!l.niveauSection || !l.niveauChamp)
                 return false;
-            if (!memeTexte(l.posteLib, c.posteLib.left(50)) || !memeTexte(l.sessionLib, c.sessionLib.left(50)) ||
-                !memeTexte(l.sectionLib, op.sectionLib.left(50)) ||
-                !memeTexte(l.sectionRubrique, op.sectionRubrique.left(50)) ||
-                !memeTexte(l.valeurPossible, op.valeurPossible) || !memeTexte(l.valeurDef, op.valeurDef) ||
-                !memeTexte(l.aide, op.aide.left(200)))
+            if (!memeTexte(l.posteLib, c.posteLib.left(50)) || !memeTexte(l.sessionLib, c.sessionLib.left(50))
+                || !memeTexte(l.sectionLib, op.sectionLib.left(50))
+                || !memeTexte(l.sectionRubrique, op.sectionRubrique.left(50))
+                || !memeTexte(l.valeurPossible, op.valeurPossible) || !memeTexte(l.valeurDef, op.valeurDef)
+                || !memeTexte(l.aide, op.aide.left(200)))
                 return false;
         }
     }
@@ -240,14 +240,16 @@ std::unique_ptr<SuiviMajModele> preparerSuivi(TDMGest_GestionIniBdd& IniBdd, con
     const QString incomplete =
         QStringLiteral("(COALESCE(T1.SECTION_LIB, '') = '' OR COALESCE(T1.SECTION_RUBRIQUE, '') = '')");
     const QString aRectifier =
-        QStringLiteral("EXISTS (SELECT 1 FROM %1 T2 WHERE T2.POSTE = T1.POSTE AND T2.SESSION = T1.SESSION AND "
-                       "T2.FICHIER = T1.FICHIER AND T2.SECTION = T1.SECTION AND T2.CHAMP <> T1.CHAMP)")
+        QStringLiteral(
+            "EXISTS (SELECT 1 FROM %1 T2 WHERE T2.POSTE = T1.POSTE AND T2.SESSION = T1.SESSION AND "
+            "T2.FICHIER = T1.FICHIER AND T2.SECTION = T1.SECTION AND T2.CHAMP <> T1.CHAMP)")
             .arg(table);
     db::Query q(&IniBdd.database(), &IniBdd.transaction());
-    q.sql() << QStringLiteral("select T1.POSTE, T1.SESSION, T1.FICHIER, T1.SECTION, T1.CHAMP, T1.CHAMP_ACTIF, "
-                              "T1.CHAMP_VALEUR, T1.SECTION_NIVEAU, T1.CHAMP_NIVEAU, T1.POSTE_LIB, T1.SESSION_LIB, "
-                              "T1.SECTION_LIB, T1.SECTION_RUBRIQUE, T1.CHAMP_VALEURPOSSIBLE, T1.CHAMP_VALEURDEF, "
-                              "T1.CHAMP_AIDE, CASE WHEN ")
+    q.sql() << QStringLiteral(
+                   "select T1.POSTE, T1.SESSION, T1.FICHIER, T1.SECTION, T1.CHAMP, T1.CHAMP_ACTIF, "
+                   "T1.CHAMP_VALEUR, T1.SECTION_NIVEAU, T1.CHAMP_NIVEAU, T1.POSTE_LIB, T1.SESSION_LIB, "
+                   "T1.SECTION_LIB, T1.SECTION_RUBRIQUE, T1.CHAMP_VALEURPOSSIBLE, T1.CHAMP_VALEURDEF, "
+                   "T1.CHAMP_AIDE, CASE WHEN ")
                    + incomplete + QStringLiteral(" AND ") + aRectifier + QStringLiteral(" THEN 1 ELSE 0 END")
             << QStringLiteral("FROM ") + table + QStringLiteral(" T1");
     for (size_t i = 0; i < cles.size(); ++i)
@@ -286,8 +288,8 @@ std::unique_ptr<SuiviMajModele> preparerSuivi(TDMGest_GestionIniBdd& IniBdd, con
                 v.chop(1);
             return v == attendu;
         };
-        if (egal(fichier, kVaren) && egal(section, kSectionVersion) && egal(champ, kChampVersion) && l.actif &&
-            !egal(*l.actif, QStringLiteral("N")))
+        if (egal(fichier, kVaren) && egal(section, kSectionVersion) && egal(champ, kChampVersion) && l.actif
+            && !egal(*l.actif, QStringLiteral("N")))
             suivi->versions[{poste, session}] = l.valeur.value_or(QString());
         if (q.field(16).asInteger() != 0)
             suivi->aRectifier.insert({poste, session});
@@ -361,8 +363,8 @@ void TMajModele::mettreAJour(TDMGest_GestionIniBdd& IniBdd)
     std::vector<Couple> couples;
     IBQ_Temp->open();
     for (IBQ_Temp->first(); !IBQ_Temp->eof(); IBQ_Temp->next())
-        couples.push_back({IBQ_Temp->field(0).asString(), IBQ_Temp->field(1).asString(),
-                           IBQ_Temp->field(2).asString(), IBQ_Temp->field(3).asString()});
+        couples.push_back({IBQ_Temp->field(0).asString(), IBQ_Temp->field(1).asString(), IBQ_Temp->field(2).asString(),
+                           IBQ_Temp->field(3).asString()});
     IBQ_Temp->close();
 
     const std::vector<EtapeModele>& etapes = catalogueModele();
@@ -393,8 +395,8 @@ void TMajModele::mettreAJour(TDMGest_GestionIniBdd& IniBdd)
         // A pair is listed once per label pair its rows carry (the version row has none),
         // one entry after the other.
         size_t fin = debut + 1;
-        while (fin < couples.size() && couples[fin].poste == couples[debut].poste &&
-               couples[fin].session == couples[debut].session)
+        while (fin < couples.size() && couples[fin].poste == couples[debut].poste
+               && couples[fin].session == couples[debut].session)
             ++fin;
         std::optional<int> versionLue;
         if (suivi) {
@@ -414,11 +416,11 @@ void TMajModele::mettreAJour(TDMGest_GestionIniBdd& IniBdd)
         for (size_t i = debut; i < fin; ++i) {
             const Couple& c = couples[i];
             // The entries after the first read what the first wrote.
-            const int version = i == debut && versionLue
-                                    ? *versionLue
-                                    : platform::strToInt(IniBdd.ReadStringAvance(kVaren, kSectionVersion, kChampVersion,
-                                                                                  QStringLiteral("0"), c.poste,
-                                                                                  c.session));
+            const int version =
+                i == debut && versionLue
+                    ? *versionLue
+                    : platform::strToInt(IniBdd.ReadStringAvance(kVaren, kSectionVersion, kChampVersion,
+                                                                 QStringLiteral("0"), c.poste, c.session));
             for (const EtapeModele& etape : etapes) {
                 if (version < etape.numero)
                     appliquerEtape(etape, IniBdd, c.poste, c.posteLib, c.session, c.sessionLib);
@@ -467,49 +469,50 @@ void TMajModele::appliquerEtape(const EtapeModele& etape, TDMGest_GestionIniBdd&
     const QString& t = tableIniConfig;
     for (const OperationModele& op : etape.operations) {
         switch (op.genre) {
-        case OperationModele::Genre::Definition:
-            IniBdd.WriteStringAvance(1, poste, posteLib, session, sessionLib, op.fichier, op.section, op.sectionLib,
-                                     op.sectionNiveau, op.sectionRubrique, op.champ, QStringLiteral("O"), op.valeur,
-                                     op.champNiveau, op.valeurPossible, op.valeurDef, op.aide);
-            if (suivi_)
-                suivi_->ecrit({poste, session}, {op.fichier, op.section, op.champ});
-            break;
-        case OperationModele::Genre::ModifChamp:
-            IniBdd.modifChamp(poste, session, op.fichier, op.section, op.champ, op.colonne, op.valeur, op.silence);
-            if (suivi_ && (op.colonne.compare(QLatin1String("CHAMP"), Qt::CaseInsensitive) == 0 ||
-                           op.colonne.compare(QLatin1String("CHAMP_VALEUR"), Qt::CaseInsensitive) == 0))
-                suivi_->ecritTout({poste, session});
-            break;
-        case OperationModele::Genre::Suppression: {
-            db::Query& q = requete(IBQ_Suppression, IniBdd,
-                                   {QStringLiteral("delete from ") + t,
-                                    QStringLiteral("where %1.poste=:pp and %1.session=:pn").arg(t),
-                                    QStringLiteral("and %1.fichier=:pf and %1.section=:ps").arg(t),
-                                    QStringLiteral("and %1.champ=:pc").arg(t)});
-            q.paramByName(QStringLiteral("pp")).setAsString(poste);
-            q.paramByName(QStringLiteral("pn")).setAsString(session);
-            q.paramByName(QStringLiteral("pf")).setAsString(op.fichier);
-            q.paramByName(QStringLiteral("ps")).setAsString(op.section);
-            q.paramByName(QStringLiteral("pc")).setAsString(op.champ);
-            q.execSql();
-            break;
-        }
-        case OperationModele::Genre::Conversion:
-            convertir(op, IniBdd, poste, session);
-            break;
-        case OperationModele::Genre::Migration:
-            if (!IniBdd.ValueExistsAvance(op.fichier, op.section, op.champ, poste, session)) {
-                const QString valeur = IniBdd.ReadStringAvance(op.fichierSource, op.sectionSource, op.champSource,
-                                                               op.valeurDef, poste, session);
-                IniBdd.WriteStringAvance(2, poste, posteLib, session, sessionLib, op.fichier, op.section, QString(), -1,
-                                         QString(), op.champ, QStringLiteral("O"), valeur, 2, QString(), QString(),
-                                         QString());
+            case OperationModele::Genre::Definition:
+                IniBdd.WriteStringAvance(1, poste, posteLib, session, sessionLib, op.fichier, op.section, op.sectionLib,
+                                         op.sectionNiveau, op.sectionRubrique, op.champ, QStringLiteral("O"), op.valeur,
+                                         op.champNiveau, op.valeurPossible, op.valeurDef, op.aide);
                 if (suivi_)
                     suivi_->ecrit({poste, session}, {op.fichier, op.section, op.champ});
+                break;
+            case OperationModele::Genre::ModifChamp:
+                IniBdd.modifChamp(poste, session, op.fichier, op.section, op.champ, op.colonne, op.valeur, op.silence);
+                if (suivi_
+                    && (op.colonne.compare(QLatin1String("CHAMP"), Qt::CaseInsensitive) == 0
+                        || op.colonne.compare(QLatin1String("CHAMP_VALEUR"), Qt::CaseInsensitive) == 0))
+                    suivi_->ecritTout({poste, session});
+                break;
+            case OperationModele::Genre::Suppression: {
+                db::Query& q = requete(
+                    IBQ_Suppression, IniBdd,
+                    {QStringLiteral("delete from ") + t, QStringLiteral("where %1.poste=:pp and %1.session=:pn").arg(t),
+                     QStringLiteral("and %1.fichier=:pf and %1.section=:ps").arg(t),
+                     QStringLiteral("and %1.champ=:pc").arg(t)});
+                q.paramByName(QStringLiteral("pp")).setAsString(poste);
+                q.paramByName(QStringLiteral("pn")).setAsString(session);
+                q.paramByName(QStringLiteral("pf")).setAsString(op.fichier);
+                q.paramByName(QStringLiteral("ps")).setAsString(op.section);
+                q.paramByName(QStringLiteral("pc")).setAsString(op.champ);
+                q.execSql();
+                break;
             }
-            break;
-        case OperationModele::Genre::Vide:
-            break;
+            case OperationModele::Genre::Conversion:
+                convertir(op, IniBdd, poste, session);
+                break;
+            case OperationModele::Genre::Migration:
+                if (!IniBdd.ValueExistsAvance(op.fichier, op.section, op.champ, poste, session)) {
+                    const QString valeur = IniBdd.ReadStringAvance(op.fichierSource, op.sectionSource, op.champSource,
+                                                                   op.valeurDef, poste, session);
+                    IniBdd.WriteStringAvance(2, poste, posteLib, session, sessionLib, op.fichier, op.section, QString(),
+                                             -1, QString(), op.champ, QStringLiteral("O"), valeur, 2, QString(),
+                                             QString(), QString());
+                    if (suivi_)
+                        suivi_->ecrit({poste, session}, {op.fichier, op.section, op.champ});
+                }
+                break;
+            case OperationModele::Genre::Vide:
+                break;
         }
     }
     if (etapeAppliquee)
@@ -540,8 +543,8 @@ void TMajModele::convertir(const OperationModele& op, TDMGest_GestionIniBdd& Ini
     const CleModele cle{op.fichier, op.section, op.champ};
     // Another conversion of the key whose old value this one's new value may be.
     auto alimente = [&](const OperationModele* autre) {
-        return autre != &op && CleModele{autre->fichier, autre->section, autre->champ} == cle &&
-               CleModele::norme(autre->ancienneValeur) == CleModele::norme(op.valeur);
+        return autre != &op && CleModele{autre->fichier, autre->section, autre->champ} == cle
+               && CleModele::norme(autre->ancienneValeur) == CleModele::norme(op.valeur);
     };
     if (!suivi || suivi->toutLaTable) {
         db::Query& q = requete(IBQ_Conversion, IniBdd,
@@ -616,8 +619,8 @@ bool TMajModele::creerTableVerrou(TDMGest_GestionIniBdd& IniBdd)
             return true;
         }
     } catch (const Exception& e) {
-        platform::dialogs().message(QStringLiteral("Erreur creation INI_CONFIG_LOCK : ") + QStringLiteral("\n\r") +
-                                    e.message());
+        platform::dialogs().message(QStringLiteral("Erreur creation INI_CONFIG_LOCK : ") + QStringLiteral("\n\r")
+                                    + e.message());
         return false;
     }
 }
@@ -671,7 +674,10 @@ void TMajModele::deverrouillerModele()
         std::rethrow_exception(erreur);
 }
 
-void TMajModele::rectifierSection(TDMGest_GestionIniBdd& IniBdd) { rectifierSections(IniBdd, nullptr); }
+void TMajModele::rectifierSection(TDMGest_GestionIniBdd& IniBdd)
+{
+    rectifierSections(IniBdd, nullptr);
+}
 
 void TMajModele::rectifierSections(TDMGest_GestionIniBdd& IniBdd,
                                    const std::vector<std::pair<QString, QString>>* paires)

@@ -39,10 +39,10 @@ public:
     void rectifierSection(TDMGest_GestionIniBdd& IniBdd);
 
     // Fields, in the order the model update uses them.
-    std::unique_ptr<db::EditDataSet> DS_Section;        // created on first use
-    std::unique_ptr<db::Query> IBQ_Temp;                // the pairs; created on first use
-    std::unique_ptr<db::Transaction> IBT_mutexBddIni;   // only while the lock is held
-    std::unique_ptr<db::Database> IBD_mutexBddIni;      // only while the lock is held
+    std::unique_ptr<db::EditDataSet> DS_Section;  // created on first use
+    std::unique_ptr<db::Query> IBQ_Temp;  // the pairs; created on first use
+    std::unique_ptr<db::Transaction> IBT_mutexBddIni;  // only while the lock is held
+    std::unique_ptr<db::Database> IBD_mutexBddIni;  // only while the lock is held
     QString tableIniConfig;
 
     // Called after each step applied to a pair; lets tests follow a run. A pair found to

@@ -64,10 +64,19 @@ ScopedWaitNotice::ScopedWaitNotice(std::unique_ptr<WaitNotice> replacement)
 {
 }
 
-ScopedWaitNotice::~ScopedWaitNotice() { setWaitNotice(std::move(previous_)); }
+ScopedWaitNotice::~ScopedWaitNotice()
+{
+    setWaitNotice(std::move(previous_));
+}
 
-void AfficherAttente(const QString& text) { waitNotice().afficher(text); }
+void AfficherAttente(const QString& text)
+{
+    waitNotice().afficher(text);
+}
 
-void FermerAttente() { waitNotice().fermer(); }
+void FermerAttente()
+{
+    waitNotice().fermer();
+}
 
 }  // namespace varen

@@ -16,16 +16,16 @@ void TFSaisieBase::ShowModal()
     NBASE.clear();  // empty each time it is shown
     QString value = NBASE;
     switch (platform::dialogs().prompt(request, value)) {
-    case platform::PromptOutcome::Accepted:
-        NBASE = value;
-        OkClick();
-        break;
-    case platform::PromptOutcome::Cancelled:
-        ArreterClick();
-        break;
-    case platform::PromptOutcome::Closed:
-        // The title-bar button leaves the remembered path and the stop flag alone.
-        break;
+        case platform::PromptOutcome::Accepted:
+            NBASE = value;
+            OkClick();
+            break;
+        case platform::PromptOutcome::Cancelled:
+            ArreterClick();
+            break;
+        case platform::PromptOutcome::Closed:
+            // The title-bar button leaves the remembered path and the stop flag alone.
+            break;
     }
 }
 
@@ -42,6 +42,9 @@ void TFSaisieBase::OkClick()
     module_.appel.ArretConnexion = false;
 }
 
-void TFSaisieBase::ArreterClick() { module_.appel.ArretConnexion = true; }
+void TFSaisieBase::ArreterClick()
+{
+    module_.appel.ArretConnexion = true;
+}
 
 }  // namespace varen

@@ -20,8 +20,8 @@ public:
     void ShowModal();
 
     void SpeedButton1Click();  // browse: a chosen file replaces NBASE
-    void OkClick();            // confirms NBASE as the path to try
-    void ArreterClick();       // asks the call to stop
+    void OkClick();  // confirms NBASE as the path to try
+    void ArreterClick();  // asks the call to stop
 
 private:
     TFConnexion_mod& module_;

@@ -14,6 +14,9 @@ QString CompleterZeros(const QString& texte, int n)
     return texte.rightJustified(n, QLatin1Char('0'));
 }
 
-QString NomSessionWindows() { return platform::userName().toUpper(); }
+QString NomSessionWindows()
+{
+    return platform::userName().toUpper();
+}
 
 }  // namespace varen

@@ -11,14 +11,15 @@ namespace {
 // Export files run to 100,000 lines: write in large blocks, never per line.
 constexpr qsizetype kFlushThreshold = 256 * 1024;
 
-[[noreturn]] void raise(const QString& what, const QString& path, const QString& reason) {
+[[noreturn]] void raise(const QString& what, const QString& path, const QString& reason)
+{
     throw EInOutError(QStringLiteral("%1 \"%2\": %3").arg(what, path, reason));
 }
 
 }  // namespace
 
-AnsiTextFile::AnsiTextFile(const QString& path, Mode mode)
-    : path_(path), file_(std::make_unique<QFile>(path)) {
+AnsiTextFile::AnsiTextFile(const QString& path, Mode mode) : path_(path), file_(std::make_unique<QFile>(path))
+{
     // The system would stop the name at a null character and write to another file.
     if (path.contains(QChar(0)))
         raise(QStringLiteral("Cannot open file"), QString(path).replace(QChar(0), QStringLiteral("\\0")),
@@ -30,7 +31,8 @@ AnsiTextFile::AnsiTextFile(const QString& path, Mode mode)
     buffer_.reserve(kFlushThreshold + 4096);
 }
 
-AnsiTextFile::~AnsiTextFile() {
+AnsiTextFile::~AnsiTextFile()
+{
     try {
         close();
     } catch (const Exception&) {
@@ -38,16 +40,21 @@ AnsiTextFile::~AnsiTextFile() {
     }
 }
 
-bool AnsiTextFile::isOpen() const { return file_ && file_->isOpen(); }
+bool AnsiTextFile::isOpen() const
+{
+    return file_ && file_->isOpen();
+}
 
-void AnsiTextFile::write(QStringView text) {
+void AnsiTextFile::write(QStringView text)
+{
     if (!isOpen())
         raise(QStringLiteral("Cannot write to file"), path_, QStringLiteral("the file is closed"));
     appendAnsi(buffer_, text);
     flushIfFull();
 }
 
-void AnsiTextFile::writeLine(QStringView line) {
+void AnsiTextFile::writeLine(QStringView line)
+{
     if (!isOpen())
         raise(QStringLiteral("Cannot write to file"), path_, QStringLiteral("the file is closed"));
     appendAnsi(buffer_, line);
@@ -55,12 +62,14 @@ void AnsiTextFile::writeLine(QStringView line) {
     flushIfFull();
 }
 
-void AnsiTextFile::flushIfFull() {
+void AnsiTextFile::flushIfFull()
+{
     if (buffer_.size() >= kFlushThreshold)
         flush();
 }
 
-void AnsiTextFile::flush() {
+void AnsiTextFile::flush()
+{
     if (buffer_.isEmpty())
         return;
     const qint64 written = file_->write(buffer_);
@@ -73,7 +82,8 @@ void AnsiTextFile::flush() {
     buffer_.clear();
 }
 
-void AnsiTextFile::close() {
+void AnsiTextFile::close()
+{
     if (!isOpen())
         return;
     flush();
@@ -82,7 +92,8 @@ void AnsiTextFile::close() {
         raise(QStringLiteral("Cannot close file"), path_, file_->errorString());
 }
 
-QStringList readAnsiTextLines(const QString& path) {
+QStringList readAnsiTextLines(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         raise(QStringLiteral("Cannot open file"), path, file.errorString());

@@ -14,7 +14,7 @@ class AnsiTextFile {
 public:
     enum class Mode {
         Rewrite,  // creates the file, or empties an existing one
-        Append,   // writes after the existing content; creates the file when missing
+        Append,  // writes after the existing content; creates the file when missing
     };
 
     // Raises varen::EInOutError naming the file and the reason when it cannot be opened.

@@ -8,10 +8,10 @@ namespace varen::platform {
 inline constexpr const char* kVarenRegistryKey = "\\Software\\Tessamont\\Varen Dizorira";
 
 struct DatabaseLocation {
-    QString name;      // nom_base: a local path or host[/port]:path
-    QString user;      // nom_user
+    QString name;  // nom_base: a local path or host[/port]:path
+    QString user;  // nom_user
     QString password;  // mot_passe
-    QString keptIn;    // where the values are stored, for messages
+    QString keptIn;  // where the values are stored, for messages
 };
 
 // The registered values; all empty when nothing is registered.

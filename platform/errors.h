@@ -20,11 +20,11 @@ private:
     QByteArray utf8_;
 };
 
-#define VAREN_DECLARE_EXCEPTION(Name, Base)                                   \
-    class Name : public Base {                                                \
-    public:                                                                   \
-        using Base::Base;                                                     \
-        const char* className() const noexcept override { return #Name; }    \
+#define VAREN_DECLARE_EXCEPTION(Name, Base)                               \
+    class Name : public Base {                                            \
+    public:                                                               \
+        using Base::Base;                                                 \
+        const char* className() const noexcept override { return #Name; } \
     };
 
 VAREN_DECLARE_EXCEPTION(EConvertError, Exception)
@@ -38,7 +38,9 @@ VAREN_DECLARE_EXCEPTION(EIBClientError, EIBError)
 class EIBInterBaseError : public EIBError {
 public:
     EIBInterBaseError(QString message, int sqlCode, long ibErrorCode)
-        : EIBError(std::move(message)), sqlCode_(sqlCode), ibErrorCode_(ibErrorCode) {}
+        : EIBError(std::move(message)), sqlCode_(sqlCode), ibErrorCode_(ibErrorCode)
+    {
+    }
     const char* className() const noexcept override { return "EIBInterBaseError"; }
     int sqlCode() const noexcept { return sqlCode_; }
     long ibErrorCode() const noexcept { return ibErrorCode_; }

@@ -17,7 +17,8 @@
 
 namespace varen::platform {
 
-QString computerName() {
+QString computerName()
+{
 #ifdef _WIN32
     return qEnvironmentVariable("COMPUTERNAME").toUpper();
 #else
@@ -31,7 +32,8 @@ QString computerName() {
 #endif
 }
 
-QString userName() {
+QString userName()
+{
 #ifdef _WIN32
     return qEnvironmentVariable("USERNAME").toUpper();
 #else
@@ -39,8 +41,7 @@ QString userName() {
     passwd entry{};
     passwd* found = nullptr;
     char buffer[4096];
-    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
-        found->pw_name && *found->pw_name)
+    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name && *found->pw_name)
         return QString::fromLocal8Bit(found->pw_name).toUpper();
     QString name = qEnvironmentVariable("USER");
     if (name.isEmpty())
@@ -61,7 +62,8 @@ QString readSmallFile(const QString& path)
 
 }  // namespace
 
-QStringList adapterAddresses(const QString& sysClassNet) {
+QStringList adapterAddresses(const QString& sysClassNet)
+{
     // Windows lists its adapters by number; the kernel's interface index is the nearest thing.
     std::vector<std::pair<int, QString>> found;
     const QDir dir(sysClassNet);
@@ -90,8 +92,7 @@ QStringList adapterAddresses(const QString& sysClassNet) {
             index = std::numeric_limits<int>::max();
         found.emplace_back(index, bytes.join(QLatin1Char('-')).toUpper());
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList result;
     for (const auto& f : found)
         result << f.second;

@@ -19,7 +19,7 @@ enum class LineKind { Other, Section, Key };
 struct Line {
     QString text;  // as read, written back unchanged unless the line is rewritten
     LineKind kind = LineKind::Other;
-    QString name;   // section or key, trimmed
+    QString name;  // section or key, trimmed
     QString value;  // key lines: trimmed, quotes removed
 };
 
@@ -60,7 +60,10 @@ Line parseLine(const QString& text)
     return line;
 }
 
-bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool same(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 class Content {
 public:
@@ -148,7 +151,10 @@ void appendUnique(QStringList& list, const QString& name)
 
 }  // namespace
 
-QString iniFolder() { return configHome() + QStringLiteral("/Tessamont"); }
+QString iniFolder()
+{
+    return configHome() + QStringLiteral("/Tessamont");
+}
 
 QString iniFilePath(const QString& name)
 {
@@ -196,8 +202,8 @@ void IniFile::WriteString(const QString& Section, const QString& Ident, const QS
         refuse(path_, QStringLiteral("a line break cannot be stored in an INI file"));
     if (Section.trimmed().isEmpty() || Section.contains(QLatin1Char(']')))
         refuse(path_, QStringLiteral("invalid section name '%1'").arg(Section));
-    if (Ident.trimmed().isEmpty() || Ident.contains(QLatin1Char('=')) || Ident.trimmed().startsWith(QLatin1Char(';')) ||
-        Ident.trimmed().startsWith(QLatin1Char('[')))
+    if (Ident.trimmed().isEmpty() || Ident.contains(QLatin1Char('=')) || Ident.trimmed().startsWith(QLatin1Char(';'))
+        || Ident.trimmed().startsWith(QLatin1Char('[')))
         refuse(path_, QStringLiteral("invalid key name '%1'").arg(Ident));
 
     Content content(path_, true);

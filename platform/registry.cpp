@@ -10,7 +10,8 @@
 namespace varen::platform {
 namespace {
 
-QStringList keyComponents(const QString& keyPath) {
+QStringList keyComponents(const QString& keyPath)
+{
     QString path = keyPath;
     path.replace(QLatin1Char('/'), QLatin1Char('\\'));
     return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
@@ -19,7 +20,8 @@ QStringList keyComponents(const QString& keyPath) {
 #ifndef _WIN32
 // Worked out on every open rather than left to QSettings, which caches the
 // directory for the life of the process and moves it under test mode.
-QString configHome() {
+QString configHome()
+{
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (xdg.isEmpty())
         return QDir::homePath() + QStringLiteral("/.config");
@@ -28,11 +30,12 @@ QString configHome() {
     return QDir::homePath() + QLatin1Char('/') + xdg;
 }
 
-QString keyFile(const QStringList& parts) {
+QString keyFile(const QStringList& parts)
+{
     if (parts.size() == 1)
         return configHome() + QLatin1Char('/') + parts.last() + QStringLiteral(".conf");
-    return configHome() + QLatin1Char('/') + parts[parts.size() - 2] + QLatin1Char('/') +
-           parts.last() + QStringLiteral(".conf");
+    return configHome() + QLatin1Char('/') + parts[parts.size() - 2] + QLatin1Char('/') + parts.last()
+           + QStringLiteral(".conf");
 }
 #endif
 
@@ -41,14 +44,15 @@ QString keyFile(const QStringList& parts) {
 RegistryKey::RegistryKey() = default;
 RegistryKey::~RegistryKey() = default;
 
-bool RegistryKey::openKey(const QString& keyPath, bool canCreate) {
+bool RegistryKey::openKey(const QString& keyPath, bool canCreate)
+{
     closeKey();
     const QStringList parts = keyComponents(keyPath);
     if (parts.isEmpty())
         return false;
 #ifdef _WIN32
-    settings_ = std::make_unique<QSettings>(
-        QStringLiteral("HKEY_CURRENT_USER\\") + parts.join(QLatin1Char('\\')), QSettings::NativeFormat);
+    settings_ = std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\") + parts.join(QLatin1Char('\\')),
+                                            QSettings::NativeFormat);
     // An empty key and a missing one look alike here; good enough for settings.
     if (!canCreate && settings_->allKeys().isEmpty()) {
         settings_.reset();
@@ -68,13 +72,15 @@ bool RegistryKey::openKey(const QString& keyPath, bool canCreate) {
     return true;
 }
 
-void RegistryKey::closeKey() {
+void RegistryKey::closeKey()
+{
     if (settings_)
         settings_->sync();
     settings_.reset();
 }
 
-QString RegistryKey::readString(const QString& name) const {
+QString RegistryKey::readString(const QString& name) const
+{
     if (!settings_)
         return {};
     const QVariant value = settings_->value(name);
@@ -84,7 +90,8 @@ QString RegistryKey::readString(const QString& name) const {
     return value.toString();
 }
 
-void RegistryKey::writeString(const QString& name, const QString& value) {
+void RegistryKey::writeString(const QString& name, const QString& value)
+{
     if (!settings_)
         throw EInOutError(QStringLiteral("Cannot write value \"%1\": no registry key is open").arg(name));
     settings_->setValue(name, value);
@@ -93,10 +100,14 @@ void RegistryKey::writeString(const QString& name, const QString& value) {
         throw EInOutError(QStringLiteral("Cannot write value \"%1\" to \"%2\"").arg(name, location()));
 }
 
-bool RegistryKey::valueExists(const QString& name) const {
+bool RegistryKey::valueExists(const QString& name) const
+{
     return settings_ && settings_->contains(name);
 }
 
-QString RegistryKey::location() const { return settings_ ? settings_->fileName() : QString(); }
+QString RegistryKey::location() const
+{
+    return settings_ ? settings_->fileName() : QString();
+}
 
 }  // namespace varen::platform

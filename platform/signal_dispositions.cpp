@@ -3,7 +3,10 @@
 namespace varen::platform {
 
 namespace {
-bool adjustable(int signal) { return signal != SIGKILL && signal != SIGSTOP; }
+bool adjustable(int signal)
+{
+    return signal != SIGKILL && signal != SIGSTOP;
+}
 
 bool same(const struct sigaction& a, const struct sigaction& b)
 {

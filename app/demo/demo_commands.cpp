@@ -38,16 +38,18 @@ QString describe(const std::exception& e)
 
 QString demoDbUsage()
 {
-    return QStringLiteral("usage: varen demo-db PATH [--weighings N] [--days D] [--seed S] [--register]\n"
-                          "  makes a new demonstration database at PATH (default: 2000 weighings over the\n"
-                          "  last 60 days, seed 1); --register makes it the current user's database.\n");
+    return QStringLiteral(
+        "usage: varen demo-db PATH [--weighings N] [--days D] [--seed S] [--register]\n"
+        "  makes a new demonstration database at PATH (default: 2000 weighings over the\n"
+        "  last 60 days, seed 1); --register makes it the current user's database.\n");
 }
 
 QString summaryUsage()
 {
-    return QStringLiteral("usage: varen summary [DATABASE]\n"
-                          "  lists the tables of DATABASE (default: the registry's nom_base) with their\n"
-                          "  row counts, and the weighings' period.\n");
+    return QStringLiteral(
+        "usage: varen summary [DATABASE]\n"
+        "  lists the tables of DATABASE (default: the registry's nom_base) with their\n"
+        "  row counts, and the weighings' period.\n");
 }
 
 QString parseDemoDbArguments(const QStringList& args, DemoDbArguments& out)
@@ -122,16 +124,16 @@ int runDemoDb(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     out << "Demo database " << path << " made in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s\n"
         << "  " << c.weighings << " weighings in " << c.lots << " lots on " << c.slips << " entry slips, from "
-        << c.firstDay.toString(QStringLiteral("dd/MM/yyyy")) << " to " << c.lastDay.toString(QStringLiteral("dd/MM/yyyy"))
-        << " (seed " << a.options.seed << ")\n"
+        << c.firstDay.toString(QStringLiteral("dd/MM/yyyy")) << " to "
+        << c.lastDay.toString(QStringLiteral("dd/MM/yyyy")) << " (seed " << a.options.seed << ")\n"
         << "  " << c.breeders << " holdings, " << c.lesions << " carcass lesions, " << c.incidents << " incidents, "
         << c.consignments << " consignments, " << c.nonConformities << " ante-mortem findings, "
         << c.inspectionSummaries << " inspection summaries, " << c.dsdRows << " DSD rows\n";
     out.flush();
     if (a.registerDatabase) {
         try {
-            const QString keptIn = platform::registerDatabase(path, QString::fromLatin1(kDemoUser),
-                                                              QString::fromLatin1(kDemoPassword));
+            const QString keptIn =
+                platform::registerDatabase(path, QString::fromLatin1(kDemoUser), QString::fromLatin1(kDemoPassword));
             out << "  registered as the current user's database (" << keptIn << ")\n";
             out.flush();
         } catch (const std::exception& e) {
@@ -156,7 +158,8 @@ int runSummary(const QStringList& args, QTextStream& out, QTextStream& err)
     if (!args.isEmpty())
         name = args[0];
     if (name.isEmpty()) {
-        err << "varen summary: no database given, and no nom_base value in the registry key " << platform::kVarenRegistryKey;
+        err << "varen summary: no database given, and no nom_base value in the registry key "
+            << platform::kVarenRegistryKey;
         if (!registryPlace.isEmpty())
             err << " (" << registryPlace << ")";
         err << "\n" << summaryUsage();
@@ -180,8 +183,9 @@ int runSummary(const QStringList& args, QTextStream& out, QTextStream& err)
         QStringList tables;
         {
             db::Query q(&database, &tr);
-            q.setSql(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
+            q.setSql(
+                QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                               "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
             for (q.open(); !q.eof(); q.next())
                 tables << q.field(0).asString();
         }

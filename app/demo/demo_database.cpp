@@ -37,9 +37,18 @@ namespace {
 
 using db::Value;
 
-double round1(double v) { return std::round(v * 10.0) / 10.0; }
-double round2(double v) { return std::round(v * 100.0) / 100.0; }
-QString padded(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
+double round1(double v)
+{
+    return std::round(v * 10.0) / 10.0;
+}
+double round2(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+QString padded(int value, int width)
+{
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
 
 // Grades that the classification parser refuses (and one it accepts only once upper-cased).
 const char* const kMalformedGrades[] = {"UU3", "U33", "U34", "U3X", "U", "UR3", "U3U", "AU3=+X", "A2R3", "V5R3", "3U"};
@@ -66,14 +75,14 @@ private:
         QDate day;
         const DemoArticle* article = nullptr;
         QString breed, birthCountry, detenteur, frappe, flock;
-        QString bovineId, sexe;   // a bovine lot is one animal
+        QString bovineId, sexe;  // a bovine lot is one animal
         int serial = 0;
         int lesionOrder = 0, incidentOrder = 0, consignOrder = 0;
         bool anyLesion = false, anyIncident = false, anyConsigned = false;
         int firstSeconds = -1;
     };
     struct Animal {
-        QString ident;       // as the inspection tables know the animal
+        QString ident;  // as the inspection tables know the animal
         QString noPesee;
         int seconds = 0;
         double hotWeight = 0;
@@ -95,7 +104,11 @@ private:
     QString sign() { return QString(QLatin1Char("+-="[random_.below(3)])); }
     const DemoArticle& pickArticle(QChar famille);
     QString pickCountry(int frenchPercent);
-    template <typename T> const T& pickOf(const std::vector<T>& v) { return v[size_t(random_.below(int(v.size())))]; }
+    template <typename T>
+    const T& pickOf(const std::vector<T>& v)
+    {
+        return v[size_t(random_.below(int(v.size())))];
+    }
 
     DemoBatch& batch_;
     DemoRandom& random_;
@@ -112,11 +125,18 @@ private:
     int slips_ = 0, lots_ = 0, weighings_ = 0;
 };
 
-QStringList columns(const char* list) { return QString::fromLatin1(list).split(','); }
+QStringList columns(const char* list)
+{
+    return QString::fromLatin1(list).split(',');
+}
 
 MovementWriter::MovementWriter(db::Database& db, DemoBatch& batch, DemoRandom& random, const DemoReference& ref,
                                const DemoOptions& options, QDate today)
-    : batch_(batch), random_(random), ref_(ref), options_(options), today_(today),
+    : batch_(batch),
+      random_(random),
+      ref_(ref),
+      options_(options),
+      today_(today),
       bonentre_(db, batch, "BONENTRE",
                 columns("NO_BON,DATEENTREE,HEURE,FOURNISSEUR,USAGER,BON_APPORT,VEHICULE,CHAUFFEUR,CAMION,OBS_BON")),
       lotentre_(db, batch, "LOTENTRE",
@@ -214,10 +234,14 @@ QString MovementWriter::pickCountry(int frenchPercent)
 int MovementWriter::lotSize(const DemoArticle& a)
 {
     switch (a.famille.unicode()) {
-    case 'B': return 1;
-    case 'O': return a.code == "AGN" ? random_.between(2, 10) : random_.between(1, 4);
-    case 'C': return a.code == "CHE" ? random_.between(2, 8) : random_.between(1, 3);
-    default: return a.code == "PC" ? random_.between(3, 10) : random_.between(1, 3);
+        case 'B':
+            return 1;
+        case 'O':
+            return a.code == "AGN" ? random_.between(2, 10) : random_.between(1, 4);
+        case 'C':
+            return a.code == "CHE" ? random_.between(2, 8) : random_.between(1, 3);
+        default:
+            return a.code == "PC" ? random_.between(3, 10) : random_.between(1, 3);
     }
 }
 
@@ -267,20 +291,19 @@ void MovementWriter::writeLot(Lot& lot, int weighings, int& w, int dayIndexBegin
     lot.flock = detenteur.code.right(6);
     lot.serial = random_.between(1, 90000);
     lot.frappe = QString(QLatin1Char('A' + random_.below(26))) + QLatin1Char('A' + random_.below(26))
-        + padded(random_.between(0, 999), 3);
+                 + padded(random_.between(0, 999), 3);
     if (famille == 'B') {
         lot.bovineId = pickOf(ref_.breeders).department + QString::number(random_.between(10000000, 99999999));
         lot.sexe = a.sexe.isNull() ? QString(QLatin1Char(random_.percent(50) ? 'M' : 'F')) : QString(a.sexe);
     }
     ++lots_;
 
-    lotentre_.insert({lot.noBon, lot.noTuerie, nextLot_++, a.code, a.categorie, breed.code, breed.typeRacial,
-                      weighings, lot.birthCountry, breedingCountry, edition, detenteur.code,
+    lotentre_.insert({lot.noBon, lot.noTuerie, nextLot_++, a.code, a.categorie, breed.code, breed.typeRacial, weighings,
+                      lot.birthCountry, breedingCountry, edition, detenteur.code,
                       "L" + QString::number(random_.between(1, 24)), random_.between(100000, 999999),
                       random_.percent(5) ? Value(QString::fromUtf8(random_.pick(kLotRemarks))) : Value(),
                       random_.percent(30) ? Value("CE-" + detenteur.code) : Value(),
-                      QString(QLatin1Char("ABCD"[random_.weighted({70, 20, 8, 2})])),
-                      random_.percent(95) ? "O" : "N"});
+                      QString(QLatin1Char("ABCD"[random_.weighted({70, 20, 8, 2})])), random_.percent(95) ? "O" : "N"});
     if (famille == 'B')
         writePassport(lot, detenteur);
     if (random_.percent(3))
@@ -297,8 +320,8 @@ void MovementWriter::writeLot(Lot& lot, int weighings, int& w, int dayIndexBegin
     }
 
     carcInsp_.insert({QString(famille), lot.noBon, lot.noTuerie, dateValue(lot.day), "T", dateValue(lot.day), "T",
-                      dateValue(lot.day), lot.anyConsigned ? "T" : "F", dateValue(lot.day),
-                      lot.anyLesion ? "T" : "F", dateValue(lot.day), lot.anyIncident ? "T" : "F", dateValue(lot.day),
+                      dateValue(lot.day), lot.anyConsigned ? "T" : "F", dateValue(lot.day), lot.anyLesion ? "T" : "F",
+                      dateValue(lot.day), lot.anyIncident ? "T" : "F", dateValue(lot.day),
                       dateTimeValue(lot.day, std::max(0, lot.firstSeconds - 900)),
                       random_.percent(30) ? dateTimeValue(lot.day, std::max(0, lot.firstSeconds - 600)) : Value()});
 }
@@ -306,13 +329,13 @@ void MovementWriter::writeLot(Lot& lot, int weighings, int& w, int dayIndexBegin
 void MovementWriter::writePassport(const Lot& lot, const DemoBreeder& detenteur)
 {
     const QString& article = lot.article->code;
-    const int months = article == "VBL" ? random_.between(4, 7)
-        : article == "BJ"              ? random_.between(8, 11)
-        : article == "JB"              ? random_.between(14, 24)
-        : article == "GEN"             ? random_.between(20, 40)
-        : article == "BOE"             ? random_.between(24, 48)
-        : article == "TAU"             ? random_.between(24, 60)
-                                       : random_.between(36, 150);
+    const int months = article == "VBL"   ? random_.between(4, 7)
+                       : article == "BJ"  ? random_.between(8, 11)
+                       : article == "JB"  ? random_.between(14, 24)
+                       : article == "GEN" ? random_.between(20, 40)
+                       : article == "BOE" ? random_.between(24, 48)
+                       : article == "TAU" ? random_.between(24, 60)
+                                          : random_.between(36, 150);
     const QDate birth = lot.day.addMonths(-months).addDays(-random_.between(0, 27));
     const auto breeds = ref_.breedsOf('B');
     const QString father = random_.percent(70) ? lot.breed : breeds[size_t(random_.below(int(breeds.size())))]->code;
@@ -367,7 +390,7 @@ void MovementWriter::writeWeighing(Lot& lot, int seconds, int order)
     animal.seconds = seconds;
     const QString achat = QString::number(++achatOfDay_[familyIndex]);
     const QString sexe = !lot.sexe.isEmpty() ? lot.sexe
-        : a.sexe.isNull()                    ? QString(QLatin1Char(random_.percent(50) ? 'M' : 'F'))
+                         : a.sexe.isNull()   ? QString(QLatin1Char(random_.percent(50) ? 'M' : 'F'))
                                              : QString(a.sexe);
 
     // Identification: bovine passport number, sheep and goat flock number, pig tattoo.
@@ -413,24 +436,51 @@ void MovementWriter::writeWeighing(Lot& lot, int seconds, int order)
     inspect(lot, animal);
 
     const QString bascule = random_.percent(50) ? "1" : "2";
-    pesee_.insert({lot.noBon, lot.noTuerie, animal.noPesee, ref_.siteCee, achat, sexe, lot.detenteur,
-                   textOrNull(noIdf), textOrNull(idfElec), textOrNull(frappe),
+    pesee_.insert({lot.noBon,
+                   lot.noTuerie,
+                   animal.noPesee,
+                   ref_.siteCee,
+                   achat,
+                   sexe,
+                   lot.detenteur,
+                   textOrNull(noIdf),
+                   textOrNull(idfElec),
+                   textOrNull(frappe),
                    famille == 'P' ? Value(random_.percent(95) ? "O" : "N") : Value(),
-                   famille == 'B' ? Value(noIdf.right(5)) : Value(), bascule,
-                   dateTimeValue(lot.day, seconds), dateTimeValue(lot.day, seconds), order, textOrNull(grade),
-                   textOrNull(machine), maigre, ph, animal.hotWeight, cold, tare, ressuage, refaction, 1.0,
-                   round2(cold - refaction), gras1, gras2, viande,
+                   famille == 'B' ? Value(noIdf.right(5)) : Value(),
+                   bascule,
+                   dateTimeValue(lot.day, seconds),
+                   dateTimeValue(lot.day, seconds),
+                   order,
+                   textOrNull(grade),
+                   textOrNull(machine),
+                   maigre,
+                   ph,
+                   animal.hotWeight,
+                   cold,
+                   tare,
+                   ressuage,
+                   refaction,
+                   1.0,
+                   round2(cold - refaction),
+                   gras1,
+                   gras2,
+                   viande,
                    random_.percent(2) ? Value(random_.decimal(0.5, 3.0, 3)) : Value(),
                    QString::fromLatin1(kSlaughterTypes[random_.weighted({90, 8, 2})]),
-                   animal.consigned ? "T" : "F", random_.percent(85) ? "O" : "N",
+                   animal.consigned ? "T" : "F",
+                   random_.percent(85) ? "O" : "N",
                    famille == 'B' ? Value(padded(random_.between(5, 7), 2)) : Value(),
-                   padded(1 + random_.weighted({80, 15, 5}), 2), padded(lot.day.weekNumber(), 2),
+                   padded(1 + random_.weighted({80, 15, 5}), 2),
+                   padded(lot.day.weekNumber(), 2),
                    random_.percent(3) ? Value(QString::fromUtf8(random_.pick(kWeighingRemarks))) : Value(),
                    random_.percent(2) ? Value(QString::fromUtf8(random_.pick(kWeighingRemarks))) : Value(),
                    random_.percent(1) ? Value("Certificat sanitaire n° " + QString::number(random_.between(1000, 9999)))
                                       : Value(),
-                   famille == 'P' ? Value() : Value(pickOf(ref_.graders)), pickOf(ref_.weighers),
-                   pickOf(ref_.inspectors), bascule == "1" ? "PESEE1" : "PESEE2"});
+                   famille == 'P' ? Value() : Value(pickOf(ref_.graders)),
+                   pickOf(ref_.weighers),
+                   pickOf(ref_.inspectors),
+                   bascule == "1" ? "PESEE1" : "PESEE2"});
 
     if (animal.consigned) {
         const bool released = lot.day < today_.addDays(-3) && random_.percent(70);
@@ -513,8 +563,8 @@ void MovementWriter::consign(Lot& lot, Animal& animal, bool automatic, const QSt
     lot.anyConsigned = true;
     const Value day = dateValue(lot.day);
     carcConsigne_.insert({QString(lot.article->famille), lot.noTuerie, day, lot.birthCountry, animal.ident,
-                          ++lot.consignOrder, "002", pickOf(ref_.inspectors), day,
-                          automatic ? Value() : Value(motif), day, textOrNull(comment.trimmed()), Value(), day});
+                          ++lot.consignOrder, "002", pickOf(ref_.inspectors), day, automatic ? Value() : Value(motif),
+                          day, textOrNull(comment.trimmed()), Value(), day});
 }
 
 }  // namespace
@@ -523,7 +573,8 @@ DemoCounts createDemoDatabase(const QString& path, const DemoOptions& options, Q
 {
     if (options.weighings < 0 || options.days < 1)
         throw Exception(QStringLiteral("Demo database: %1 weighings over %2 days cannot be made")
-                            .arg(options.weighings).arg(options.days));
+                            .arg(options.weighings)
+                            .arg(options.days));
     const QFileInfo file(path);
     if (file.exists())
         throw EInOutError(QStringLiteral("%1 already exists; the demo database must be a new file").arg(path));

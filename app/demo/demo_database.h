@@ -24,11 +24,11 @@ struct DemoCounts {
     int breeders = 0;
     int lesions = 0;
     int incidents = 0;
-    int consignments = 0;          // carcasses held back (CARCASSE_CONSIGNE rows)
-    int nonConformities = 0;       // ante-mortem findings
-    int inspectionSummaries = 0;   // CARCASSE_INSP rows
+    int consignments = 0;  // carcasses held back (CARCASSE_CONSIGNE rows)
+    int nonConformities = 0;  // ante-mortem findings
+    int inspectionSummaries = 0;  // CARCASSE_INSP rows
     int dsdRows = 0;
-    QDate firstDay;                // the window the weighings lie in
+    QDate firstDay;  // the window the weighings lie in
     QDate lastDay;
 };
 
@@ -41,8 +41,7 @@ inline constexpr const char* kDemoPassword = "masterkey";
 // it. Weighings fall on the days from today - (days - 1) to today. The same seed and
 // the same today give the same data. Refuses an existing file. Raises a varen::Exception
 // (EInOutError for the file, the data layer's errors for the database) on failure.
-DemoCounts createDemoDatabase(const QString& path, const DemoOptions& options = {},
-                              QDate today = QDate::currentDate());
+DemoCounts createDemoDatabase(const QString& path, const DemoOptions& options = {}, QDate today = QDate::currentDate());
 
 // Day counts since 30/12/1899, as the database layer binds date-times.
 double toDayCount(QDate date);

@@ -52,7 +52,10 @@ public:
         return i - 1;
     }
     template <typename T, std::size_t N>
-    const T& pick(const T (&items)[N]) { return items[below(int(N))]; }
+    const T& pick(const T (&items)[N])
+    {
+        return items[below(int(N))];
+    }
 
 private:
     std::uint64_t state_;

@@ -7,8 +7,14 @@ namespace {
 
 using db::Value;
 
-Value text(const char* s) { return s && *s ? Value(QString::fromUtf8(s)) : Value(); }
-QString qs(const char* s) { return QString::fromUtf8(s); }
+Value text(const char* s)
+{
+    return s && *s ? Value(QString::fromUtf8(s)) : Value();
+}
+QString qs(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 // ---- Site ----
 
@@ -18,22 +24,32 @@ void writeSite(db::Database& db, DemoBatch& batch)
 {
     RowWriter w(db, batch, "INFABAT",
                 {"CEE", "L1", "L2", "L3", "TEL", "FAX", "SIRET", "APE", "IPG", "NO_OFIVAL", "ADMAIL"});
-    w.insert({text(kSiteCee), text("ABATTOIR DE KERVAREN"), text("Zone artisanale de Kerlann"),
-              text("56500 LOCMINE"), text("02 97 60 12 34"), text("02 97 60 12 35"), text("41234567800017"),
-              text("1011Z"), text("56123"), text("560123"), text("contact@abattoir-kervaren.fr")});
+    w.insert({text(kSiteCee), text("ABATTOIR DE KERVAREN"), text("Zone artisanale de Kerlann"), text("56500 LOCMINE"),
+              text("02 97 60 12 34"), text("02 97 60 12 35"), text("41234567800017"), text("1011Z"), text("56123"),
+              text("560123"), text("contact@abattoir-kervaren.fr")});
 }
 
 // ---- Countries, customers, suppliers ----
 
-struct Country { const char* code; const char* label; bool ue; };
+struct Country {
+    const char* code;
+    const char* label;
+    bool ue;
+};
 const Country kCountries[] = {
-    {"FR", "France", true},     {"BE", "Belgique", true},    {"DE", "Allemagne", true},
-    {"ES", "Espagne", true},    {"IT", "Italie", true},      {"IE", "Irlande", true},
-    {"NL", "Pays-Bas", true},   {"LU", "Luxembourg", true},  {"DK", "Danemark", true},
-    {"PL", "Pologne", true},    {"GB", "Royaume-Uni", false}, {"CH", "Suisse", false},
+    {"FR", "France", true},   {"BE", "Belgique", true}, {"DE", "Allemagne", true},    {"ES", "Espagne", true},
+    {"IT", "Italie", true},   {"IE", "Irlande", true},  {"NL", "Pays-Bas", true},     {"LU", "Luxembourg", true},
+    {"DK", "Danemark", true}, {"PL", "Pologne", true},  {"GB", "Royaume-Uni", false}, {"CH", "Suisse", false},
 };
 
-struct Firm { int code; const char* name; const char* categ; const char* address; const char* cp; const char* town; };
+struct Firm {
+    int code;
+    const char* name;
+    const char* categ;
+    const char* address;
+    const char* cp;
+    const char* town;
+};
 const Firm kCustomers[] = {
     {1, "VIANDES DE L'OUST", nullptr, "Rue du Commerce", "56800", "PLOERMEL"},
     {2, "BRETAGNE SALAISONS", nullptr, "ZI Sud-Est", "35000", "RENNES"},
@@ -87,21 +103,36 @@ void writeFirms(db::Database& db, DemoBatch& batch, DemoReference& ref)
 
 // ---- Holdings ----
 
-struct Town { const char* cp; const char* name; };
-const Town kTowns[] = {
-    {"56500", "LOCMINE"},   {"56300", "PONTIVY"},    {"22600", "LOUDEAC"},   {"35360", "MONTAUBAN-DE-BRETAGNE"},
-    {"29270", "CARHAIX-PLOUGUER"}, {"56800", "PLOERMEL"}, {"22230", "MERDRIGNAC"}, {"56120", "JOSSELIN"},
-    {"29400", "LANDIVISIAU"}, {"35290", "SAINT-MEEN-LE-GRAND"}, {"22160", "CALLAC"}, {"56150", "BAUD"},
-    {"53000", "LAVAL"},     {"50000", "SAINT-LO"},  {"49300", "CHOLET"},     {"79500", "MELLE"},
+struct Town {
+    const char* cp;
+    const char* name;
 };
-const char* const kPlaces[] = {"KERBRAT", "LA VILLENEUVE", "KERGOFF", "LA HAYE", "PENHOET", "LE CLOS",
-                               "KERANDRE", "LA METAIRIE", "LES LANDES", "KERHOAS", "LE MOULIN", "TREVEN",
-                               "LA FONTAINE", "KERLOUAN", "LA LANDE", "BEAUSOLEIL"};
-const char* const kSurnames[] = {"LE GALL", "LE ROUX", "MORVAN", "GUEGUEN", "LE BIHAN", "TANGUY", "HERVE",
-                                 "LE GOFF", "PERON", "JEZEQUEL", "RIOU", "CADIOU", "QUERE", "MADEC",
-                                 "LE FLOCH", "BERTHELOT", "CHAUVEL", "GUILLOU", "BRIAND", "LEBRETON"};
-const char* const kFirstNames[] = {"Yann", "Erwan", "Marie", "Anne", "Loïc", "Gwenaël", "Jean", "Sophie",
-                                   "Pierre", "Nolwenn", "Hervé", "Catherine", "Ronan", "Maël"};
+const Town kTowns[] = {
+    {"56500", "LOCMINE"},
+    {"56300", "PONTIVY"},
+    {"22600", "LOUDEAC"},
+    {"35360", "MONTAUBAN-DE-BRETAGNE"},
+    {"29270", "CARHAIX-PLOUGUER"},
+    {"56800", "PLOERMEL"},
+    {"22230", "MERDRIGNAC"},
+    {"56120", "JOSSELIN"},
+    {"29400", "LANDIVISIAU"},
+    {"35290", "SAINT-MEEN-LE-GRAND"},
+    {"22160", "CALLAC"},
+    {"56150", "BAUD"},
+    {"53000", "LAVAL"},
+    {"50000", "SAINT-LO"},
+    {"49300", "CHOLET"},
+    {"79500", "MELLE"},
+};
+const char* const kPlaces[] = {"KERBRAT",     "LA VILLENEUVE", "KERGOFF",    "LA HAYE",   "PENHOET",   "LE CLOS",
+                               "KERANDRE",    "LA METAIRIE",   "LES LANDES", "KERHOAS",   "LE MOULIN", "TREVEN",
+                               "LA FONTAINE", "KERLOUAN",      "LA LANDE",   "BEAUSOLEIL"};
+const char* const kSurnames[] = {"LE GALL",  "LE ROUX",   "MORVAN",   "GUEGUEN", "LE BIHAN", "TANGUY",  "HERVE",
+                                 "LE GOFF",  "PERON",     "JEZEQUEL", "RIOU",    "CADIOU",   "QUERE",   "MADEC",
+                                 "LE FLOCH", "BERTHELOT", "CHAUVEL",  "GUILLOU", "BRIAND",   "LEBRETON"};
+const char* const kFirstNames[] = {"Yann",   "Erwan",  "Marie",   "Anne",  "Loïc",      "Gwenaël", "Jean",
+                                   "Sophie", "Pierre", "Nolwenn", "Hervé", "Catherine", "Ronan",   "Maël"};
 
 void writeBreeders(db::Database& db, DemoBatch& batch, DemoRandom& random, DemoReference& ref)
 {
@@ -118,10 +149,18 @@ void writeBreeders(db::Database& db, DemoBatch& batch, DemoRandom& random, DemoR
         const QString surname = qs(random.pick(kSurnames));
         QString name;
         switch (random.below(4)) {
-        case 0: name = "GAEC DE " + place; break;
-        case 1: name = "EARL " + surname; break;
-        case 2: name = "SCEA DE " + place; break;
-        default: name = surname + ' ' + qs(random.pick(kFirstNames)); break;
+            case 0:
+                name = "GAEC DE " + place;
+                break;
+            case 1:
+                name = "EARL " + surname;
+                break;
+            case 2:
+                name = "SCEA DE " + place;
+                break;
+            default:
+                name = surname + ' ' + qs(random.pick(kFirstNames));
+                break;
         }
         w.insert({code, name, place, text(town.cp), text(town.name), text("FR")});
         ref.breeders.push_back({code, department});
@@ -131,9 +170,17 @@ void writeBreeders(db::Database& db, DemoBatch& batch, DemoRandom& random, DemoR
 // ---- Species, articles, breeds ----
 
 struct ArticleRow {
-    const char* code; const char* label; const char* espece; char famille; const char* categorie;
-    const char* categ; const char* categLabel; char sexe; char classLetter;
-    double minWeight, maxWeight; int frequency;
+    const char* code;
+    const char* label;
+    const char* espece;
+    char famille;
+    const char* categorie;
+    const char* categ;
+    const char* categLabel;
+    char sexe;
+    char classLetter;
+    double minWeight, maxWeight;
+    int frequency;
 };
 const ArticleRow kArticles[] = {
     {"JB", "Jeune bovin", "GB", 'B', "A", "JB", "Jeune bovin mâle", 'M', 'A', 260, 480, 25},
@@ -154,17 +201,21 @@ const ArticleRow kArticles[] = {
     {"VER", "Verrat", "PC", 'P', "VR", "VR", "Verrat", 'M', 0, 160, 280, 3},
 };
 
-struct BreedRow { const char* code; char famille; const char* label; const char* typeRacial; };
+struct BreedRow {
+    const char* code;
+    char famille;
+    const char* label;
+    const char* typeRacial;
+};
 // Codes are unique across families: the passport breeds are joined on the code alone.
 const BreedRow kBreeds[] = {
-    {"38", 'B', "Charolaise", "1"},   {"34", 'B', "Limousine", "1"},   {"79", 'B', "Blonde d'Aquitaine", "1"},
-    {"14", 'B', "Aubrac", "1"},       {"23", 'B', "Salers", "1"},      {"71", 'B', "Parthenaise", "1"},
-    {"56", 'B', "Montbéliarde", "2"}, {"46", 'B', "Normande", "2"},    {"66", 'B', "Prim'Holstein", "3"},
-    {"39", 'B', "Croisé", "2"},
-    {"OIF", 'O', "Ile-de-France", "1"}, {"OCH", 'O', "Charollais", "1"}, {"OSU", 'O', "Suffolk", "1"},
-    {"OTX", 'O', "Texel", "1"},         {"OXX", 'O', "Croisé ovin", "2"},
-    {"CAL", 'C', "Alpine", "3"},        {"CSA", 'C', "Saanen", "3"},     {"CXX", 'C', "Croisé caprin", "3"},
-    {"PLW", 'P', "Large White", "2"},   {"PLR", 'P', "Landrace", "2"},   {"PPI", 'P', "Piétrain", "1"},
+    {"38", 'B', "Charolaise", "1"},   {"34", 'B', "Limousine", "1"},      {"79", 'B', "Blonde d'Aquitaine", "1"},
+    {"14", 'B', "Aubrac", "1"},       {"23", 'B', "Salers", "1"},         {"71", 'B', "Parthenaise", "1"},
+    {"56", 'B', "Montbéliarde", "2"}, {"46", 'B', "Normande", "2"},       {"66", 'B', "Prim'Holstein", "3"},
+    {"39", 'B', "Croisé", "2"},       {"OIF", 'O', "Ile-de-France", "1"}, {"OCH", 'O', "Charollais", "1"},
+    {"OSU", 'O', "Suffolk", "1"},     {"OTX", 'O', "Texel", "1"},         {"OXX", 'O', "Croisé ovin", "2"},
+    {"CAL", 'C', "Alpine", "3"},      {"CSA", 'C', "Saanen", "3"},        {"CXX", 'C', "Croisé caprin", "3"},
+    {"PLW", 'P', "Large White", "2"}, {"PLR", 'P', "Landrace", "2"},      {"PPI", 'P', "Piétrain", "1"},
     {"PXX", 'P', "Croisé porc", "2"},
 };
 
@@ -181,8 +232,8 @@ void writeSpecies(db::Database& db, DemoBatch& batch, DemoReference& ref)
             officials.insert({text(a.code), "Carcasse " + qs(a.label).toLower(), "OF" + qs(a.categ)});
         ref.articles.push_back({qs(a.code), qs(a.label), qs(a.espece), qs(a.categorie), QChar::fromLatin1(a.famille),
                                 a.sexe ? QChar::fromLatin1(a.sexe) : QChar(),
-                                a.classLetter ? QChar::fromLatin1(a.classLetter) : QChar(), a.minWeight,
-                                a.maxWeight, a.frequency});
+                                a.classLetter ? QChar::fromLatin1(a.classLetter) : QChar(), a.minWeight, a.maxWeight,
+                                a.frequency});
     }
     RowWriter races(db, batch, "RACES", {"CODE", "FAMILLE", "LIBELLE", "TYPERACIAL"});
     for (const BreedRow& b : kBreeds) {
@@ -198,24 +249,33 @@ void writeSpecies(db::Database& db, DemoBatch& batch, DemoReference& ref)
 
 // ---- Transport and staff ----
 
-struct CodeName { const char* code; const char* name; const char* extra = nullptr; int level = 0; };
+struct CodeName {
+    const char* code;
+    const char* name;
+    const char* extra = nullptr;
+    int level = 0;
+};
 const CodeName kTrucks[] = {{"C01", "FG-214-KL", "Bétaillère 2 niveaux"}, {"C02", "GH-553-BR", "Porteur bovins"},
-                            {"C03", "EZ-871-TA", "Semi 3 niveaux"},      {"C04", "DK-102-MM", "Porteur porcs"},
-                            {"C05", "GA-640-ZE", "Fourgon ovins"},       {"C06", "FN-377-LP", "Porteur mixte"}};
-const CodeName kDrivers[] = {{"CH01", "LE BIHAN Yann"}, {"CH02", "PERON Erwan"},  {"CH03", "MADEC Loïc"},
-                             {"CH04", "RIOU Ronan"},    {"CH05", "QUERE Hervé"},  {"CH06", "CHAUVEL Maël"}};
-const CodeName kHauliers[] = {{"T01", "TRANSPORTS LE ROUX", "LOUDEAC"}, {"T02", "TRANSPORTS GUEGUEN", "PONTIVY"},
+                            {"C03", "EZ-871-TA", "Semi 3 niveaux"},       {"C04", "DK-102-MM", "Porteur porcs"},
+                            {"C05", "GA-640-ZE", "Fourgon ovins"},        {"C06", "FN-377-LP", "Porteur mixte"}};
+const CodeName kDrivers[] = {{"CH01", "LE BIHAN Yann"}, {"CH02", "PERON Erwan"}, {"CH03", "MADEC Loïc"},
+                             {"CH04", "RIOU Ronan"},    {"CH05", "QUERE Hervé"}, {"CH06", "CHAUVEL Maël"}};
+const CodeName kHauliers[] = {{"T01", "TRANSPORTS LE ROUX", "LOUDEAC"},
+                              {"T02", "TRANSPORTS GUEGUEN", "PONTIVY"},
                               {"T03", "BREIZH ANIMAUX VIVANTS", "CARHAIX-PLOUGUER"},
                               {"T04", "TRANSPORTS DU MENE", "MERDRIGNAC"}};
-const CodeName kWeighers[] = {{"P1", "MARTIN Paul"}, {"P2", "JEZEQUEL Anne"}, {"P3", "BRIAND Marc"}, {"P4", "TANGUY Lise"}};
-const CodeName kGraders[] = {{"CL1", "GUEGUEN Anne", "C56-0012"}, {"CL2", "LE GOFF Jean", "C56-0031"},
-                             {"CL3", "CADIOU Sophie", "C22-0007"}};
+const CodeName kWeighers[] = {
+    {"P1", "MARTIN Paul"}, {"P2", "JEZEQUEL Anne"}, {"P3", "BRIAND Marc"}, {"P4", "TANGUY Lise"}};
+const CodeName kGraders[] = {
+    {"CL1", "GUEGUEN Anne", "C56-0012"}, {"CL2", "LE GOFF Jean", "C56-0031"}, {"CL3", "CADIOU Sophie", "C22-0007"}};
 // Inspection staff: level 1 or 2 narrows the codes they are offered, 0 and 3 see all.
-const CodeName kInspectors[] = {{"VET01", "Dr KERGOAT", nullptr, 0}, {"TSV02", "LE FLOCH Nolwenn", nullptr, 1},
+const CodeName kInspectors[] = {{"VET01", "Dr KERGOAT", nullptr, 0},     {"TSV02", "LE FLOCH Nolwenn", nullptr, 1},
                                 {"TSV03", "BERTHELOT Gaël", nullptr, 2}, {"TSV04", "HERVE Catherine", nullptr, 3},
                                 {"TSV05", "GUILLOU Pierre", nullptr, 1}, {"TSV06", "MORVAN Jean", nullptr, 2}};
-const CodeName kUsers[] = {{"ADMIN", "Administrateur", nullptr, 9}, {"PESEE1", "Poste de pesée 1", nullptr, 1},
-                           {"PESEE2", "Poste de pesée 2", nullptr, 1}, {"BUREAU", "Bureau abattoir", nullptr, 2},
+const CodeName kUsers[] = {{"ADMIN", "Administrateur", nullptr, 9},
+                           {"PESEE1", "Poste de pesée 1", nullptr, 1},
+                           {"PESEE2", "Poste de pesée 2", nullptr, 1},
+                           {"BUREAU", "Bureau abattoir", nullptr, 2},
                            {"QUALITE", "Service qualité", nullptr, 2}};
 
 void writeStaff(db::Database& db, DemoBatch& batch, DemoReference& ref)
@@ -259,16 +319,26 @@ void writeStaff(db::Database& db, DemoBatch& batch, DemoReference& ref)
 
 // ---- Inspection codes ----
 
-struct Organ { const char* code; const char* label; bool active; };
+struct Organ {
+    const char* code;
+    const char* label;
+    bool active;
+};
 const Organ kOrgans[] = {
-    {"10001", "Carcasse", true},  {"10002", "Tête", true},      {"10003", "Langue", true},
-    {"10004", "Foie", true},      {"10005", "Poumons", true},   {"10006", "Coeur", true},
-    {"10007", "Reins", true},     {"10008", "Rate", true},      {"10009", "Intestins", true},
-    {"10010", "Plèvre", true},    {"10011", "Péritoine", true}, {"10012", "Mamelle", true},
-    {"10013", "Membres", true},   {"10014", "Oesophage", false},
+    {"10001", "Carcasse", true}, {"10002", "Tête", true},       {"10003", "Langue", true},
+    {"10004", "Foie", true},     {"10005", "Poumons", true},    {"10006", "Coeur", true},
+    {"10007", "Reins", true},    {"10008", "Rate", true},       {"10009", "Intestins", true},
+    {"10010", "Plèvre", true},   {"10011", "Péritoine", true},  {"10012", "Mamelle", true},
+    {"10013", "Membres", true},  {"10014", "Oesophage", false},
 };
 
-struct Lesion { const char* code; const char* label; const char* family; int level; bool active; };
+struct Lesion {
+    const char* code;
+    const char* label;
+    const char* family;
+    int level;
+    bool active;
+};
 // The family marks the lesions to notify (flukes, warble fly and others).
 const Lesion kLesions[] = {
     {"41001", "Abcès", nullptr, 1, true},
@@ -297,31 +367,40 @@ const Lesion kLesions[] = {
     {"41024", "Lésion ancienne (ne plus saisir)", nullptr, 3, false},
 };
 
-struct Pair { const char* organ; const char* lesion; bool consigns; bool active; };
+struct Pair {
+    const char* organ;
+    const char* lesion;
+    bool consigns;
+    bool active;
+};
 const Pair kPairs[] = {
-    {"10001", "41001", true, true},  {"10001", "41003", false, true}, {"10001", "41015", true, true},
-    {"10001", "41016", false, true}, {"10001", "41022", false, true}, {"10001", "41005", true, true},
-    {"10001", "41009", false, true}, {"10001", "41020", false, true},
-    {"10002", "41001", false, true}, {"10002", "41005", false, true},
-    {"10003", "41001", false, true}, {"10003", "41005", false, true}, {"10003", "41024", false, false},
-    {"10004", "41001", false, true}, {"10004", "41006", false, true}, {"10004", "41007", false, true},
-    {"10004", "41008", false, true}, {"10004", "41017", false, true}, {"10004", "41018", false, true},
-    {"10004", "41019", false, true}, {"10004", "41023", false, true}, {"10004", "41004", false, true},
-    {"10005", "41001", false, true}, {"10005", "41010", false, true}, {"10005", "41011", false, true},
-    {"10005", "41014", true, true},  {"10005", "41021", false, true}, {"10005", "41023", false, true},
-    {"10005", "41002", false, true},
-    {"10006", "41012", false, true}, {"10006", "41005", false, true}, {"10006", "41004", false, true},
-    {"10007", "41013", false, true}, {"10007", "41019", false, true}, {"10007", "41004", false, true},
-    {"10008", "41004", false, true}, {"10008", "41016", false, true},
-    {"10009", "41017", false, true}, {"10009", "41002", false, true},
-    {"10010", "41011", false, true}, {"10010", "41002", false, true},
-    {"10011", "41002", false, true},
-    {"10012", "41001", false, true},
-    {"10013", "41003", false, true}, {"10013", "41016", false, true}, {"10013", "41009", false, true},
-    {"10014", "41001", false, true},
+    {"10001", "41001", true, true},   {"10001", "41003", false, true}, {"10001", "41015", true, true},
+    {"10001", "41016", false, true},  {"10001", "41022", false, true}, {"10001", "41005", true, true},
+    {"10001", "41009", false, true},  {"10001", "41020", false, true}, {"10002", "41001", false, true},
+    {"10002", "41005", false, true},  {"10003", "41001", false, true}, {"10003", "41005", false, true},
+    {"10003", "41024", false, false}, {"10004", "41001", false, true}, {"10004", "41006", false, true},
+    {"10004", "41007", false, true},  {"10004", "41008", false, true}, {"10004", "41017", false, true},
+    {"10004", "41018", false, true},  {"10004", "41019", false, true}, {"10004", "41023", false, true},
+    {"10004", "41004", false, true},  {"10005", "41001", false, true}, {"10005", "41010", false, true},
+    {"10005", "41011", false, true},  {"10005", "41014", true, true},  {"10005", "41021", false, true},
+    {"10005", "41023", false, true},  {"10005", "41002", false, true}, {"10006", "41012", false, true},
+    {"10006", "41005", false, true},  {"10006", "41004", false, true}, {"10007", "41013", false, true},
+    {"10007", "41019", false, true},  {"10007", "41004", false, true}, {"10008", "41004", false, true},
+    {"10008", "41016", false, true},  {"10009", "41017", false, true}, {"10009", "41002", false, true},
+    {"10010", "41011", false, true},  {"10010", "41002", false, true}, {"10011", "41002", false, true},
+    {"10012", "41001", false, true},  {"10013", "41003", false, true}, {"10013", "41016", false, true},
+    {"10013", "41009", false, true},  {"10014", "41001", false, true},
 };
 
-struct Incident { const char* code; const char* label; const char* especes; int level; int priority; bool consigns; bool active; };
+struct Incident {
+    const char* code;
+    const char* label;
+    const char* especes;
+    int level;
+    int priority;
+    bool consigns;
+    bool active;
+};
 // Species lists use the currency sign as separator, "*" for every species.
 const Incident kIncidents[] = {
     {"I01", "Carcasse souillée", "*", 3, 1, false, true},
@@ -340,21 +419,37 @@ const Incident kIncidents[] = {
 };
 
 const CodeName kNonConformities[] = {
-    {"NC01", "Animal sale"}, {"NC02", "Boiterie"}, {"NC03", "Animal couché"},
-    {"NC04", "Information chaîne alimentaire absente"}, {"NC05", "Blessure récente"},
-    {"NC06", "Signes de maladie"}, {"NC07", "Identification non conforme"}, {"NC08", "Animal gestant"},
+    {"NC01", "Animal sale"},
+    {"NC02", "Boiterie"},
+    {"NC03", "Animal couché"},
+    {"NC04", "Information chaîne alimentaire absente"},
+    {"NC05", "Blessure récente"},
+    {"NC06", "Signes de maladie"},
+    {"NC07", "Identification non conforme"},
+    {"NC08", "Animal gestant"},
 };
 
-struct Motif { const char* code; const char* label; bool active; };
+struct Motif {
+    const char* code;
+    const char* label;
+    bool active;
+};
 const Motif kMotifs[] = {
-    {"M01", "Suspicion de tuberculose", true}, {"M02", "Abcès multiples", true},
-    {"M03", "Attente résultats laboratoire", true}, {"M04", "Ictère", true},
-    {"M05", "Cysticercose", true}, {"M06", "Contamination fécale", true},
-    {"M07", "Maigreur, cachexie", true}, {"M08", "Recherche de résidus", true},
+    {"M01", "Suspicion de tuberculose", true},
+    {"M02", "Abcès multiples", true},
+    {"M03", "Attente résultats laboratoire", true},
+    {"M04", "Ictère", true},
+    {"M05", "Cysticercose", true},
+    {"M06", "Contamination fécale", true},
+    {"M07", "Maigreur, cachexie", true},
+    {"M08", "Recherche de résidus", true},
     {"M09", "Ancien motif (ne plus utiliser)", false},
 };
 
-const char* flag(bool on) { return on ? "O" : "N"; }
+const char* flag(bool on)
+{
+    return on ? "O" : "N";
+}
 
 void writeInspectionCodes(db::Database& db, DemoBatch& batch, DemoReference& ref)
 {
@@ -378,11 +473,12 @@ void writeInspectionCodes(db::Database& db, DemoBatch& batch, DemoReference& ref
                 lesionLabel = qs(l.label);
         ref.lesionPairs.push_back({qs(p.organ), qs(p.lesion), organLabel + ' ' + lesionLabel, p.consigns});
     }
-    RowWriter incidents(db, batch, "CODIF_INCIDENT", {"INCID_CODE", "INCID_LIBELLE", "INCID_ESPECE", "INCID_NIVEAU",
-                                                      "INCID_AFFPRIO", "INCID_CONSIGNE", "ACTIF"});
+    RowWriter incidents(
+        db, batch, "CODIF_INCIDENT",
+        {"INCID_CODE", "INCID_LIBELLE", "INCID_ESPECE", "INCID_NIVEAU", "INCID_AFFPRIO", "INCID_CONSIGNE", "ACTIF"});
     for (const Incident& i : kIncidents) {
-        incidents.insert({text(i.code), text(i.label), text(i.especes), i.level, i.priority,
-                          text(flag(i.consigns)), text(flag(i.active))});
+        incidents.insert({text(i.code), text(i.label), text(i.especes), i.level, i.priority, text(flag(i.consigns)),
+                          text(flag(i.active))});
         if (i.active)
             ref.incidents.push_back({qs(i.code), qs(i.label), qs(i.especes), i.consigns});
     }
@@ -401,7 +497,12 @@ void writeInspectionCodes(db::Database& db, DemoBatch& batch, DemoReference& ref
 
 // ---- Column descriptions ----
 
-struct Description { const char* table; const char* column; const char* label; const char* type; };
+struct Description {
+    const char* table;
+    const char* column;
+    const char* label;
+    const char* type;
+};
 // Type letters: A text, D date, ? time of day, F floating, N integer (a DOUBLE column
 // described N is exported as floating).
 const Description kDescriptions[] = {
@@ -528,7 +629,10 @@ void writeAdministration(db::Database& db, DemoBatch& batch, DemoReference& ref,
     licence.insert({1, text("MODE_GESTION_INI"), text("N")});
 
     RowWriter droits(db, batch, "DROIT_PROG", {"DRPUTIL", "DRPPROG", "DRPCODE", "DRPLIBE", "DRPDROIT", "DRPDATEM"});
-    struct Menu { const char* code; const char* label; };
+    struct Menu {
+        const char* code;
+        const char* label;
+    };
     const Menu menus[] = {{"01", "Fichiers"}, {"0101", "Articles"}, {"0102", "Eleveurs"},
                           {"02", "Pesée"},    {"03", "Editions"},   {"0301", "Exportations"}};
     for (const QString& user : ref.users)
@@ -546,8 +650,8 @@ void writeAdministration(db::Database& db, DemoBatch& batch, DemoReference& ref,
     for (const char conf : {'E', 'U', 'R', 'O', 'P'})
         for (int fat = 1; fat <= 5; ++fat) {
             const QString code = QString(QChar::fromLatin1(conf)) + QString::number(fat);
-            classes.insert({code, text("*"), "Conformation " + QString(QChar::fromLatin1(conf)) + ", gras "
-                                                 + QString::number(fat)});
+            classes.insert({code, text("*"),
+                            "Conformation " + QString(QChar::fromLatin1(conf)) + ", gras " + QString::number(fat)});
         }
 
     RowWriter central(db, batch, "CENTRAL_FIELDS", {"TABLE_NAME", "FIELD_NAME"});
@@ -556,7 +660,8 @@ void writeAdministration(db::Database& db, DemoBatch& batch, DemoReference& ref,
     central.insert({text("ORGANE"), text("ORGALIBE")});
 
     RowWriter mail(db, batch, "MAIL_PARAM", {"MLP_SMTP", "MLP_PORT", "MLP_USER", "MLP_PASSWD", "MLP_TLS"});
-    mail.insert({text("smtp.abattoir-kervaren.fr"), 587, text("exports@abattoir-kervaren.fr"), text("demo"), text("O")});
+    mail.insert(
+        {text("smtp.abattoir-kervaren.fr"), 587, text("exports@abattoir-kervaren.fr"), text("demo"), text("O")});
 
     RowWriter si(db, batch, "SI_PARAM", {"SI_PARAM_PROCESS", "SI_PARAM_MODE", "SI_PARAM_LIBELLE"});
     si.insert({text("HALAL"), text("BE"), text("Abattage rituel")});

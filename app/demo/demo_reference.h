@@ -15,10 +15,10 @@ namespace varen::demo {
 struct DemoArticle {
     QString code, label, espece, categorie;
     QChar famille;
-    QChar sexe;          // 'M', 'F', or null when either
-    QChar classLetter;   // the bovine category letter of the grading, null otherwise
+    QChar sexe;  // 'M', 'F', or null when either
+    QChar classLetter;  // the bovine category letter of the grading, null otherwise
     double minWeight, maxWeight;
-    int frequency;       // relative frequency within its family
+    int frequency;  // relative frequency within its family
 };
 
 struct DemoBreed {
@@ -28,7 +28,7 @@ struct DemoBreed {
 };
 
 struct DemoLesionPair {
-    QString organ, lesion, label;   // label: organ label, one blank, lesion label
+    QString organ, lesion, label;  // label: organ label, one blank, lesion label
     bool consigns;
 };
 
@@ -51,11 +51,11 @@ struct DemoReference {
     std::vector<DemoBreed> breeds;
     std::vector<DemoBreeder> breeders;
     std::vector<int> customers, suppliers;
-    std::vector<QString> countries;        // birth countries other than FR
+    std::vector<QString> countries;  // birth countries other than FR
     std::vector<QString> trucks, drivers, hauliers, weighers, graders, inspectors, users;
     std::vector<DemoLesionPair> lesionPairs;
     std::vector<DemoIncident> incidents;
-    std::vector<DemoCode> nonConformities, motifs;   // active codes only
+    std::vector<DemoCode> nonConformities, motifs;  // active codes only
     std::vector<QString> specialProcesses;
 
     std::vector<const DemoArticle*> articlesOf(QChar famille) const;

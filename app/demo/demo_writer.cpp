@@ -12,8 +12,7 @@ RowWriter::RowWriter(db::Database& db, DemoBatch& batch, const QString& table, c
     for (const QString& c : columns)
         names << ':' + c;
     query_.setName("demo " + table);
-    query_.setSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(table, columns.join(','), names.join(',')));
+    query_.setSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(','), names.join(',')));
     query_.prepare();
     params_.reserve(size_t(columns.size()));
     for (const QString& c : columns)
@@ -23,8 +22,8 @@ RowWriter::RowWriter(db::Database& db, DemoBatch& batch, const QString& table, c
 void RowWriter::insert(std::initializer_list<db::Value> values)
 {
     if (values.size() != params_.size())
-        throw Exception(QStringLiteral("%1: %2 values for %3 columns")
-                            .arg(table_).arg(values.size()).arg(params_.size()));
+        throw Exception(
+            QStringLiteral("%1: %2 values for %3 columns").arg(table_).arg(values.size()).arg(params_.size()));
     auto p = params_.begin();
     for (const db::Value& v : values)
         (*p++)->setValue(v);

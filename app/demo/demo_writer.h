@@ -51,7 +51,7 @@ private:
 };
 
 // Helpers for the values.
-db::Value dateValue(QDate date);                 // the day at 00:00
+db::Value dateValue(QDate date);  // the day at 00:00
 db::Value dateTimeValue(QDate date, int seconds);  // seconds after midnight
 db::Value textOrNull(const QString& text);
 

@@ -82,8 +82,9 @@ QString quoted(const QString& text)
 
 }  // namespace
 
-Database::Database(QString databaseName)
-    : name_(std::move(databaseName)), handle_(std::make_unique<DatabaseHandle>()) {}
+Database::Database(QString databaseName) : name_(std::move(databaseName)), handle_(std::make_unique<DatabaseHandle>())
+{
+}
 
 Database::~Database()
 {
@@ -106,9 +107,15 @@ void Database::setDatabaseName(const QString& name)
     name_ = name;
 }
 
-bool Database::connected() const { return handle_->db != 0; }
+bool Database::connected() const
+{
+    return handle_->db != 0;
+}
 
-DatabaseHandle& Database::handle() const { return *handle_; }
+DatabaseHandle& Database::handle() const
+{
+    return *handle_;
+}
 
 void Database::connect()
 {
@@ -123,8 +130,8 @@ void Database::connect()
     ISC_STATUS_ARRAY status;
     {
         const platform::KeepSignalDispositions host;
-        isc_attach_database(status, short(path.size()), path.constData(), &handle_->db,
-                            short(dpb.size()), dpb.constData());
+        isc_attach_database(status, short(path.size()), path.constData(), &handle_->db, short(dpb.size()),
+                            dpb.constData());
     }
     if (failed(status)) {
         handle_->db = 0;
@@ -162,8 +169,7 @@ void Database::disconnect()
     checkStatus(status);
 }
 
-void Database::createDatabase(const QString& name, const QStringList& params,
-                              const QString& defaultCharacterSet)
+void Database::createDatabase(const QString& name, const QStringList& params, const QString& defaultCharacterSet)
 {
     if (name.trimmed().isEmpty())
         throw EIBClientError(QStringLiteral("Database name is missing"));
@@ -259,14 +265,20 @@ std::int64_t Database::recordWrites(char* buffer, std::size_t size) const
     return seen == 3 ? total : -1;
 }
 
-void Database::attachTransaction(Transaction* t) { transactions_.push_back(t); }
+void Database::attachTransaction(Transaction* t)
+{
+    transactions_.push_back(t);
+}
 void Database::detachTransaction(Transaction* t)
 {
     transactions_.erase(std::remove(transactions_.begin(), transactions_.end(), t), transactions_.end());
     if (defaultTransaction_ == t)
         defaultTransaction_ = nullptr;
 }
-void Database::attachDataSet(DataSet* d) { dataSets_.push_back(d); }
+void Database::attachDataSet(DataSet* d)
+{
+    dataSets_.push_back(d);
+}
 void Database::detachDataSet(DataSet* d)
 {
     dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), d), dataSets_.end());

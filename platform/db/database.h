@@ -28,8 +28,8 @@ public:
     QStringList& params() { return params_; }
     const QStringList& params() const { return params_; }
 
-    void connect();      // raises EIBInterBaseError with the server's message
-    void disconnect();   // closes datasets, ends transactions by their default action
+    void connect();  // raises EIBInterBaseError with the server's message
+    void disconnect();  // closes datasets, ends transactions by their default action
     bool connected() const;
 
     Transaction* defaultTransaction() const { return defaultTransaction_; }

@@ -12,7 +12,10 @@ namespace {
 
 const Value kNull;
 
-bool isEditing(DataSetState s) { return s == DataSetState::Edit || s == DataSetState::Insert; }
+bool isEditing(DataSetState s)
+{
+    return s == DataSetState::Edit || s == DataSetState::Insert;
+}
 
 }  // namespace
 
@@ -144,7 +147,10 @@ void DataSet::ensureStatement()
     buildFields();
 }
 
-void DataSet::prepare() { ensureStatement(); }
+void DataSet::prepare()
+{
+    ensureStatement();
+}
 
 void DataSet::unprepare()
 {
@@ -871,9 +877,15 @@ void DataSet::refresh()
 
 // --- data source ---------------------------------------------------------------
 
-DataSource::DataSource(DataSet* dataSet) { setDataSet(dataSet); }
+DataSource::DataSource(DataSet* dataSet)
+{
+    setDataSet(dataSet);
+}
 
-DataSource::~DataSource() { setDataSet(nullptr); }
+DataSource::~DataSource()
+{
+    setDataSet(nullptr);
+}
 
 void DataSource::setDataSet(DataSet* dataSet)
 {

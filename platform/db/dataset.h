@@ -28,9 +28,9 @@ enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 // its insertion point. Reported after the change.
 struct RowsChange {
     enum class Kind {
-        Reset,     // opened, closed, or the dataset is going away: read everything again
+        Reset,  // opened, closed, or the dataset is going away: read everything again
         Inserted,  // count rows appeared at first (rows read, or an insert began)
-        Removed,   // count rows at first went (a deletion, or a cancelled insert)
+        Removed,  // count rows at first went (a deletion, or a cancelled insert)
     };
     Kind kind = Kind::Reset;
     int first = 0;
@@ -119,7 +119,7 @@ public:
 
     int fieldCount() const { return int(fields_.size()); }
     Field& field(int index);
-    Field& fieldByName(const QString& name);   // EDatabaseError when missing
+    Field& fieldByName(const QString& name);  // EDatabaseError when missing
     Field* findField(const QString& name);
     // Adds a calculated field before open; onCalcFields fills it for each row.
     Field& addCalculatedField(const QString& name, FieldType type = FieldType::Text, int size = 0);

@@ -22,10 +22,10 @@ const char* const kConfig =
 
 QString firebirdRoot()
 {
-    for (const QString& dir : {QString::fromUtf8(VAREN_FIREBIRD_ROOT),
-                               QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0"),
-                               QStringLiteral("/usr/lib/aarch64-linux-gnu/firebird/3.0"),
-                               QStringLiteral("/usr/lib/firebird/3.0"), QStringLiteral("/opt/firebird")}) {
+    for (const QString& dir :
+         {QString::fromUtf8(VAREN_FIREBIRD_ROOT), QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0"),
+          QStringLiteral("/usr/lib/aarch64-linux-gnu/firebird/3.0"), QStringLiteral("/usr/lib/firebird/3.0"),
+          QStringLiteral("/opt/firebird")}) {
         if (QFileInfo::exists(dir + "/firebird.msg"))
             return dir;
     }
@@ -35,7 +35,7 @@ QString firebirdRoot()
 bool folderIsComplete(const QString& dir)
 {
     return QFileInfo::exists(dir + "/firebird.conf") && QFileInfo::exists(dir + "/firebird.msg")
-        && QFileInfo::exists(dir + "/intl/fbintl.conf") && QFileInfo::exists(dir + "/intl/libfbintl.so");
+           && QFileInfo::exists(dir + "/intl/fbintl.conf") && QFileInfo::exists(dir + "/intl/libfbintl.so");
 }
 
 // Real copies: the engine refuses its character sets through symbolic links.

@@ -14,31 +14,34 @@ QString Field::origin() const
     return relationName_ + '.' + originName_;
 }
 
-const Value& Field::value() const { return dataSet_->currentValue(index_); }
+const Value& Field::value() const
+{
+    return dataSet_->currentValue(index_);
+}
 
 Value Field::convertForColumn(const Value& v) const
 {
     if (v.isNull())
         return v;
     switch (type_) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::BigInt:
-    case FieldType::Boolean:
-        if (const double* f = v.floating())
-            return Value(std::int64_t(std::llround(*f)));
-        return Value(v.toInteger());
-    case FieldType::Float:
-        return Value(v.toFloat());
-    case FieldType::Timestamp:
-    case FieldType::Date:
-    case FieldType::Time:
-        return Value(DateTime{v.toDateTime()});
-    case FieldType::Text:
-    case FieldType::TextBlob:
-        return v.text() ? v : Value(v.toString());
-    default:
-        return v;
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::BigInt:
+        case FieldType::Boolean:
+            if (const double* f = v.floating())
+                return Value(std::int64_t(std::llround(*f)));
+            return Value(v.toInteger());
+        case FieldType::Float:
+            return Value(v.toFloat());
+        case FieldType::Timestamp:
+        case FieldType::Date:
+        case FieldType::Time:
+            return Value(DateTime{v.toDateTime()});
+        case FieldType::Text:
+        case FieldType::TextBlob:
+            return v.text() ? v : Value(v.toString());
+        default:
+            return v;
     }
 }
 

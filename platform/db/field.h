@@ -11,7 +11,18 @@ namespace varen::db {
 class DataSet;
 
 enum class FieldType {
-    Unknown, SmallInt, Integer, BigInt, Float, Text, Timestamp, Date, Time, Blob, TextBlob, Boolean
+    Unknown,
+    SmallInt,
+    Integer,
+    BigInt,
+    Float,
+    Text,
+    Timestamp,
+    Date,
+    Time,
+    Blob,
+    TextBlob,
+    Boolean
 };
 
 class Field {
@@ -30,8 +41,8 @@ public:
     QString origin() const;
 
     FieldType dataType() const { return type_; }
-    int size() const { return size_; }      // characters for text, bytes otherwise
-    int scale() const { return scale_; }    // negative for scaled integers
+    int size() const { return size_; }  // characters for text, bytes otherwise
+    int scale() const { return scale_; }  // negative for scaled integers
     bool required() const { return required_; }
     void setRequired(bool on) { required_ = on; }
     bool calculated() const { return calculated_; }

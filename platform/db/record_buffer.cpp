@@ -10,7 +10,13 @@ namespace {
 constexpr std::size_t kBlockSize = std::size_t(1) << 20;
 
 enum Tag : unsigned char {
-    kNull, kInteger, kFloat, kLatin1, kUtf16, kDateTime, kBytes,
+    kNull,
+    kInteger,
+    kFloat,
+    kLatin1,
+    kUtf16,
+    kDateTime,
+    kBytes,
 };
 
 void putVarint(std::vector<char>& out, std::uint64_t n)
@@ -62,49 +68,49 @@ bool fitsLatin1(const QString& s)
 void encode(std::vector<char>& out, const Value& v)
 {
     switch (v.kind()) {
-    case Value::Kind::Null:
-        out.push_back(char(kNull));
-        break;
-    case Value::Kind::Integer: {
-        out.push_back(char(kInteger));
-        const std::int64_t n = *v.integer();
-        putVarint(out, (std::uint64_t(n) << 1) ^ std::uint64_t(n >> 63));  // small magnitudes, few bytes
-        break;
-    }
-    case Value::Kind::Float:
-        out.push_back(char(kFloat));
-        putRaw(out, *v.floating());
-        break;
-    case Value::Kind::DateTime:
-        out.push_back(char(kDateTime));
-        putRaw(out, v.dateTime()->days);
-        break;
-    case Value::Kind::Text: {
-        const QString& s = *v.text();
-        const auto n = std::uint64_t(s.size());
-        if (fitsLatin1(s)) {
-            out.push_back(char(kLatin1));
-            putVarint(out, n);
-            const std::size_t start = out.size();
-            out.resize(start + n);
-            const auto* c = s.utf16();
-            for (std::uint64_t i = 0; i < n; ++i)
-                out[start + i] = char(c[i]);
-        } else {
-            out.push_back(char(kUtf16));
-            putVarint(out, n);
-            const char* b = reinterpret_cast<const char*>(s.utf16());
-            out.insert(out.end(), b, b + n * 2);
+        case Value::Kind::Null:
+            out.push_back(char(kNull));
+            break;
+        case Value::Kind::Integer: {
+            out.push_back(char(kInteger));
+            const std::int64_t n = *v.integer();
+            putVarint(out, (std::uint64_t(n) << 1) ^ std::uint64_t(n >> 63));  // small magnitudes, few bytes
+            break;
         }
-        break;
-    }
-    case Value::Kind::Bytes: {
-        const QByteArray& b = *v.bytes();
-        out.push_back(char(kBytes));
-        putVarint(out, std::uint64_t(b.size()));
-        out.insert(out.end(), b.constData(), b.constData() + b.size());
-        break;
-    }
+        case Value::Kind::Float:
+            out.push_back(char(kFloat));
+            putRaw(out, *v.floating());
+            break;
+        case Value::Kind::DateTime:
+            out.push_back(char(kDateTime));
+            putRaw(out, v.dateTime()->days);
+            break;
+        case Value::Kind::Text: {
+            const QString& s = *v.text();
+            const auto n = std::uint64_t(s.size());
+            if (fitsLatin1(s)) {
+                out.push_back(char(kLatin1));
+                putVarint(out, n);
+                const std::size_t start = out.size();
+                out.resize(start + n);
+                const auto* c = s.utf16();
+                for (std::uint64_t i = 0; i < n; ++i)
+                    out[start + i] = char(c[i]);
+            } else {
+                out.push_back(char(kUtf16));
+                putVarint(out, n);
+                const char* b = reinterpret_cast<const char*>(s.utf16());
+                out.insert(out.end(), b, b + n * 2);
+            }
+            break;
+        }
+        case Value::Kind::Bytes: {
+            const QByteArray& b = *v.bytes();
+            out.push_back(char(kBytes));
+            putVarint(out, std::uint64_t(b.size()));
+            out.insert(out.end(), b.constData(), b.constData() + b.size());
+            break;
+        }
     }
 }
 
@@ -113,43 +119,43 @@ void decode(const char*& p, Value& v)
 {
     const auto tag = static_cast<unsigned char>(*p++);
     switch (tag) {
-    case kNull:
-        v = Value();
-        break;
-    case kInteger: {
-        const std::uint64_t z = getVarint(p);
-        v = Value(std::int64_t((z >> 1) ^ (~(z & 1) + 1)));
-        break;
-    }
-    case kFloat:
-        v = Value(getRaw<double>(p));
-        break;
-    case kDateTime:
-        v = Value(DateTime{getRaw<double>(p)});
-        break;
-    case kLatin1: {
-        const auto n = qsizetype(getVarint(p));
-        v.setLatin1(p, n);
-        p += n;
-        break;
-    }
-    case kUtf16: {
-        const auto n = qsizetype(getVarint(p));
-        QString s(n, Qt::Uninitialized);
-        std::memcpy(s.data(), p, std::size_t(n) * 2);
-        p += n * 2;
-        v = Value(std::move(s));
-        break;
-    }
-    case kBytes: {
-        const auto n = qsizetype(getVarint(p));
-        v = Value(QByteArray(p, n));
-        p += n;
-        break;
-    }
-    default:
-        v = Value();
-        break;
+        case kNull:
+            v = Value();
+            break;
+        case kInteger: {
+            const std::uint64_t z = getVarint(p);
+            v = Value(std::int64_t((z >> 1) ^ (~(z & 1) + 1)));
+            break;
+        }
+        case kFloat:
+            v = Value(getRaw<double>(p));
+            break;
+        case kDateTime:
+            v = Value(DateTime{getRaw<double>(p)});
+            break;
+        case kLatin1: {
+            const auto n = qsizetype(getVarint(p));
+            v.setLatin1(p, n);
+            p += n;
+            break;
+        }
+        case kUtf16: {
+            const auto n = qsizetype(getVarint(p));
+            QString s(n, Qt::Uninitialized);
+            std::memcpy(s.data(), p, std::size_t(n) * 2);
+            p += n * 2;
+            v = Value(std::move(s));
+            break;
+        }
+        case kBytes: {
+            const auto n = qsizetype(getVarint(p));
+            v = Value(QByteArray(p, n));
+            p += n;
+            break;
+        }
+        default:
+            v = Value();
+            break;
     }
 }
 
@@ -158,13 +164,22 @@ void skip(const char*& p)
 {
     const auto tag = static_cast<unsigned char>(*p++);
     switch (tag) {
-    case kInteger: getVarint(p); break;
-    case kFloat:
-    case kDateTime: p += sizeof(double); break;
-    case kLatin1:
-    case kBytes: p += getVarint(p); break;
-    case kUtf16: p += getVarint(p) * 2; break;
-    default: break;
+        case kInteger:
+            getVarint(p);
+            break;
+        case kFloat:
+        case kDateTime:
+            p += sizeof(double);
+            break;
+        case kLatin1:
+        case kBytes:
+            p += getVarint(p);
+            break;
+        case kUtf16:
+            p += getVarint(p) * 2;
+            break;
+        default:
+            break;
     }
 }
 
@@ -205,7 +220,10 @@ const char* RecordBuffer::at(int row) const
     return blocks_[p.block].data.get() + p.offset;
 }
 
-void RecordBuffer::append(const std::vector<Value>& row) { rows_.push_back(store(row)); }
+void RecordBuffer::append(const std::vector<Value>& row)
+{
+    rows_.push_back(store(row));
+}
 
 void RecordBuffer::insert(int at, const std::vector<Value>& row)
 {
@@ -213,9 +231,15 @@ void RecordBuffer::insert(int at, const std::vector<Value>& row)
     rows_.insert(rows_.begin() + at, p);
 }
 
-void RecordBuffer::replace(int at, const std::vector<Value>& row) { rows_[std::size_t(at)] = store(row); }
+void RecordBuffer::replace(int at, const std::vector<Value>& row)
+{
+    rows_[std::size_t(at)] = store(row);
+}
 
-void RecordBuffer::erase(int at) { rows_.erase(rows_.begin() + at); }
+void RecordBuffer::erase(int at)
+{
+    rows_.erase(rows_.begin() + at);
+}
 
 void RecordBuffer::read(int at, std::vector<Value>& row) const
 {

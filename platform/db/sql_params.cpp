@@ -3,7 +3,10 @@
 namespace varen::db {
 namespace {
 
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$'; }
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == '_' || c == '$';
+}
 
 }  // namespace
 

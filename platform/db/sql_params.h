@@ -8,9 +8,9 @@
 namespace varen::db {
 
 struct ParsedSql {
-    QString text;                 // with "?" in place of each parameter
-    std::vector<QString> markers; // the parameter name of each "?", upper case, in order
-    QStringList names;            // each distinct name once, as first written
+    QString text;  // with "?" in place of each parameter
+    std::vector<QString> markers;  // the parameter name of each "?", upper case, in order
+    QStringList names;  // each distinct name once, as first written
 };
 
 ParsedSql parseParameters(const QString& sql);

@@ -23,8 +23,7 @@ QString excerpt(const QString& statement)
 
 }  // namespace
 
-SqlScript::SqlScript(Database* database, Transaction* transaction)
-    : database_(database), transaction_(transaction) {}
+SqlScript::SqlScript(Database* database, Transaction* transaction) : database_(database), transaction_(transaction) {}
 
 void SqlScript::execute()
 {
@@ -75,14 +74,14 @@ void SqlScript::execute()
         } catch (const EIBInterBaseError& e) {
             errorLine_ = at;
             errorStatement_ = statement;
-            throw EIBInterBaseError(QStringLiteral("%1\nStatement at line %2: %3")
-                                        .arg(e.message()).arg(at).arg(excerpt(statement)),
-                                    e.sqlCode(), e.ibErrorCode());
+            throw EIBInterBaseError(
+                QStringLiteral("%1\nStatement at line %2: %3").arg(e.message()).arg(at).arg(excerpt(statement)),
+                e.sqlCode(), e.ibErrorCode());
         } catch (const Exception& e) {
             errorLine_ = at;
             errorStatement_ = statement;
-            throw EIBClientError(QStringLiteral("%1\nStatement at line %2: %3")
-                                     .arg(e.message()).arg(at).arg(excerpt(statement)));
+            throw EIBClientError(
+                QStringLiteral("%1\nStatement at line %2: %3").arg(e.message()).arg(at).arg(excerpt(statement)));
         }
     };
 

@@ -31,10 +31,21 @@ XSQLDA* allocateDescriptor(int count)
 int bytesPerCharacter(int charset)
 {
     switch (charset) {
-    case 3: return 3;                   // UNICODE_FSS
-    case 4: return 4;                   // UTF8
-    case 5: case 6: case 8: case 44: case 56: case 57: case 67: case 68: return 2;  // far-east sets
-    default: return 1;
+        case 3:
+            return 3;  // UNICODE_FSS
+        case 4:
+            return 4;  // UTF8
+        case 5:
+        case 6:
+        case 8:
+        case 44:
+        case 56:
+        case 57:
+        case 67:
+        case 68:
+            return 2;  // far-east sets
+        default:
+            return 1;
     }
 }
 
@@ -63,7 +74,10 @@ double fromDateAndTime(ISC_DATE date, ISC_TIME time)
     return days < 0 ? days - fraction : days + fraction;
 }
 
-QString statementForMessage(const QString& sql) { return sql.simplified().left(200); }
+QString statementForMessage(const QString& sql)
+{
+    return sql.simplified().left(200);
+}
 
 }  // namespace
 
@@ -105,10 +119,9 @@ Statement::Statement(Database& database, Transaction& transaction, const QString
     }
     describeOutput();
     describeInput();
-    returnsRows_ = (statementType_ == isc_info_sql_stmt_select
-                    || statementType_ == isc_info_sql_stmt_select_for_upd
+    returnsRows_ = (statementType_ == isc_info_sql_stmt_select || statementType_ == isc_info_sql_stmt_select_for_upd
                     || statementType_ == isc_info_sql_stmt_exec_procedure)
-        && out_->sqld > 0;
+                   && out_->sqld > 0;
 }
 
 Statement::~Statement()
@@ -146,23 +159,43 @@ void Statement::describeOutput()
         column.scale = var.sqlscale;
         column.size = var.sqllen;
         switch (type) {
-        case SQL_TEXT:
-        case SQL_VARYING:
-            column.type = FieldType::Text;
-            column.size = var.sqllen / bytesPerCharacter(var.sqlsubtype & 0xff);
-            break;
-        case SQL_SHORT: column.type = var.sqlscale ? FieldType::Float : FieldType::SmallInt; break;
-        case SQL_LONG: column.type = var.sqlscale ? FieldType::Float : FieldType::Integer; break;
-        case SQL_INT64: column.type = var.sqlscale ? FieldType::Float : FieldType::BigInt; break;
-        case SQL_FLOAT:
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT: column.type = FieldType::Float; break;
-        case SQL_TIMESTAMP: column.type = FieldType::Timestamp; break;
-        case SQL_TYPE_DATE: column.type = FieldType::Date; break;
-        case SQL_TYPE_TIME: column.type = FieldType::Time; break;
-        case SQL_BLOB: column.type = var.sqlsubtype == 1 ? FieldType::TextBlob : FieldType::Blob; break;
-        case SQL_BOOLEAN: column.type = FieldType::Boolean; break;
-        default: column.type = FieldType::Unknown; break;
+            case SQL_TEXT:
+            case SQL_VARYING:
+                column.type = FieldType::Text;
+                column.size = var.sqllen / bytesPerCharacter(var.sqlsubtype & 0xff);
+                break;
+            case SQL_SHORT:
+                column.type = var.sqlscale ? FieldType::Float : FieldType::SmallInt;
+                break;
+            case SQL_LONG:
+                column.type = var.sqlscale ? FieldType::Float : FieldType::Integer;
+                break;
+            case SQL_INT64:
+                column.type = var.sqlscale ? FieldType::Float : FieldType::BigInt;
+                break;
+            case SQL_FLOAT:
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT:
+                column.type = FieldType::Float;
+                break;
+            case SQL_TIMESTAMP:
+                column.type = FieldType::Timestamp;
+                break;
+            case SQL_TYPE_DATE:
+                column.type = FieldType::Date;
+                break;
+            case SQL_TYPE_TIME:
+                column.type = FieldType::Time;
+                break;
+            case SQL_BLOB:
+                column.type = var.sqlsubtype == 1 ? FieldType::TextBlob : FieldType::Blob;
+                break;
+            case SQL_BOOLEAN:
+                column.type = FieldType::Boolean;
+                break;
+            default:
+                column.type = FieldType::Unknown;
+                break;
         }
         columns_.push_back(column);
         size_t bytes = size_t(var.sqllen) + (type == SQL_VARYING ? 2 : 0);
@@ -192,8 +225,8 @@ void Statement::describeInput()
         inLength_.push_back(in_->sqlvar[i].sqllen);
     }
     if (size_t(in_->sqld) != parsed_.markers.size())
-        throw EIBClientError(QStringLiteral("Parameter markers do not match the statement: %1")
-                                 .arg(statementForMessage(sql_)));
+        throw EIBClientError(
+            QStringLiteral("Parameter markers do not match the statement: %1").arg(statementForMessage(sql_)));
 }
 
 void Statement::bind(int index, const Value& value, Transaction& transaction)
@@ -221,83 +254,83 @@ void Statement::bind(int index, const Value& value, Transaction& transaction)
         var.sqldata = data.data();
     };
     switch (declared) {
-    case SQL_SHORT:
-    case SQL_LONG:
-    case SQL_INT64: {
-        std::int64_t n;
-        if (var.sqlscale < 0)
-            n = std::llround(value.toFloat() * std::pow(10.0, -var.sqlscale));
-        else if (const double* f = value.floating())
-            n = std::llround(*f);
-        else
-            n = value.toInteger();
-        data.assign(sizeof n, 0);
-        std::memcpy(data.data(), &n, sizeof n);
-        var.sqltype = SQL_INT64 | 1;
-        var.sqllen = sizeof n;
-        var.sqldata = data.data();
-        break;
-    }
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT: {
-        const double d = value.toFloat();
-        data.assign(sizeof d, 0);
-        std::memcpy(data.data(), &d, sizeof d);
-        var.sqltype = SQL_DOUBLE | 1;
-        var.sqllen = sizeof d;
-        var.sqldata = data.data();
-        break;
-    }
-    case SQL_TIMESTAMP:
-    case SQL_TYPE_DATE:
-    case SQL_TYPE_TIME: {
-        ISC_TIMESTAMP ts;
-        toTimestamp(value.toDateTime(), ts);
-        data.assign(sizeof ts, 0);
-        std::memcpy(data.data(), &ts, sizeof ts);
-        var.sqltype = SQL_TIMESTAMP | 1;
-        var.sqllen = sizeof ts;
-        var.sqldata = data.data();
-        break;
-    }
-    case SQL_BLOB: {
-        const QByteArray bytes = value.bytes() ? *value.bytes() : value.toString().toUtf8();
-        ISC_STATUS_ARRAY status;
-        isc_blob_handle blob = 0;
-        ISC_QUAD id{};
-        isc_create_blob2(status, &database_.handle().db, &transaction.handle().tr, &blob, &id, 0, nullptr);
-        checkStatus(status);
-        for (qsizetype at = 0; at < bytes.size(); at += 32000) {
-            const auto length = static_cast<unsigned short>(std::min<qsizetype>(32000, bytes.size() - at));
-            isc_put_segment(status, &blob, length, bytes.constData() + at);
-            if (failed(status)) {
-                ISC_STATUS_ARRAY ignored;
-                isc_cancel_blob(ignored, &blob);
-                checkStatus(status);
-            }
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
+            std::int64_t n;
+            if (var.sqlscale < 0)
+                n = std::llround(value.toFloat() * std::pow(10.0, -var.sqlscale));
+            else if (const double* f = value.floating())
+                n = std::llround(*f);
+            else
+                n = value.toInteger();
+            data.assign(sizeof n, 0);
+            std::memcpy(data.data(), &n, sizeof n);
+            var.sqltype = SQL_INT64 | 1;
+            var.sqllen = sizeof n;
+            var.sqldata = data.data();
+            break;
         }
-        isc_close_blob(status, &blob);
-        checkStatus(status);
-        data.assign(sizeof id, 0);
-        std::memcpy(data.data(), &id, sizeof id);
-        var.sqltype = SQL_BLOB | 1;
-        var.sqldata = data.data();
-        break;
-    }
-    case SQL_BOOLEAN: {
-        data.assign(1, value.toBoolean() ? 1 : 0);
-        var.sqltype = SQL_BOOLEAN | 1;
-        var.sqllen = 1;
-        var.sqldata = data.data();
-        break;
-    }
-    default:
-        if (const double* f = value.floating())
-            putText(QByteArray::number(*f, 'g', 17));
-        else
-            putText(value.toString().toUtf8());
-        break;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            const double d = value.toFloat();
+            data.assign(sizeof d, 0);
+            std::memcpy(data.data(), &d, sizeof d);
+            var.sqltype = SQL_DOUBLE | 1;
+            var.sqllen = sizeof d;
+            var.sqldata = data.data();
+            break;
+        }
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME: {
+            ISC_TIMESTAMP ts;
+            toTimestamp(value.toDateTime(), ts);
+            data.assign(sizeof ts, 0);
+            std::memcpy(data.data(), &ts, sizeof ts);
+            var.sqltype = SQL_TIMESTAMP | 1;
+            var.sqllen = sizeof ts;
+            var.sqldata = data.data();
+            break;
+        }
+        case SQL_BLOB: {
+            const QByteArray bytes = value.bytes() ? *value.bytes() : value.toString().toUtf8();
+            ISC_STATUS_ARRAY status;
+            isc_blob_handle blob = 0;
+            ISC_QUAD id{};
+            isc_create_blob2(status, &database_.handle().db, &transaction.handle().tr, &blob, &id, 0, nullptr);
+            checkStatus(status);
+            for (qsizetype at = 0; at < bytes.size(); at += 32000) {
+                const auto length = static_cast<unsigned short>(std::min<qsizetype>(32000, bytes.size() - at));
+                isc_put_segment(status, &blob, length, bytes.constData() + at);
+                if (failed(status)) {
+                    ISC_STATUS_ARRAY ignored;
+                    isc_cancel_blob(ignored, &blob);
+                    checkStatus(status);
+                }
+            }
+            isc_close_blob(status, &blob);
+            checkStatus(status);
+            data.assign(sizeof id, 0);
+            std::memcpy(data.data(), &id, sizeof id);
+            var.sqltype = SQL_BLOB | 1;
+            var.sqldata = data.data();
+            break;
+        }
+        case SQL_BOOLEAN: {
+            data.assign(1, value.toBoolean() ? 1 : 0);
+            var.sqltype = SQL_BOOLEAN | 1;
+            var.sqllen = 1;
+            var.sqldata = data.data();
+            break;
+        }
+        default:
+            if (const double* f = value.floating())
+                putText(QByteArray::number(*f, 'g', 17));
+            else
+                putText(value.toString().toUtf8());
+            break;
     }
 }
 
@@ -407,67 +440,88 @@ Value Statement::readColumn(int index)
         return Value(QString::fromUtf8(bytes, length));
     };
     switch (type) {
-    case SQL_TEXT: {
-        Value v = text(data, var.sqllen);
-        // Multi-byte sets pad to the byte length; keep the column's own width.
-        if (const QString* s = v.text()) {
-            const int width = var.sqllen / bytesPerCharacter(var.sqlsubtype & 0xff);
-            if (s->size() > width)
-                return Value(s->left(width));
+        case SQL_TEXT: {
+            Value v = text(data, var.sqllen);
+            // Multi-byte sets pad to the byte length; keep the column's own width.
+            if (const QString* s = v.text()) {
+                const int width = var.sqllen / bytesPerCharacter(var.sqlsubtype & 0xff);
+                if (s->size() > width)
+                    return Value(s->left(width));
+            }
+            return v;
         }
-        return v;
-    }
-    case SQL_VARYING: {
-        short length;
-        std::memcpy(&length, data, sizeof length);
-        return text(data + 2, length);
-    }
-    case SQL_SHORT: { short v; std::memcpy(&v, data, sizeof v); return scaled(v); }
-    case SQL_LONG: { ISC_LONG v; std::memcpy(&v, data, sizeof v); return scaled(v); }
-    case SQL_INT64: { ISC_INT64 v; std::memcpy(&v, data, sizeof v); return scaled(v); }
-    case SQL_FLOAT: { float v; std::memcpy(&v, data, sizeof v); return Value(double(v)); }
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT: { double v; std::memcpy(&v, data, sizeof v); return Value(v); }
-    case SQL_TIMESTAMP: {
-        ISC_TIMESTAMP ts;
-        std::memcpy(&ts, data, sizeof ts);
-        return Value(DateTime{fromDateAndTime(ts.timestamp_date, ts.timestamp_time)});
-    }
-    case SQL_TYPE_DATE: {
-        ISC_DATE d;
-        std::memcpy(&d, data, sizeof d);
-        return Value(DateTime{fromDateAndTime(d, 0)});
-    }
-    case SQL_TYPE_TIME: {
-        ISC_TIME t;
-        std::memcpy(&t, data, sizeof t);
-        return Value(DateTime{double(t) / kTimeUnitsPerDay});
-    }
-    case SQL_BOOLEAN: return Value(std::int64_t(*data ? 1 : 0));
-    case SQL_BLOB: {
-        ISC_QUAD id;
-        std::memcpy(&id, data, sizeof id);
-        ISC_STATUS_ARRAY status;
-        isc_blob_handle blob = 0;
-        isc_open_blob2(status, &database_.handle().db, cursorTransaction_, &blob, &id, 0, nullptr);
-        checkStatus(status);
-        QByteArray bytes;
-        char segment[32768];
-        for (;;) {
-            unsigned short got = 0;
-            const ISC_STATUS rc = isc_get_segment(status, &blob, &got, sizeof segment, segment);
-            if (rc != 0 && rc != isc_segment)
-                break;
-            bytes.append(segment, got);
+        case SQL_VARYING: {
+            short length;
+            std::memcpy(&length, data, sizeof length);
+            return text(data + 2, length);
         }
-        ISC_STATUS_ARRAY closing;
-        isc_close_blob(closing, &blob);
-        if (var.sqlsubtype == 1)
-            return Value(QString::fromUtf8(bytes));
-        return Value(bytes);
-    }
-    default:
-        return Value();
+        case SQL_SHORT: {
+            short v;
+            std::memcpy(&v, data, sizeof v);
+            return scaled(v);
+        }
+        case SQL_LONG: {
+            ISC_LONG v;
+            std::memcpy(&v, data, sizeof v);
+            return scaled(v);
+        }
+        case SQL_INT64: {
+            ISC_INT64 v;
+            std::memcpy(&v, data, sizeof v);
+            return scaled(v);
+        }
+        case SQL_FLOAT: {
+            float v;
+            std::memcpy(&v, data, sizeof v);
+            return Value(double(v));
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double v;
+            std::memcpy(&v, data, sizeof v);
+            return Value(v);
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP ts;
+            std::memcpy(&ts, data, sizeof ts);
+            return Value(DateTime{fromDateAndTime(ts.timestamp_date, ts.timestamp_time)});
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE d;
+            std::memcpy(&d, data, sizeof d);
+            return Value(DateTime{fromDateAndTime(d, 0)});
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME t;
+            std::memcpy(&t, data, sizeof t);
+            return Value(DateTime{double(t) / kTimeUnitsPerDay});
+        }
+        case SQL_BOOLEAN:
+            return Value(std::int64_t(*data ? 1 : 0));
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, data, sizeof id);
+            ISC_STATUS_ARRAY status;
+            isc_blob_handle blob = 0;
+            isc_open_blob2(status, &database_.handle().db, cursorTransaction_, &blob, &id, 0, nullptr);
+            checkStatus(status);
+            QByteArray bytes;
+            char segment[32768];
+            for (;;) {
+                unsigned short got = 0;
+                const ISC_STATUS rc = isc_get_segment(status, &blob, &got, sizeof segment, segment);
+                if (rc != 0 && rc != isc_segment)
+                    break;
+                bytes.append(segment, got);
+            }
+            ISC_STATUS_ARRAY closing;
+            isc_close_blob(closing, &blob);
+            if (var.sqlsubtype == 1)
+                return Value(QString::fromUtf8(bytes));
+            return Value(bytes);
+        }
+        default:
+            return Value();
     }
 }
 
@@ -498,8 +552,7 @@ int Statement::rowsAffected()
         p += 2;
         const int count = int(isc_vax_integer(p, len));
         p += len;
-        if (item == isc_info_req_insert_count || item == isc_info_req_update_count
-            || item == isc_info_req_delete_count)
+        if (item == isc_info_req_insert_count || item == isc_info_req_update_count || item == isc_info_req_delete_count)
             total += count;
     }
     return total;

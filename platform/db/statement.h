@@ -69,7 +69,7 @@ private:
     bool returnsRows_ = false;
     bool cursorOpen_ = false;
     bool singletonPending_ = false;  // EXECUTE PROCEDURE returns its one row at execution
-    bool readOnly_ = false;          // the last execution was a read-only select
+    bool readOnly_ = false;  // the last execution was a read-only select
     isc_tr_handle* cursorTransaction_ = nullptr;
 };
 

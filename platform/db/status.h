@@ -12,6 +12,9 @@ QString statusMessage(const ISC_STATUS* status);
 // Raises EIBInterBaseError when the status vector reports an error.
 void checkStatus(const ISC_STATUS* status);
 
-inline bool failed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
+inline bool failed(const ISC_STATUS* status)
+{
+    return status[0] == 1 && status[1] != 0;
+}
 
 }  // namespace varen::db

@@ -15,14 +15,23 @@ namespace {
 const std::map<QString, char>& simpleItems()
 {
     static const std::map<QString, char> items = {
-        {"consistency", isc_tpb_consistency}, {"concurrency", isc_tpb_concurrency},
-        {"shared", isc_tpb_shared}, {"protected", isc_tpb_protected},
-        {"exclusive", isc_tpb_exclusive}, {"wait", isc_tpb_wait}, {"nowait", isc_tpb_nowait},
-        {"read", isc_tpb_read}, {"write", isc_tpb_write},
-        {"verb_time", isc_tpb_verb_time}, {"commit_time", isc_tpb_commit_time},
-        {"ignore_limbo", isc_tpb_ignore_limbo}, {"read_committed", isc_tpb_read_committed},
-        {"autocommit", isc_tpb_autocommit}, {"rec_version", isc_tpb_rec_version},
-        {"no_rec_version", isc_tpb_no_rec_version}, {"restart_requests", isc_tpb_restart_requests},
+        {"consistency", isc_tpb_consistency},
+        {"concurrency", isc_tpb_concurrency},
+        {"shared", isc_tpb_shared},
+        {"protected", isc_tpb_protected},
+        {"exclusive", isc_tpb_exclusive},
+        {"wait", isc_tpb_wait},
+        {"nowait", isc_tpb_nowait},
+        {"read", isc_tpb_read},
+        {"write", isc_tpb_write},
+        {"verb_time", isc_tpb_verb_time},
+        {"commit_time", isc_tpb_commit_time},
+        {"ignore_limbo", isc_tpb_ignore_limbo},
+        {"read_committed", isc_tpb_read_committed},
+        {"autocommit", isc_tpb_autocommit},
+        {"rec_version", isc_tpb_rec_version},
+        {"no_rec_version", isc_tpb_no_rec_version},
+        {"restart_requests", isc_tpb_restart_requests},
         {"no_auto_undo", isc_tpb_no_auto_undo},
     };
     return items;
@@ -79,9 +88,15 @@ void Transaction::setDatabase(Database* database)
         database_->attachTransaction(this);
 }
 
-TransactionHandle& Transaction::handle() const { return *handle_; }
+TransactionHandle& Transaction::handle() const
+{
+    return *handle_;
+}
 
-bool Transaction::active() const { return handle_->tr != 0; }
+bool Transaction::active() const
+{
+    return handle_->tr != 0;
+}
 
 QByteArray Transaction::buildParameterBlock(const QStringList& params)
 {
@@ -133,8 +148,8 @@ void Transaction::start()
         throw EIBClientError(QStringLiteral("Database not connected"));
     const QByteArray tpb = buildParameterBlock(params_);
     ISC_STATUS_ARRAY status;
-    isc_start_transaction(status, &handle_->tr, 1, &database_->handle().db,
-                          static_cast<unsigned short>(tpb.size()), tpb.constData());
+    isc_start_transaction(status, &handle_->tr, 1, &database_->handle().db, static_cast<unsigned short>(tpb.size()),
+                          tpb.constData());
     if (failed(status))
         handle_->tr = 0;
     checkStatus(status);
@@ -199,8 +214,14 @@ void Transaction::end(TransactionEnd how)
     handle_->tr = 0;
 }
 
-void Transaction::commit() { end(TransactionEnd::Commit); }
-void Transaction::rollback() { end(TransactionEnd::Rollback); }
+void Transaction::commit()
+{
+    end(TransactionEnd::Commit);
+}
+void Transaction::rollback()
+{
+    end(TransactionEnd::Rollback);
+}
 
 void Transaction::commitRetaining()
 {

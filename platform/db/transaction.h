@@ -23,8 +23,8 @@ enum class TransactionEnd { Commit, Rollback };
 struct TransactionOptions {
     enum class Isolation { ReadCommitted, Concurrency, Consistency };
     Isolation isolation = Isolation::ReadCommitted;
-    bool recordVersion = true;   // read committed: read the last committed version of a row
-    bool wait = false;           // wait for a lock another transaction holds, rather than fail
+    bool recordVersion = true;  // read committed: read the last committed version of a row
+    bool wait = false;  // wait for a lock another transaction holds, rather than fail
     int lockTimeoutSeconds = 0;  // with wait: at most this long; 0 for as long as it takes
     // A table reserved for writing, protected: another transaction that reserves it waits
     // (or fails) until this one ends. The name is compared exactly (upper case as stored).
@@ -54,8 +54,8 @@ public:
     void setDefaultAction(TransactionEnd a) { defaultAction_ = a; }
 
     void start();
-    void commit();            // closes the datasets that use it
-    void commitRetaining();   // keeps the transaction and the open datasets
+    void commit();  // closes the datasets that use it
+    void commitRetaining();  // keeps the transaction and the open datasets
     void rollback();
     // Keeps the transaction and the open datasets. A read-committed transaction in
     // which nothing can have changed since it started or last ended (nothing run on its

@@ -10,12 +10,18 @@ namespace varen::db {
 QString Value::toString() const
 {
     switch (kind()) {
-    case Kind::Null: return {};
-    case Kind::Integer: return QString::number(*integer());
-    case Kind::Float: return textOfFloat(*floating());
-    case Kind::Text: return *text();
-    case Kind::DateTime: return textOfDateTime(dateTime()->days);
-    case Kind::Bytes: return QString::fromLatin1(*bytes());
+        case Kind::Null:
+            return {};
+        case Kind::Integer:
+            return QString::number(*integer());
+        case Kind::Float:
+            return textOfFloat(*floating());
+        case Kind::Text:
+            return *text();
+        case Kind::DateTime:
+            return textOfDateTime(dateTime()->days);
+        case Kind::Bytes:
+            return QString::fromLatin1(*bytes());
     }
     return {};
 }
@@ -23,12 +29,18 @@ QString Value::toString() const
 std::int64_t Value::toInteger() const
 {
     switch (kind()) {
-    case Kind::Null: return 0;
-    case Kind::Integer: return *integer();
-    case Kind::Float: return std::llround(*floating());
-    case Kind::Text: return integerOfText(*text());
-    case Kind::DateTime: return std::int64_t(std::trunc(dateTime()->days));
-    case Kind::Bytes: return integerOfText(QString::fromLatin1(*bytes()));
+        case Kind::Null:
+            return 0;
+        case Kind::Integer:
+            return *integer();
+        case Kind::Float:
+            return std::llround(*floating());
+        case Kind::Text:
+            return integerOfText(*text());
+        case Kind::DateTime:
+            return std::int64_t(std::trunc(dateTime()->days));
+        case Kind::Bytes:
+            return integerOfText(QString::fromLatin1(*bytes()));
     }
     return 0;
 }
@@ -36,12 +48,18 @@ std::int64_t Value::toInteger() const
 double Value::toFloat() const
 {
     switch (kind()) {
-    case Kind::Null: return 0;
-    case Kind::Integer: return double(*integer());
-    case Kind::Float: return *floating();
-    case Kind::Text: return floatOfText(*text());
-    case Kind::DateTime: return dateTime()->days;
-    case Kind::Bytes: return floatOfText(QString::fromLatin1(*bytes()));
+        case Kind::Null:
+            return 0;
+        case Kind::Integer:
+            return double(*integer());
+        case Kind::Float:
+            return *floating();
+        case Kind::Text:
+            return floatOfText(*text());
+        case Kind::DateTime:
+            return dateTime()->days;
+        case Kind::Bytes:
+            return floatOfText(QString::fromLatin1(*bytes()));
     }
     return 0;
 }
@@ -49,12 +67,18 @@ double Value::toFloat() const
 double Value::toDateTime() const
 {
     switch (kind()) {
-    case Kind::Null: return 0;
-    case Kind::Integer: return double(*integer());
-    case Kind::Float: return *floating();
-    case Kind::Text: return dateTimeOfText(*text());
-    case Kind::DateTime: return dateTime()->days;
-    case Kind::Bytes: return dateTimeOfText(QString::fromLatin1(*bytes()));
+        case Kind::Null:
+            return 0;
+        case Kind::Integer:
+            return double(*integer());
+        case Kind::Float:
+            return *floating();
+        case Kind::Text:
+            return dateTimeOfText(*text());
+        case Kind::DateTime:
+            return dateTime()->days;
+        case Kind::Bytes:
+            return dateTimeOfText(QString::fromLatin1(*bytes()));
     }
     return 0;
 }
@@ -74,18 +98,20 @@ void Value::setLatin1(const char* bytes, qsizetype length)
 bool Value::toBoolean() const
 {
     switch (kind()) {
-    case Kind::Null: return false;
-    case Kind::Text: {
-        const QString t = text()->trimmed().toUpper();
-        if (t == QLatin1String("TRUE") || t == QLatin1String("O") || t == QLatin1String("T")
-            || t == QLatin1String("1") || t == QLatin1String("VRAI"))
-            return true;
-        if (t.isEmpty() || t == QLatin1String("FALSE") || t == QLatin1String("N") || t == QLatin1String("F")
-            || t == QLatin1String("0") || t == QLatin1String("FAUX"))
+        case Kind::Null:
             return false;
-        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(*text()));
-    }
-    default: return toFloat() != 0;
+        case Kind::Text: {
+            const QString t = text()->trimmed().toUpper();
+            if (t == QLatin1String("TRUE") || t == QLatin1String("O") || t == QLatin1String("T")
+                || t == QLatin1String("1") || t == QLatin1String("VRAI"))
+                return true;
+            if (t.isEmpty() || t == QLatin1String("FALSE") || t == QLatin1String("N") || t == QLatin1String("F")
+                || t == QLatin1String("0") || t == QLatin1String("FAUX"))
+                return false;
+            throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(*text()));
+        }
+        default:
+            return toFloat() != 0;
     }
 }
 

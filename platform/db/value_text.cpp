@@ -5,10 +5,25 @@
 
 namespace varen::db {
 
-QString textOfFloat(double v) { return platform::floatToStr(v); }
-QString textOfDateTime(double v) { return platform::dateTimeToStr(v); }
-std::int64_t integerOfText(const QString& text) { return platform::strToInt64(text); }
-double floatOfText(const QString& text) { return platform::strToFloat(text); }
-double dateTimeOfText(const QString& text) { return platform::strToDateTime(text); }
+QString textOfFloat(double v)
+{
+    return platform::floatToStr(v);
+}
+QString textOfDateTime(double v)
+{
+    return platform::dateTimeToStr(v);
+}
+std::int64_t integerOfText(const QString& text)
+{
+    return platform::strToInt64(text);
+}
+double floatOfText(const QString& text)
+{
+    return platform::strToFloat(text);
+}
+double dateTimeOfText(const QString& text)
+{
+    return platform::strToDateTime(text);
+}
 
 }  // namespace varen::db

@@ -7,8 +7,8 @@ namespace varen::db {
 
 QString textOfFloat(double v);
 QString textOfDateTime(double v);
-std::int64_t integerOfText(const QString& text);   // EConvertError when not an integer
-double floatOfText(const QString& text);           // EConvertError when not a number
-double dateTimeOfText(const QString& text);        // EConvertError when not a date
+std::int64_t integerOfText(const QString& text);  // EConvertError when not an integer
+double floatOfText(const QString& text);  // EConvertError when not a number
+double dateTimeOfText(const QString& text);  // EConvertError when not a date
 
 }  // namespace varen::db

@@ -13,7 +13,8 @@
 namespace varen::platform {
 namespace {
 
-bool isTerminal(std::FILE* f) {
+bool isTerminal(std::FILE* f)
+{
 #ifdef _WIN32
     return _isatty(_fileno(f)) != 0;
 #else
@@ -21,20 +22,29 @@ bool isTerminal(std::FILE* f) {
 #endif
 }
 
-QString kindPrefix(MsgKind kind) {
+QString kindPrefix(MsgKind kind)
+{
     switch (kind) {
-    case MsgKind::Warning: return QStringLiteral("Avertissement : ");
-    case MsgKind::Error: return QStringLiteral("Erreur : ");
-    default: return {};
+        case MsgKind::Warning:
+            return QStringLiteral("Avertissement : ");
+        case MsgKind::Error:
+            return QStringLiteral("Erreur : ");
+        default:
+            return {};
     }
 }
 
-QString answerText(MsgResult r) {
+QString answerText(MsgResult r)
+{
     switch (r) {
-    case MsgResult::Ok: return QStringLiteral("OK");
-    case MsgResult::Yes: return QStringLiteral("Oui");
-    case MsgResult::No: return QStringLiteral("Non");
-    case MsgResult::Cancel: return QStringLiteral("Annuler");
+        case MsgResult::Ok:
+            return QStringLiteral("OK");
+        case MsgResult::Yes:
+            return QStringLiteral("Oui");
+        case MsgResult::No:
+            return QStringLiteral("Non");
+        case MsgResult::Cancel:
+            return QStringLiteral("Annuler");
     }
     return {};
 }
@@ -42,7 +52,8 @@ QString answerText(MsgResult r) {
 // Echo off while a password is typed.
 class HiddenInput {
 public:
-    explicit HiddenInput(std::FILE* in, bool hide) {
+    explicit HiddenInput(std::FILE* in, bool hide)
+    {
 #ifndef _WIN32
         fd_ = hide ? fileno(in) : -1;
         if (fd_ >= 0 && tcgetattr(fd_, &saved_) == 0) {
@@ -52,7 +63,8 @@ public:
         }
 #endif
     }
-    ~HiddenInput() {
+    ~HiddenInput()
+    {
 #ifndef _WIN32
         if (active_)
             tcsetattr(fd_, TCSAFLUSH, &saved_);
@@ -79,7 +91,8 @@ public:
 };
 
 // VAREN_QUIET=1 (what `varen --quiet` sets) silences the progress; messages still show.
-bool quietProgress() {
+bool quietProgress()
+{
     const QByteArray v = qgetenv("VAREN_QUIET");
     return !v.isEmpty() && v != "0";
 }
@@ -92,31 +105,36 @@ bool quietProgress() {
 class ConsoleProgress : public Progress {
 public:
     ConsoleProgress(std::FILE* out, const QString& caption, bool terminal)
-        : out_(out), caption_(caption), terminal_(terminal) {
+        : out_(out), caption_(caption), terminal_(terminal)
+    {
         // On a terminal the line shows as soon as the window would, before any step.
         if (terminal_)
             show(caption_);
     }
-    ~ConsoleProgress() override {
+    ~ConsoleProgress() override
+    {
         if (drawn_) {
             std::fputs("\r\x1b[K", out_);
             std::fflush(out_);
         }
     }
-    void setCaption(const QString& caption) override {
+    void setCaption(const QString& caption) override
+    {
         caption_ = caption;
         if (terminal_ && shown_ < 0)
             show(caption_);
     }
     void setText(const QString&) override {}
-    void setRange(int maximum) override {
+    void setRange(int maximum) override
+    {
         maximum_ = maximum;
         lastTenth_ = -1;
         shown_ = -1;
         lastDrawMs_ = -1;
         clock_.start();
     }
-    void setPosition(int position) override {
+    void setPosition(int position) override
+    {
         if (maximum_ <= 0)
             return;
         const int done = qBound(0, position, maximum_);
@@ -145,7 +163,8 @@ public:
 
 private:
     // ", 1234/s, reste 5 s" once there is something to measure.
-    QString speed(int done, qint64 elapsedMs, const QString& separator) const {
+    QString speed(int done, qint64 elapsedMs, const QString& separator) const
+    {
         if (elapsedMs <= 0 || done <= 0)
             return {};
         const double perSecond = done * 1000.0 / double(elapsedMs);
@@ -154,18 +173,21 @@ private:
             text += separator + QStringLiteral("reste %1 s").arg(qRound64((maximum_ - done) / perSecond));
         return text;
     }
-    void redraw(int done, qint64 elapsedMs) {
+    void redraw(int done, qint64 elapsedMs)
+    {
         constexpr int kBar = 20;
         const int filled = int(qint64(done) * kBar / maximum_);
-        const QString text = QStringLiteral("%1 [%2%3] %4 % %5/%6%7")
-                           .arg(caption_, QString(filled, QLatin1Char('#')), QString(kBar - filled, QLatin1Char('.')))
-                           .arg(int(qint64(done) * 100 / maximum_))
-                           .arg(done)
-                           .arg(maximum_)
-                           .arg(speed(done, elapsedMs, QStringLiteral("  ")));
+        const QString text =
+            QStringLiteral("%1 [%2%3] %4 % %5/%6%7")
+                .arg(caption_, QString(filled, QLatin1Char('#')), QString(kBar - filled, QLatin1Char('.')))
+                .arg(int(qint64(done) * 100 / maximum_))
+                .arg(done)
+                .arg(maximum_)
+                .arg(speed(done, elapsedMs, QStringLiteral("  ")));
         show(text);
     }
-    void show(QString text) {
+    void show(QString text)
+    {
         // Never wider than the terminal: a wrapped line could not be redrawn in place.
         const int width = terminalWidth();
         if (width > 1 && text.size() > width - 1)
@@ -174,7 +196,8 @@ private:
         std::fflush(out_);
         drawn_ = true;
     }
-    int terminalWidth() const {
+    int terminalWidth() const
+    {
 #ifndef _WIN32
         winsize size{};
         if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
@@ -182,7 +205,8 @@ private:
 #endif
         return 80;
     }
-    void line(const QString& text) {
+    void line(const QString& text)
+    {
         std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), out_);
         std::fflush(out_);
     }
@@ -200,19 +224,23 @@ private:
 
 }  // namespace
 
-ConsoleDialogs::ConsoleDialogs(std::FILE* in, std::FILE* out)
-    : in_(in), out_(out), interactive_(in && isTerminal(in)) {}
+ConsoleDialogs::ConsoleDialogs(std::FILE* in, std::FILE* out) : in_(in), out_(out), interactive_(in && isTerminal(in))
+{
+}
 
-QString ConsoleDialogs::noAnswerReason() const {
+QString ConsoleDialogs::noAnswerReason() const
+{
     return endOfInput_ ? QStringLiteral("fin de l'entrée") : QStringLiteral("pas de terminal");
 }
 
-void ConsoleDialogs::print(const QString& text) {
+void ConsoleDialogs::print(const QString& text)
+{
     std::fputs(text.toLocal8Bit().constData(), out_);
     std::fflush(out_);
 }
 
-bool ConsoleDialogs::readLine(QString& line, bool hidden) {
+bool ConsoleDialogs::readLine(QString& line, bool hidden)
+{
     HiddenInput echo(in_, hidden);
     QByteArray bytes;
     int c = 0;
@@ -231,7 +259,8 @@ bool ConsoleDialogs::readLine(QString& line, bool hidden) {
     return true;
 }
 
-MsgResult ConsoleDialogs::message(const QString& text, MsgButtons buttons, MsgKind kind) {
+MsgResult ConsoleDialogs::message(const QString& text, MsgButtons buttons, MsgKind kind)
+{
     print(kindPrefix(kind) + text + QLatin1Char('\n'));
     if (buttons == MsgButtons::Ok)
         return MsgResult::Ok;
@@ -258,7 +287,8 @@ MsgResult ConsoleDialogs::message(const QString& text, MsgButtons buttons, MsgKi
     }
 }
 
-PromptOutcome ConsoleDialogs::prompt(const PromptRequest& request, QString& value) {
+PromptOutcome ConsoleDialogs::prompt(const PromptRequest& request, QString& value)
+{
     print(request.caption + QLatin1Char('\n'));
     if (!interactive_ || endOfInput_) {
         print(request.label + QStringLiteral("\n-> %1 (%2)\n").arg(request.cancelText, noAnswerReason()));
@@ -279,7 +309,8 @@ PromptOutcome ConsoleDialogs::prompt(const PromptRequest& request, QString& valu
     return PromptOutcome::Accepted;
 }
 
-bool ConsoleDialogs::askPath(const QString& title, QString& path) {
+bool ConsoleDialogs::askPath(const QString& title, QString& path)
+{
     print(title + QLatin1Char('\n'));
     if (!interactive_ || endOfInput_) {
         print(QStringLiteral("-> Annuler (%1)\n").arg(noAnswerReason()));
@@ -296,15 +327,18 @@ bool ConsoleDialogs::askPath(const QString& title, QString& path) {
     return !path.isEmpty();
 }
 
-bool ConsoleDialogs::openFile(const QString& title, const QString&, QString& path) {
+bool ConsoleDialogs::openFile(const QString& title, const QString&, QString& path)
+{
     return askPath(title, path);
 }
 
-bool ConsoleDialogs::saveFile(const QString& title, const QString&, QString& path) {
+bool ConsoleDialogs::saveFile(const QString& title, const QString&, QString& path)
+{
     return askPath(title, path);
 }
 
-std::unique_ptr<Progress> ConsoleDialogs::progress(const QString& caption) {
+std::unique_ptr<Progress> ConsoleDialogs::progress(const QString& caption)
+{
     if (quietProgress())
         return std::make_unique<SilentProgress>();
     return std::make_unique<ConsoleProgress>(out_, caption, out_ && isTerminal(out_));

@@ -8,12 +8,14 @@
 namespace varen::platform {
 namespace {
 
-std::unique_ptr<Dialogs>& installed() {
+std::unique_ptr<Dialogs>& installed()
+{
     static std::unique_ptr<Dialogs> instance;
     return instance;
 }
 
-bool windowsAvailable() {
+bool windowsAvailable()
+{
     if (QCoreApplication::instance())
         return QtDialogs::applicationSupportsWidgets();
 #ifdef _WIN32
@@ -31,7 +33,8 @@ bool windowsAvailable() {
 Progress::~Progress() = default;
 Dialogs::~Dialogs() = default;
 
-Dialogs& dialogs() {
+Dialogs& dialogs()
+{
     auto& current = installed();
     if (!current) {
         if (windowsAvailable())
@@ -42,15 +45,21 @@ Dialogs& dialogs() {
     return *current;
 }
 
-std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement) {
+std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement)
+{
     std::unique_ptr<Dialogs> previous = std::move(installed());
     installed() = std::move(replacement);
     return previous;
 }
 
 ScopedDialogs::ScopedDialogs(std::unique_ptr<Dialogs> replacement)
-    : installed_(replacement.get()), previous_(setDialogs(std::move(replacement))) {}
+    : installed_(replacement.get()), previous_(setDialogs(std::move(replacement)))
+{
+}
 
-ScopedDialogs::~ScopedDialogs() { setDialogs(std::move(previous_)); }
+ScopedDialogs::~ScopedDialogs()
+{
+    setDialogs(std::move(previous_));
+}
 
 }  // namespace varen::platform

@@ -13,9 +13,9 @@ enum class MsgResult { Ok, Yes, No, Cancel };
 enum class MsgKind { Information, Warning, Error, Confirmation };
 
 enum class PromptOutcome {
-    Accepted,   // the accept button
+    Accepted,  // the accept button
     Cancelled,  // the cancel button
-    Closed,     // the title-bar close button or Escape
+    Closed,  // the title-bar close button or Escape
 };
 
 struct PromptRequest {
@@ -28,7 +28,7 @@ struct PromptRequest {
     bool browse = false;
     QString browseTitle;
     QString browseFilter;  // as for Dialogs::openFile
-    QSize clientSize;      // invalid: as large as the contents need
+    QSize clientSize;  // invalid: as large as the contents need
 };
 
 class Progress {

@@ -20,7 +20,8 @@ namespace {
 // export moves it once per row.
 constexpr int kEventIntervalMs = 50;
 
-void ensureApplication() {
+void ensureApplication()
+{
     if (!QCoreApplication::instance()) {
         // Kept for the life of the process: the host may unload us while windows
         // of its own still rely on the application object.
@@ -34,34 +35,46 @@ void ensureApplication() {
         throw std::logic_error("QtDialogs needs a QApplication; this process runs a non-widget one");
 }
 
-QWidget* parentWindow() {
+QWidget* parentWindow()
+{
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
     return QApplication::activeWindow();
 }
 
-QString caption(MsgKind kind) {
+QString caption(MsgKind kind)
+{
     switch (kind) {
-    case MsgKind::Information: return QStringLiteral("Information");
-    case MsgKind::Warning: return QStringLiteral("Avertissement");
-    case MsgKind::Error: return QStringLiteral("Erreur");
-    case MsgKind::Confirmation: return QStringLiteral("Confirmation");
+        case MsgKind::Information:
+            return QStringLiteral("Information");
+        case MsgKind::Warning:
+            return QStringLiteral("Avertissement");
+        case MsgKind::Error:
+            return QStringLiteral("Erreur");
+        case MsgKind::Confirmation:
+            return QStringLiteral("Confirmation");
     }
     return {};
 }
 
-QMessageBox::Icon icon(MsgKind kind) {
+QMessageBox::Icon icon(MsgKind kind)
+{
     switch (kind) {
-    case MsgKind::Information: return QMessageBox::Information;
-    case MsgKind::Warning: return QMessageBox::Warning;
-    case MsgKind::Error: return QMessageBox::Critical;
-    case MsgKind::Confirmation: return QMessageBox::Question;
+        case MsgKind::Information:
+            return QMessageBox::Information;
+        case MsgKind::Warning:
+            return QMessageBox::Warning;
+        case MsgKind::Error:
+            return QMessageBox::Critical;
+        case MsgKind::Confirmation:
+            return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
 
 // "Text|*.txt;*.csv|All|*.*" becomes "Text (*.txt *.csv);;All (*)".
-QString qtFilter(const QString& filter) {
+QString qtFilter(const QString& filter)
+{
     if (!filter.contains(QLatin1Char('|')))
         return filter;
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -78,7 +91,8 @@ QString qtFilter(const QString& filter) {
 class QtProgress : public Progress {
 public:
     // No parent: the window must not die with whichever window was active.
-    explicit QtProgress(const QString& caption) {
+    explicit QtProgress(const QString& caption)
+    {
         window_.setWindowTitle(caption);
         window_.setCancelButtonText(QStringLiteral("Annuler"));
         window_.setAutoClose(false);
@@ -89,29 +103,35 @@ public:
         clock_.start();
         QCoreApplication::processEvents();
     }
-    void setCaption(const QString& caption) override {
+    void setCaption(const QString& caption) override
+    {
         window_.setWindowTitle(caption);
         breathe(true);
     }
-    void setText(const QString& text) override {
+    void setText(const QString& text) override
+    {
         window_.setLabelText(text);
         breathe(true);
     }
-    void setRange(int maximum) override {
+    void setRange(int maximum) override
+    {
         window_.setRange(0, maximum);
         breathe(true);
     }
-    void setPosition(int position) override {
+    void setPosition(int position) override
+    {
         window_.setValue(position);
         breathe(false);
     }
-    bool cancelled() const override {
+    bool cancelled() const override
+    {
         breathe(false);
         return window_.wasCanceled();
     }
 
 private:
-    void breathe(bool now) const {
+    void breathe(bool now) const
+    {
         if (now || clock_.elapsed() >= kEventIntervalMs) {
             QCoreApplication::processEvents();
             clock_.restart();
@@ -126,33 +146,36 @@ private:
 
 QtDialogs::QtDialogs() = default;
 
-QtDialogs::~QtDialogs() {
+QtDialogs::~QtDialogs()
+{
     while (busy_ > 0)
         setBusy(false);
 }
 
-bool QtDialogs::applicationSupportsWidgets() {
+bool QtDialogs::applicationSupportsWidgets()
+{
     return !QCoreApplication::instance() || qobject_cast<QApplication*>(QCoreApplication::instance());
 }
 
-MsgResult QtDialogs::message(const QString& text, MsgButtons buttons, MsgKind kind) {
+MsgResult QtDialogs::message(const QString& text, MsgButtons buttons, MsgKind kind)
+{
     ensureApplication();
     QMessageBox box(icon(kind), caption(kind), text, QMessageBox::NoButton, parentWindow());
     QPushButton* first = nullptr;
     QPushButton* second = nullptr;
     switch (buttons) {
-    case MsgButtons::Ok:
-        first = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        box.setEscapeButton(first);
-        break;
-    case MsgButtons::YesNo:
-        first = box.addButton(QStringLiteral("Oui"), QMessageBox::YesRole);
-        second = box.addButton(QStringLiteral("Non"), QMessageBox::NoRole);
-        break;
-    case MsgButtons::YesCancel:
-        first = box.addButton(QStringLiteral("Oui"), QMessageBox::YesRole);
-        second = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
-        break;
+        case MsgButtons::Ok:
+            first = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+            box.setEscapeButton(first);
+            break;
+        case MsgButtons::YesNo:
+            first = box.addButton(QStringLiteral("Oui"), QMessageBox::YesRole);
+            second = box.addButton(QStringLiteral("Non"), QMessageBox::NoRole);
+            break;
+        case MsgButtons::YesCancel:
+            first = box.addButton(QStringLiteral("Oui"), QMessageBox::YesRole);
+            second = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+            break;
     }
     first->setObjectName(QStringLiteral("first"));
     box.setDefaultButton(first);
@@ -164,14 +187,18 @@ MsgResult QtDialogs::message(const QString& text, MsgButtons buttons, MsgKind ki
     box.exec();
     const bool firstChosen = box.clickedButton() == first;
     switch (buttons) {
-    case MsgButtons::Ok: return MsgResult::Ok;
-    case MsgButtons::YesNo: return firstChosen ? MsgResult::Yes : MsgResult::No;
-    case MsgButtons::YesCancel: return firstChosen ? MsgResult::Yes : MsgResult::Cancel;
+        case MsgButtons::Ok:
+            return MsgResult::Ok;
+        case MsgButtons::YesNo:
+            return firstChosen ? MsgResult::Yes : MsgResult::No;
+        case MsgButtons::YesCancel:
+            return firstChosen ? MsgResult::Yes : MsgResult::Cancel;
     }
     return MsgResult::Cancel;
 }
 
-PromptOutcome QtDialogs::prompt(const PromptRequest& request, QString& value) {
+PromptOutcome QtDialogs::prompt(const PromptRequest& request, QString& value)
+{
     ensureApplication();
     enum { ClosedCode = QDialog::Rejected, AcceptedCode = QDialog::Accepted, CancelledCode = 2 };
 
@@ -195,8 +222,8 @@ PromptOutcome QtDialogs::prompt(const PromptRequest& request, QString& value) {
         browse->setAutoDefault(false);
         QObject::connect(browse, &QPushButton::clicked, &window, [&] {
             const QString chosen = QFileDialog::getOpenFileName(
-                &window, request.browseTitle.isEmpty() ? request.caption : request.browseTitle,
-                edit->text(), qtFilter(request.browseFilter));
+                &window, request.browseTitle.isEmpty() ? request.caption : request.browseTitle, edit->text(),
+                qtFilter(request.browseFilter));
             if (!chosen.isEmpty())
                 edit->setText(chosen);
         });
@@ -225,17 +252,18 @@ PromptOutcome QtDialogs::prompt(const PromptRequest& request, QString& value) {
     edit->selectAll();
 
     switch (window.exec()) {
-    case AcceptedCode:
-        value = edit->text();
-        return PromptOutcome::Accepted;
-    case CancelledCode:
-        return PromptOutcome::Cancelled;
-    default:
-        return PromptOutcome::Closed;
+        case AcceptedCode:
+            value = edit->text();
+            return PromptOutcome::Accepted;
+        case CancelledCode:
+            return PromptOutcome::Cancelled;
+        default:
+            return PromptOutcome::Closed;
     }
 }
 
-bool QtDialogs::openFile(const QString& title, const QString& filter, QString& path) {
+bool QtDialogs::openFile(const QString& title, const QString& filter, QString& path)
+{
     ensureApplication();
     const QString chosen = QFileDialog::getOpenFileName(parentWindow(), title, path, qtFilter(filter));
     if (chosen.isEmpty())
@@ -244,7 +272,8 @@ bool QtDialogs::openFile(const QString& title, const QString& filter, QString& p
     return true;
 }
 
-bool QtDialogs::saveFile(const QString& title, const QString& filter, QString& path) {
+bool QtDialogs::saveFile(const QString& title, const QString& filter, QString& path)
+{
     ensureApplication();
     const QString chosen = QFileDialog::getSaveFileName(parentWindow(), title, path, qtFilter(filter));
     if (chosen.isEmpty())
@@ -253,12 +282,14 @@ bool QtDialogs::saveFile(const QString& title, const QString& filter, QString& p
     return true;
 }
 
-void QtDialogs::processEvents() {
+void QtDialogs::processEvents()
+{
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 }
 
-void QtDialogs::setBusy(bool busy) {
+void QtDialogs::setBusy(bool busy)
+{
     if (busy) {
         ensureApplication();
         if (busy_++ == 0)
@@ -269,7 +300,8 @@ void QtDialogs::setBusy(bool busy) {
     }
 }
 
-std::unique_ptr<Progress> QtDialogs::progress(const QString& caption) {
+std::unique_ptr<Progress> QtDialogs::progress(const QString& caption)
+{
     ensureApplication();
     return std::make_unique<QtProgress>(caption);
 }

@@ -19,7 +19,8 @@ struct ScriptedDialogs::State {
 
 namespace {
 
-[[noreturn]] void unanswered(const char* what, const QString& text) {
+[[noreturn]] void unanswered(const char* what, const QString& text)
+{
     throw std::logic_error(QStringLiteral("ScriptedDialogs: no prepared answer for the %1 \"%2\"")
                                .arg(QLatin1String(what), text)
                                .toStdString());
@@ -44,25 +45,38 @@ private:
 ScriptedDialogs::ScriptedDialogs() : state_(std::make_shared<State>()) {}
 ScriptedDialogs::~ScriptedDialogs() = default;
 
-void ScriptedDialogs::answerMessage(MsgResult answer) { state_->messageAnswers.push_back(answer); }
+void ScriptedDialogs::answerMessage(MsgResult answer)
+{
+    state_->messageAnswers.push_back(answer);
+}
 
-void ScriptedDialogs::answerPrompt(PromptOutcome outcome, const QString& value) {
+void ScriptedDialogs::answerPrompt(PromptOutcome outcome, const QString& value)
+{
     state_->promptAnswers.emplace_back(outcome, value);
 }
 
-void ScriptedDialogs::answerOpenFile(std::optional<QString> path) {
+void ScriptedDialogs::answerOpenFile(std::optional<QString> path)
+{
     state_->openAnswers.push_back(std::move(path));
 }
 
-void ScriptedDialogs::answerSaveFile(std::optional<QString> path) {
+void ScriptedDialogs::answerSaveFile(std::optional<QString> path)
+{
     state_->saveAnswers.push_back(std::move(path));
 }
 
-void ScriptedDialogs::cancelProgressAt(int position) { state_->cancelAt = position; }
+void ScriptedDialogs::cancelProgressAt(int position)
+{
+    state_->cancelAt = position;
+}
 
-const std::vector<ScriptedDialogs::Shown>& ScriptedDialogs::shown() const { return state_->shown; }
+const std::vector<ScriptedDialogs::Shown>& ScriptedDialogs::shown() const
+{
+    return state_->shown;
+}
 
-QStringList ScriptedDialogs::messages() const {
+QStringList ScriptedDialogs::messages() const
+{
     QStringList texts;
     for (const Shown& s : state_->shown)
         if (s.kind == Kind::Message)
@@ -70,20 +84,34 @@ QStringList ScriptedDialogs::messages() const {
     return texts;
 }
 
-QStringList ScriptedDialogs::progressTexts() const { return state_->progressTexts; }
-
-QStringList ScriptedDialogs::progressCaptions() const { return state_->progressCaptions; }
-
-bool ScriptedDialogs::allAnswersUsed() const {
-    return state_->messageAnswers.empty() && state_->promptAnswers.empty() &&
-           state_->openAnswers.empty() && state_->saveAnswers.empty();
+QStringList ScriptedDialogs::progressTexts() const
+{
+    return state_->progressTexts;
 }
 
-int ScriptedDialogs::busyDepth() const { return state_->busy; }
+QStringList ScriptedDialogs::progressCaptions() const
+{
+    return state_->progressCaptions;
+}
 
-int ScriptedDialogs::processEventsCalls() const { return state_->processEvents; }
+bool ScriptedDialogs::allAnswersUsed() const
+{
+    return state_->messageAnswers.empty() && state_->promptAnswers.empty() && state_->openAnswers.empty()
+           && state_->saveAnswers.empty();
+}
 
-MsgResult ScriptedDialogs::message(const QString& text, MsgButtons buttons, MsgKind kind) {
+int ScriptedDialogs::busyDepth() const
+{
+    return state_->busy;
+}
+
+int ScriptedDialogs::processEventsCalls() const
+{
+    return state_->processEvents;
+}
+
+MsgResult ScriptedDialogs::message(const QString& text, MsgButtons buttons, MsgKind kind)
+{
     Shown s;
     s.kind = Kind::Message;
     s.text = text;
@@ -99,7 +127,8 @@ MsgResult ScriptedDialogs::message(const QString& text, MsgButtons buttons, MsgK
     return answer;
 }
 
-PromptOutcome ScriptedDialogs::prompt(const PromptRequest& request, QString& value) {
+PromptOutcome ScriptedDialogs::prompt(const PromptRequest& request, QString& value)
+{
     Shown s;
     s.kind = Kind::Prompt;
     s.caption = request.caption;
@@ -116,7 +145,8 @@ PromptOutcome ScriptedDialogs::prompt(const PromptRequest& request, QString& val
     return outcome;
 }
 
-bool ScriptedDialogs::chooseFile(Kind kind, const QString& title, QString& path) {
+bool ScriptedDialogs::chooseFile(Kind kind, const QString& title, QString& path)
+{
     Shown s;
     s.kind = kind;
     s.caption = title;
@@ -133,24 +163,31 @@ bool ScriptedDialogs::chooseFile(Kind kind, const QString& title, QString& path)
     return true;
 }
 
-bool ScriptedDialogs::openFile(const QString& title, const QString&, QString& path) {
+bool ScriptedDialogs::openFile(const QString& title, const QString&, QString& path)
+{
     return chooseFile(Kind::OpenFile, title, path);
 }
 
-bool ScriptedDialogs::saveFile(const QString& title, const QString&, QString& path) {
+bool ScriptedDialogs::saveFile(const QString& title, const QString&, QString& path)
+{
     return chooseFile(Kind::SaveFile, title, path);
 }
 
-void ScriptedDialogs::processEvents() { ++state_->processEvents; }
+void ScriptedDialogs::processEvents()
+{
+    ++state_->processEvents;
+}
 
-void ScriptedDialogs::setBusy(bool busy) {
+void ScriptedDialogs::setBusy(bool busy)
+{
     if (busy)
         ++state_->busy;
     else if (state_->busy > 0)
         --state_->busy;
 }
 
-std::unique_ptr<Progress> ScriptedDialogs::progress(const QString& caption) {
+std::unique_ptr<Progress> ScriptedDialogs::progress(const QString& caption)
+{
     Shown s;
     s.kind = Kind::Progress;
     s.caption = caption;

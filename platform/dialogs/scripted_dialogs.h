@@ -20,10 +20,10 @@ public:
     struct Shown {
         Kind kind = Kind::Message;
         QString caption;  // prompt caption, file dialog title, progress caption
-        QString text;     // message text, prompt label
+        QString text;  // message text, prompt label
         MsgButtons buttons = MsgButtons::Ok;
         MsgKind messageKind = MsgKind::Information;
-        QString value;          // prompt's initial text, file dialog's initial path
+        QString value;  // prompt's initial text, file dialog's initial path
         PromptRequest request;  // prompts only
     };
 

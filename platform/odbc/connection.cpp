@@ -13,7 +13,10 @@ static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the ODBC manager must use 1
 
 namespace {
 
-const SQLWCHAR* wide(const QString& s) { return reinterpret_cast<const SQLWCHAR*>(s.utf16()); }
+const SQLWCHAR* wide(const QString& s)
+{
+    return reinterpret_cast<const SQLWCHAR*>(s.utf16());
+}
 
 // Every diagnostic record of a handle, one line each.
 QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
@@ -24,7 +27,8 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
         SQLINTEGER native = 0;
         SQLWCHAR text[1024] = {};
         SQLSMALLINT length = 0;
-        const SQLRETURN rc = SQLGetDiagRecW(type, handle, i, state, &native, text, SQLSMALLINT(std::size(text)), &length);
+        const SQLRETURN rc =
+            SQLGetDiagRecW(type, handle, i, state, &native, text, SQLSMALLINT(std::size(text)), &length);
         if (!SQL_SUCCEEDED(rc))
             break;
         lines << QString::fromUtf16(reinterpret_cast<const char16_t*>(text),
@@ -38,7 +42,6 @@ void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle)
     if (!SQL_SUCCEEDED(rc))
         throw EOleException(diagnostics(type, handle));
 }
-
 
 double fromTimestamp(const SQL_TIMESTAMP_STRUCT& t)
 {
@@ -65,8 +68,14 @@ SQL_TIMESTAMP_STRUCT toTimestamp(double v)
     return t;
 }
 
-bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 }  // namespace
 
@@ -134,9 +143,15 @@ void Connection::close()
     check(rc, SQL_HANDLE_DBC, h->dbc);
 }
 
-bool Connection::connected() const { return h_ && h_->connected; }
+bool Connection::connected() const
+{
+    return h_ && h_->connected;
+}
 
-void* Connection::handle() const { return h_ ? h_->dbc : nullptr; }
+void* Connection::handle() const
+{
+    return h_ ? h_->dbc : nullptr;
+}
 
 void Connection::setAutoCommit(bool on)
 {
@@ -153,9 +168,15 @@ void Connection::beginTrans()
     inTransaction_ = true;
 }
 
-void Connection::commitTrans() { endTrans(SQL_COMMIT); }
+void Connection::commitTrans()
+{
+    endTrans(SQL_COMMIT);
+}
 
-void Connection::rollbackTrans() { endTrans(SQL_ROLLBACK); }
+void Connection::rollbackTrans()
+{
+    endTrans(SQL_ROLLBACK);
+}
 
 void Connection::endTrans(short how)
 {
@@ -257,7 +278,8 @@ std::unique_ptr<Query::Prepared> Query::execute()
     auto dbc = static_cast<SQLHDBC>(connection_->handle());
     auto p = std::make_unique<Prepared>();
     check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &p->stmt), SQL_HANDLE_DBC, dbc);
-    SQLSetStmtAttr(p->stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(std::max(commandTimeout, 0))), 0);
+    SQLSetStmtAttr(p->stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(std::max(commandTimeout, 0))),
+                   0);
     const size_t n = placeholders_.size();
     // Reserved up front: the driver keeps pointers into these vectors.
     p->texts.reserve(n);
@@ -273,19 +295,19 @@ std::unique_ptr<Query::Prepared> Query::execute()
         SQLRETURN rc = SQL_SUCCESS;
         if (const auto* x = v.integer()) {
             p->integers.push_back(*x);
-            rc = SQLBindParameter(p->stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &p->integers.back(), 0,
-                                  length);
+            rc = SQLBindParameter(p->stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                  &p->integers.back(), 0, length);
         } else if (const auto* f = v.floating()) {
             p->floats.push_back(*f);
-            rc = SQLBindParameter(p->stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &p->floats.back(), 0,
-                                  length);
+            rc = SQLBindParameter(p->stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &p->floats.back(),
+                                  0, length);
         } else if (const auto* t = v.text()) {
             p->texts.push_back(*t);
             const QString& kept = p->texts.back();
             *length = SQLLEN(kept.size() * 2);
             rc = SQLBindParameter(p->stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
-                                  SQLULEN(std::max<qsizetype>(kept.size(), 1)), 0,
-                                  const_cast<SQLWCHAR*>(wide(kept)), *length, length);
+                                  SQLULEN(std::max<qsizetype>(kept.size(), 1)), 0, const_cast<SQLWCHAR*>(wide(kept)),
+                                  *length, length);
         } else if (const auto* d = v.dateTime()) {
             p->stamps.push_back(toTimestamp(d->days));
             rc = SQLBindParameter(p->stmt, number, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3,
@@ -297,7 +319,8 @@ std::unique_ptr<Query::Prepared> Query::execute()
                                   SQLULEN(std::max<qsizetype>(*length, 1)), 0, p->bytes.back().data(), *length, length);
         } else {
             *length = SQL_NULL_DATA;
-            rc = SQLBindParameter(p->stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0, length);
+            rc =
+                SQLBindParameter(p->stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0, length);
         }
         check(rc, SQL_HANDLE_STMT, p->stmt);
     }
@@ -323,8 +346,8 @@ void Query::open()
         SQLWCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        check(SQLDescribeColW(stmt, SQLUSMALLINT(c), name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size, &digits,
-                              &nullable),
+        check(SQLDescribeColW(stmt, SQLUSMALLINT(c), name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size,
+                              &digits, &nullable),
               SQL_HANDLE_STMT, stmt);
         names << QString::fromUtf16(reinterpret_cast<const char16_t*>(name),
                                     std::min<qsizetype>(nameLength, qsizetype(std::size(name)) - 1));
@@ -342,58 +365,58 @@ void Query::open()
             const SQLUSMALLINT col = SQLUSMALLINT(c);
             SQLLEN ind = 0;
             switch (types[size_t(c - 1)]) {
-            case SQL_TINYINT:
-            case SQL_SMALLINT:
-            case SQL_INTEGER:
-            case SQL_BIGINT:
-            case SQL_BIT: {
-                SQLBIGINT v = 0;
-                check(SQLGetData(stmt, col, SQL_C_SBIGINT, &v, 0, &ind), SQL_HANDLE_STMT, stmt);
-                row.push_back(ind == SQL_NULL_DATA ? db::Value() : db::Value(std::int64_t(v)));
-                break;
-            }
-            case SQL_REAL:
-            case SQL_FLOAT:
-            case SQL_DOUBLE:
-            case SQL_DECIMAL:
-            case SQL_NUMERIC: {
-                double v = 0;
-                check(SQLGetData(stmt, col, SQL_C_DOUBLE, &v, 0, &ind), SQL_HANDLE_STMT, stmt);
-                row.push_back(ind == SQL_NULL_DATA ? db::Value() : db::Value(v));
-                break;
-            }
-            case SQL_TYPE_DATE:
-            case SQL_TYPE_TIME:
-            case SQL_TYPE_TIMESTAMP:
-            case SQL_DATE:
-            case SQL_TIMESTAMP: {
-                SQL_TIMESTAMP_STRUCT v{};
-                check(SQLGetData(stmt, col, SQL_C_TYPE_TIMESTAMP, &v, sizeof v, &ind), SQL_HANDLE_STMT, stmt);
-                row.push_back(ind == SQL_NULL_DATA ? db::Value() : db::Value(db::DateTime{fromTimestamp(v)}));
-                break;
-            }
-            default: {
-                QString text;
-                bool isNull = false;
-                SQLWCHAR buffer[512];
-                for (;;) {
-                    const SQLRETURN r = SQLGetData(stmt, col, SQL_C_WCHAR, buffer, sizeof buffer, &ind);
-                    if (r == SQL_NO_DATA)
-                        break;
-                    check(r, SQL_HANDLE_STMT, stmt);
-                    if (ind == SQL_NULL_DATA) {
-                        isNull = true;
-                        break;
-                    }
-                    const qsizetype room = qsizetype(std::size(buffer)) - 1;
-                    const qsizetype got = (ind == SQL_NO_TOTAL || ind / 2 > room) ? room : qsizetype(ind / 2);
-                    text += QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), got);
-                    if (r == SQL_SUCCESS)
-                        break;
+                case SQL_TINYINT:
+                case SQL_SMALLINT:
+                case SQL_INTEGER:
+                case SQL_BIGINT:
+                case SQL_BIT: {
+                    SQLBIGINT v = 0;
+                    check(SQLGetData(stmt, col, SQL_C_SBIGINT, &v, 0, &ind), SQL_HANDLE_STMT, stmt);
+                    row.push_back(ind == SQL_NULL_DATA ? db::Value() : db::Value(std::int64_t(v)));
+                    break;
                 }
-                row.push_back(isNull ? db::Value() : db::Value(text));
-                break;
-            }
+                case SQL_REAL:
+                case SQL_FLOAT:
+                case SQL_DOUBLE:
+                case SQL_DECIMAL:
+                case SQL_NUMERIC: {
+                    double v = 0;
+                    check(SQLGetData(stmt, col, SQL_C_DOUBLE, &v, 0, &ind), SQL_HANDLE_STMT, stmt);
+                    row.push_back(ind == SQL_NULL_DATA ? db::Value() : db::Value(v));
+                    break;
+                }
+                case SQL_TYPE_DATE:
+                case SQL_TYPE_TIME:
+                case SQL_TYPE_TIMESTAMP:
+                case SQL_DATE:
+                case SQL_TIMESTAMP: {
+                    SQL_TIMESTAMP_STRUCT v{};
+                    check(SQLGetData(stmt, col, SQL_C_TYPE_TIMESTAMP, &v, sizeof v, &ind), SQL_HANDLE_STMT, stmt);
+                    row.push_back(ind == SQL_NULL_DATA ? db::Value() : db::Value(db::DateTime{fromTimestamp(v)}));
+                    break;
+                }
+                default: {
+                    QString text;
+                    bool isNull = false;
+                    SQLWCHAR buffer[512];
+                    for (;;) {
+                        const SQLRETURN r = SQLGetData(stmt, col, SQL_C_WCHAR, buffer, sizeof buffer, &ind);
+                        if (r == SQL_NO_DATA)
+                            break;
+                        check(r, SQL_HANDLE_STMT, stmt);
+                        if (ind == SQL_NULL_DATA) {
+                            isNull = true;
+                            break;
+                        }
+                        const qsizetype room = qsizetype(std::size(buffer)) - 1;
+                        const qsizetype got = (ind == SQL_NO_TOTAL || ind / 2 > room) ? room : qsizetype(ind / 2);
+                        text += QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), got);
+                        if (r == SQL_SUCCESS)
+                            break;
+                    }
+                    row.push_back(isNull ? db::Value() : db::Value(text));
+                    break;
+                }
             }
         }
         rows.push_back(std::move(row));

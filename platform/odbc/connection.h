@@ -27,10 +27,10 @@ public:
 
     QString connectionString;
     bool loginPrompt = true;
-    int commandTimeout = 30;     // seconds; what a new query takes
+    int commandTimeout = 30;  // seconds; what a new query takes
     int connectionTimeout = 15;  // seconds
 
-    void open();   // EOleException with the driver's message
+    void open();  // EOleException with the driver's message
     void close();  // rolls back an open transaction first
     bool connected() const;
 
@@ -87,8 +87,8 @@ private:
 
     Connection* connection_;
     QString sql_;
-    QString odbcSql_;                 // with "?" in place of the names
-    std::vector<int> placeholders_;   // parameter index of each "?"
+    QString odbcSql_;  // with "?" in place of the names
+    std::vector<int> placeholders_;  // parameter index of each "?"
     std::vector<Param> params_;
     bool active_ = false;
     QStringList fieldNames_;

@@ -8,13 +8,18 @@ namespace {
 
 enum class DateOrder { DayMonthYear, MonthDayYear, YearMonthDay };
 
-DateOrder dateOrder(const QString& shortDateFormat) {
+DateOrder dateOrder(const QString& shortDateFormat)
+{
     for (const QChar c : shortDateFormat) {
         switch (c.toUpper().unicode()) {
-        case 'D': return DateOrder::DayMonthYear;
-        case 'M': return DateOrder::MonthDayYear;
-        case 'Y': return DateOrder::YearMonthDay;
-        default: break;
+            case 'D':
+                return DateOrder::DayMonthYear;
+            case 'M':
+                return DateOrder::MonthDayYear;
+            case 'Y':
+                return DateOrder::YearMonthDay;
+            default:
+                break;
         }
     }
     return DateOrder::DayMonthYear;
@@ -24,7 +29,8 @@ class Scanner {
 public:
     explicit Scanner(const QString& text) : s_(text) {}
 
-    void skipBlanks() {
+    void skipBlanks()
+    {
         while (pos_ < s_.size() && (s_[pos_] == QLatin1Char(' ') || s_[pos_] == QLatin1Char('\t')))
             ++pos_;
     }
@@ -32,7 +38,8 @@ public:
     qsizetype position() const { return pos_; }
     void rewind(qsizetype position) { pos_ = position; }
 
-    bool accept(QChar c) {
+    bool accept(QChar c)
+    {
         if (pos_ < s_.size() && s_[pos_] == c) {
             ++pos_;
             return true;
@@ -40,7 +47,8 @@ public:
         return false;
     }
 
-    bool accept(const QString& word) {
+    bool accept(const QString& word)
+    {
         if (!word.isEmpty() && s_.sliced(pos_).startsWith(word, Qt::CaseInsensitive)) {
             pos_ += word.size();
             return true;
@@ -49,7 +57,8 @@ public:
     }
 
     // One to four digits, as the platform reads each part of a date or time.
-    bool number(int& value, int& digits) {
+    bool number(int& value, int& digits)
+    {
         value = 0;
         digits = 0;
         while (pos_ < s_.size() && digits < 4 && s_[pos_] >= QLatin1Char('0') && s_[pos_] <= QLatin1Char('9')) {
@@ -65,7 +74,8 @@ private:
     qsizetype pos_ = 0;
 };
 
-int expandYear(int year, int digits, const FormatSettings& fs) {
+int expandYear(int year, int digits, const FormatSettings& fs)
+{
     if (year > 99 || digits > 2)
         return year;
     const int window = fs.twoDigitYearCenturyWindow;
@@ -76,7 +86,8 @@ int expandYear(int year, int digits, const FormatSettings& fs) {
     return year;
 }
 
-bool scanDate(Scanner& in, const FormatSettings& fs, DateTime& result) {
+bool scanDate(Scanner& in, const FormatSettings& fs, DateTime& result)
+{
     in.skipBlanks();
     int n[3] = {};
     int digits[3] = {};
@@ -92,27 +103,28 @@ bool scanDate(Scanner& in, const FormatSettings& fs, DateTime& result) {
     }
     int year = QDate::currentDate().year(), month = 0, day = 0, yearDigits = 4;
     switch (dateOrder(fs.shortDateFormat)) {
-    case DateOrder::DayMonthYear:
-        day = n[0], month = n[1];
-        if (parts == 3)
-            year = n[2], yearDigits = digits[2];
-        break;
-    case DateOrder::MonthDayYear:
-        month = n[0], day = n[1];
-        if (parts == 3)
-            year = n[2], yearDigits = digits[2];
-        break;
-    case DateOrder::YearMonthDay:
-        if (parts == 3)
-            year = n[0], yearDigits = digits[0], month = n[1], day = n[2];
-        else
+        case DateOrder::DayMonthYear:
+            day = n[0], month = n[1];
+            if (parts == 3)
+                year = n[2], yearDigits = digits[2];
+            break;
+        case DateOrder::MonthDayYear:
             month = n[0], day = n[1];
-        break;
+            if (parts == 3)
+                year = n[2], yearDigits = digits[2];
+            break;
+        case DateOrder::YearMonthDay:
+            if (parts == 3)
+                year = n[0], yearDigits = digits[0], month = n[1], day = n[2];
+            else
+                month = n[0], day = n[1];
+            break;
     }
     return tryEncodeDate(expandYear(year, yearDigits, fs), month, day, result);
 }
 
-bool scanMarker(Scanner& in, const FormatSettings& fs, bool& pm) {
+bool scanMarker(Scanner& in, const FormatSettings& fs, bool& pm)
+{
     in.skipBlanks();
     for (const auto& [word, isPm] : {std::pair{fs.timeAMString, false}, std::pair{fs.timePMString, true},
                                      std::pair{QStringLiteral("AM"), false}, std::pair{QStringLiteral("PM"), true},
@@ -125,7 +137,8 @@ bool scanMarker(Scanner& in, const FormatSettings& fs, bool& pm) {
     return false;
 }
 
-bool scanTime(Scanner& in, const FormatSettings& fs, DateTime& result) {
+bool scanTime(Scanner& in, const FormatSettings& fs, DateTime& result)
+{
     in.skipBlanks();
     int hour = 0, minute = 0, second = 0, msec = 0, digits = 0;
     if (!in.number(hour, digits))
@@ -161,18 +174,21 @@ bool scanTime(Scanner& in, const FormatSettings& fs, DateTime& result) {
     return tryEncodeTime(hour, minute, second, msec, result);
 }
 
-bool finished(Scanner& in) {
+bool finished(Scanner& in)
+{
     in.skipBlanks();
     return in.atEnd();
 }
 
-[[noreturn]] void invalid(const QString& text, const char* what) {
+[[noreturn]] void invalid(const QString& text, const char* what)
+{
     throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
 }
 
 }  // namespace
 
-bool tryStrToDate(const QString& text, DateTime& result, const FormatSettings& fs) {
+bool tryStrToDate(const QString& text, DateTime& result, const FormatSettings& fs)
+{
     Scanner in(text);
     DateTime value = 0;
     if (!scanDate(in, fs, value) || !finished(in))
@@ -181,14 +197,16 @@ bool tryStrToDate(const QString& text, DateTime& result, const FormatSettings& f
     return true;
 }
 
-DateTime strToDate(const QString& text, const FormatSettings& fs) {
+DateTime strToDate(const QString& text, const FormatSettings& fs)
+{
     DateTime result = 0;
     if (!tryStrToDate(text, result, fs))
         invalid(text, "date");
     return result;
 }
 
-bool tryStrToTime(const QString& text, DateTime& result, const FormatSettings& fs) {
+bool tryStrToTime(const QString& text, DateTime& result, const FormatSettings& fs)
+{
     Scanner in(text);
     DateTime value = 0;
     if (!scanTime(in, fs, value) || !finished(in))
@@ -197,14 +215,16 @@ bool tryStrToTime(const QString& text, DateTime& result, const FormatSettings& f
     return true;
 }
 
-DateTime strToTime(const QString& text, const FormatSettings& fs) {
+DateTime strToTime(const QString& text, const FormatSettings& fs)
+{
     DateTime result = 0;
     if (!tryStrToTime(text, result, fs))
         invalid(text, "time");
     return result;
 }
 
-bool tryStrToDateTime(const QString& text, DateTime& result, const FormatSettings& fs) {
+bool tryStrToDateTime(const QString& text, DateTime& result, const FormatSettings& fs)
+{
     Scanner in(text);
     DateTime day = 0;
     DateTime time = 0;
@@ -227,22 +247,26 @@ bool tryStrToDateTime(const QString& text, DateTime& result, const FormatSetting
     return false;
 }
 
-DateTime strToDateTime(const QString& text, const FormatSettings& fs) {
+DateTime strToDateTime(const QString& text, const FormatSettings& fs)
+{
     DateTime result = 0;
     if (!tryStrToDateTime(text, result, fs))
         invalid(text, "date and time");
     return result;
 }
 
-QString dateToStr(DateTime value, const FormatSettings& fs) {
+QString dateToStr(DateTime value, const FormatSettings& fs)
+{
     return formatDateTime(QStringLiteral("ddddd"), value, fs);
 }
 
-QString timeToStr(DateTime value, const FormatSettings& fs) {
+QString timeToStr(DateTime value, const FormatSettings& fs)
+{
     return formatDateTime(QStringLiteral("tt"), value, fs);
 }
 
-QString dateTimeToStr(DateTime value, const FormatSettings& fs) {
+QString dateTimeToStr(DateTime value, const FormatSettings& fs)
+{
     return formatDateTime(QStringLiteral("c"), value, fs);
 }
 

@@ -7,13 +7,15 @@
 namespace varen::platform::detail {
 namespace {
 
-void stripTrailingZeros(DecimalDigits& d) {
+void stripTrailingZeros(DecimalDigits& d)
+{
     while (!d.digits.empty() && d.digits.back() == '0')
         d.digits.pop_back();
 }
 
 // Keeps the first keep digits, rounding half away from zero on the next one.
-void keepDigits(DecimalDigits& d, int keep) {
+void keepDigits(DecimalDigits& d, int keep)
+{
     if (keep >= int(d.digits.size()))
         return;
     if (keep < 0) {
@@ -38,7 +40,8 @@ void keepDigits(DecimalDigits& d, int keep) {
 
 }  // namespace
 
-DecimalDigits decimalDigits(double value) {
+DecimalDigits decimalDigits(double value)
+{
     DecimalDigits d;
     d.negative = std::signbit(value) && value != 0.0;
     if (value == 0.0)
@@ -59,9 +62,13 @@ DecimalDigits decimalDigits(double value) {
     return d;
 }
 
-void roundToSignificant(DecimalDigits& d, int significant) { keepDigits(d, significant); }
+void roundToSignificant(DecimalDigits& d, int significant)
+{
+    keepDigits(d, significant);
+}
 
-void roundToDecimals(DecimalDigits& d, int decimals) {
+void roundToDecimals(DecimalDigits& d, int decimals)
+{
     // keep may be 0 (0.6 to no decimals becomes 1) or negative (0.004 to two: zero).
     keepDigits(d, d.exponent + decimals);
     if (d.digits.empty())

@@ -9,7 +9,7 @@ namespace varen::platform::detail {
 struct DecimalDigits {
     bool negative = false;
     std::string digits;  // no leading or trailing zeros; empty for zero
-    int exponent = 0;    // value = 0.digits x 10^exponent
+    int exponent = 0;  // value = 0.digits x 10^exponent
 };
 
 // value must be finite.

@@ -9,20 +9,26 @@
 namespace varen::platform {
 namespace {
 
-bool isQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
+bool isQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
 
 // Index just past the quoted text that starts at i (an unclosed quote runs to the end).
-qsizetype skipQuoted(QStringView s, qsizetype i) {
+qsizetype skipQuoted(QStringView s, qsizetype i)
+{
     const qsizetype close = s.indexOf(s[i], i + 1);
     return close < 0 ? s.size() : close + 1;
 }
 
-bool isExponentAt(QStringView s, qsizetype i) {
-    return (s[i] == QLatin1Char('E') || s[i] == QLatin1Char('e')) && i + 1 < s.size() &&
-           (s[i + 1] == QLatin1Char('+') || s[i + 1] == QLatin1Char('-'));
+bool isExponentAt(QStringView s, qsizetype i)
+{
+    return (s[i] == QLatin1Char('E') || s[i] == QLatin1Char('e')) && i + 1 < s.size()
+           && (s[i + 1] == QLatin1Char('+') || s[i + 1] == QLatin1Char('-'));
 }
 
-std::vector<QStringView> sections(QStringView format) {
+std::vector<QStringView> sections(QStringView format)
+{
     std::vector<QStringView> out;
     qsizetype start = 0;
     for (qsizetype i = 0; i < format.size();) {
@@ -57,17 +63,18 @@ std::vector<QStringView> sections(QStringView format) {
 
 // What a section asks for.
 struct Layout {
-    int integerPlaces = 0;   // 0 and # before the point
+    int integerPlaces = 0;  // 0 and # before the point
     int minIntegerDigits = 0;  // placeholders from the first 0 to the point
-    int minDecimals = 0;     // up to the last 0 after the point
-    int maxDecimals = 0;     // every placeholder after the point
+    int minDecimals = 0;  // up to the last 0 after the point
+    int maxDecimals = 0;  // every placeholder after the point
     bool thousands = false;
     bool scientific = false;
     bool exponentPlus = false;
     int exponentDigits = 0;
 };
 
-Layout analyse(QStringView s) {
+Layout analyse(QStringView s)
+{
     Layout l;
     bool point = false;
     bool zeroSeen = false;
@@ -119,7 +126,8 @@ struct Parts {
     bool zero = true;
 };
 
-Parts makeParts(double magnitude, const Layout& l) {
+Parts makeParts(double magnitude, const Layout& l)
+{
     Parts p;
     detail::DecimalDigits d = detail::decimalDigits(magnitude);
     int integerDigits = 0;
@@ -151,7 +159,8 @@ Parts makeParts(double magnitude, const Layout& l) {
     return p;
 }
 
-QString render(QStringView s, const Layout& l, const Parts& p, bool minus, const FormatSettings& fs) {
+QString render(QStringView s, const Layout& l, const Parts& p, bool minus, const FormatSettings& fs)
+{
     QString out;
     out.reserve(s.size() + p.integer.size() + 8);
     if (minus)
@@ -166,7 +175,7 @@ QString render(QStringView s, const Layout& l, const Parts& p, bool minus, const
             out += fs.thousandSeparator;
     };
     int placeholder = 0;  // integer placeholders met so far
-    int decimal = 0;      // fraction placeholders met so far
+    int decimal = 0;  // fraction placeholders met so far
     bool point = false;
     bool exponentDone = false;
     for (qsizetype i = 0; i < s.size();) {
@@ -227,7 +236,8 @@ QString render(QStringView s, const Layout& l, const Parts& p, bool minus, const
 
 }  // namespace
 
-QString formatFloat(const QString& format, double value, const FormatSettings& fs) {
+QString formatFloat(const QString& format, double value, const FormatSettings& fs)
+{
     const std::vector<QStringView> parts = sections(format);
     if (parts[0].isEmpty() || !std::isfinite(value))
         return floatToStr(value, fs);

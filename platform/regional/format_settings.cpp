@@ -9,7 +9,8 @@ namespace {
 
 // Qt's date-time letters to the host's: M is the month, m the minute, H a 24-hour
 // hour, AP/ap the am/pm marker, t the time zone (the host has none: dropped).
-QString fromQtFormat(const QString& qt) {
+QString fromQtFormat(const QString& qt)
+{
     QString out;
     for (qsizetype i = 0; i < qt.size(); ++i) {
         const QChar c = qt[i];
@@ -35,7 +36,8 @@ QString fromQtFormat(const QString& qt) {
     return out.simplified();
 }
 
-QChar firstSeparator(const QString& format, QChar fallback) {
+QChar firstSeparator(const QString& format, QChar fallback)
+{
     bool quoted = false;
     for (const QChar c : format) {
         if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
@@ -50,14 +52,16 @@ struct Current {
     FormatSettings settings = FormatSettings::fromLocale(QLocale::system());
 };
 
-Current& current() {
+Current& current()
+{
     static Current instance;
     return instance;
 }
 
 }  // namespace
 
-FormatSettings FormatSettings::french() {
+FormatSettings FormatSettings::french()
+{
     FormatSettings fs;
     fs.shortDateFormat = QStringLiteral("dd/mm/yyyy");
     fs.longDateFormat = QStringLiteral("dddd d mmmm yyyy");
@@ -74,19 +78,18 @@ FormatSettings FormatSettings::french() {
         for (const char* name : names)
             into[i++] = QString::fromUtf8(name);
     };
-    list({"janv.", "févr.", "mars", "avr.", "mai", "juin", "juil.", "août", "sept.", "oct.",
-          "nov.", "déc."},
+    list({"janv.", "févr.", "mars", "avr.", "mai", "juin", "juil.", "août", "sept.", "oct.", "nov.", "déc."},
          fs.shortMonthNames);
-    list({"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre",
-          "octobre", "novembre", "décembre"},
+    list({"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre", "octobre", "novembre",
+          "décembre"},
          fs.longMonthNames);
     list({"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."}, fs.shortDayNames);
-    list({"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"},
-         fs.longDayNames);
+    list({"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"}, fs.longDayNames);
     return fs;
 }
 
-FormatSettings FormatSettings::fromLocale(const QLocale& locale) {
+FormatSettings FormatSettings::fromLocale(const QLocale& locale)
+{
     if (locale.language() == QLocale::C)
         return french();
     FormatSettings fs;
@@ -101,9 +104,8 @@ FormatSettings FormatSettings::fromLocale(const QLocale& locale) {
     fs.decimalSeparator = decimal.isEmpty() ? QLatin1Char('.') : decimal[0];
     // French groups with a narrow no-break space, which Windows-1252 files cannot
     // hold; every kind of space becomes a plain one, as in the French settings.
-    fs.thousandSeparator = group.isEmpty() || group[0].isSpace() || group[0] == QChar(0x202F)
-                               ? QLatin1Char(' ')
-                               : group[0];
+    fs.thousandSeparator =
+        group.isEmpty() || group[0].isSpace() || group[0] == QChar(0x202F) ? QLatin1Char(' ') : group[0];
     fs.timeAMString = locale.amText();
     fs.timePMString = locale.pmText();
     for (int m = 1; m <= 12; ++m) {
@@ -119,17 +121,29 @@ FormatSettings FormatSettings::fromLocale(const QLocale& locale) {
     return fs;
 }
 
-const FormatSettings& formatSettings() { return current().settings; }
+const FormatSettings& formatSettings()
+{
+    return current().settings;
+}
 
-void setFormatSettings(const FormatSettings& settings) { current().settings = settings; }
+void setFormatSettings(const FormatSettings& settings)
+{
+    current().settings = settings;
+}
 
-void resetFormatSettings() { current().settings = FormatSettings::fromLocale(QLocale::system()); }
+void resetFormatSettings()
+{
+    current().settings = FormatSettings::fromLocale(QLocale::system());
+}
 
-ScopedFormatSettings::ScopedFormatSettings(const FormatSettings& settings)
-    : previous_(formatSettings()) {
+ScopedFormatSettings::ScopedFormatSettings(const FormatSettings& settings) : previous_(formatSettings())
+{
     setFormatSettings(settings);
 }
 
-ScopedFormatSettings::~ScopedFormatSettings() { setFormatSettings(previous_); }
+ScopedFormatSettings::~ScopedFormatSettings()
+{
+    setFormatSettings(previous_);
+}
 
 }  // namespace varen::platform

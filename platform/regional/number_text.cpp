@@ -13,12 +13,19 @@
 namespace varen::platform {
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // Hexadecimal or decimal magnitude, with no overflow past limit.
-bool parseMagnitude(QStringView digits, int base, quint64 limit, quint64& out) {
+bool parseMagnitude(QStringView digits, int base, quint64 limit, quint64& out)
+{
     if (digits.isEmpty())
         return false;
     quint64 value = 0;
@@ -37,7 +44,8 @@ bool parseMagnitude(QStringView digits, int base, quint64 limit, quint64& out) {
 
 // Integers as the platform reads them; hexadecimal accepts the full unsigned range
 // of the width and wraps, so $FFFFFFFF is -1 for a 32-bit integer.
-bool parseInteger(const QString& text, int bits, qint64& result) {
+bool parseInteger(const QString& text, int bits, qint64& result)
+{
     QStringView s(text);
     while (!s.isEmpty() && isBlank(s.front()))
         s = s.sliced(1);
@@ -65,7 +73,8 @@ bool parseInteger(const QString& text, int bits, qint64& result) {
 
 }  // namespace
 
-bool tryStrToFloat(const QString& text, double& result, const FormatSettings& fs) {
+bool tryStrToFloat(const QString& text, double& result, const FormatSettings& fs)
+{
     QStringView s = QStringView(text).trimmed();
     std::string ascii;
     ascii.reserve(std::size_t(s.size()));
@@ -128,14 +137,16 @@ bool tryStrToFloat(const QString& text, double& result, const FormatSettings& fs
     return true;
 }
 
-double strToFloat(const QString& text, const FormatSettings& fs) {
+double strToFloat(const QString& text, const FormatSettings& fs)
+{
     double result = 0;
     if (!tryStrToFloat(text, result, fs))
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return result;
 }
 
-QString floatToStr(double value, const FormatSettings& fs) {
+QString floatToStr(double value, const FormatSettings& fs)
+{
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
@@ -166,7 +177,8 @@ QString floatToStr(double value, const FormatSettings& fs) {
     return out;
 }
 
-bool tryStrToInt(const QString& text, int& result) {
+bool tryStrToInt(const QString& text, int& result)
+{
     qint64 value = 0;
     if (!parseInteger(text, 32, value))
         return false;
@@ -174,22 +186,30 @@ bool tryStrToInt(const QString& text, int& result) {
     return true;
 }
 
-int strToInt(const QString& text) {
+int strToInt(const QString& text)
+{
     int result = 0;
     if (!tryStrToInt(text, result))
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return result;
 }
 
-bool tryStrToInt64(const QString& text, qint64& result) { return parseInteger(text, 64, result); }
+bool tryStrToInt64(const QString& text, qint64& result)
+{
+    return parseInteger(text, 64, result);
+}
 
-qint64 strToInt64(const QString& text) {
+qint64 strToInt64(const QString& text)
+{
     qint64 result = 0;
     if (!tryStrToInt64(text, result))
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return result;
 }
 
-QString intToStr(qint64 value) { return QString::number(value); }
+QString intToStr(qint64 value)
+{
+    return QString::number(value);
+}
 
 }  // namespace varen::platform

@@ -181,8 +181,8 @@ bool DataGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
 {
     DataSetModel& m = grid_->dataModel();
     const auto type = event->type();
-    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
-                       || type == QEvent::MouseButtonDblClick;
+    const bool mouse =
+        type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
     const QPoint at = mouse ? static_cast<QMouseEvent*>(event)->position().toPoint() : QPoint();
     const bool left = mouse && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
 
@@ -226,8 +226,8 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
     // Item views submit their model whenever the current row changes; here that would post
     // a record being inserted as soon as the grid catches up with it. The grid moves the
     // dataset itself, which posts when it should.
-    const bool disconnected = disconnect(selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)),
-                                         model_, SLOT(submit()));
+    const bool disconnected =
+        disconnect(selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), model_, SLOT(submit()));
     Q_ASSERT(disconnected);
     (void)disconnected;
     setItemDelegate(delegate_);
@@ -272,7 +272,10 @@ DataGrid::~DataGrid()
     model_->writePendingEdit = nullptr;
 }
 
-void DataGrid::setDataSet(db::DataSet* dataSet) { model_->setDataSet(dataSet); }
+void DataGrid::setDataSet(db::DataSet* dataSet)
+{
+    model_->setDataSet(dataSet);
+}
 
 void DataGrid::setColumns(std::vector<Column> columns)
 {
@@ -293,9 +296,15 @@ void DataGrid::setReadOnly(bool on)
     viewport()->update();
 }
 
-void DataGrid::setRowHeight(int pixels) { verticalHeader()->setDefaultSectionSize(pixels); }
+void DataGrid::setRowHeight(int pixels)
+{
+    verticalHeader()->setDefaultSectionSize(pixels);
+}
 
-void DataGrid::setTitleHeight(int pixels) { horizontalHeader()->setFixedHeight(pixels); }
+void DataGrid::setTitleHeight(int pixels)
+{
+    horizontalHeader()->setFixedHeight(pixels);
+}
 
 QRect DataGrid::buttonRect(const QModelIndex& index) const
 {
@@ -391,27 +400,27 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
     // Keys an open editor lets through: Enter and Escape are its delegate's business.
     const bool editorOpen = delegate_->openEditor() != nullptr;
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (editorOpen) {
-            event->accept();
-            return;
-        }
-        if (model_->isEditing()) {
-            model_->post();
-            event->accept();
-            return;
-        }
-        break;
-    case Qt::Key_Escape:
-        if (!editorOpen && model_->isEditing()) {
-            model_->cancel();
-            event->accept();
-            return;
-        }
-        break;
-    default:
-        break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (editorOpen) {
+                event->accept();
+                return;
+            }
+            if (model_->isEditing()) {
+                model_->post();
+                event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Escape:
+            if (!editorOpen && model_->isEditing()) {
+                model_->cancel();
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            break;
     }
     QTableView::keyPressEvent(event);
 }

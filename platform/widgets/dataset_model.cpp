@@ -15,7 +15,10 @@ bool editing(const db::DataSet* ds)
     return ds && (ds->state() == db::DataSetState::Edit || ds->state() == db::DataSetState::Insert);
 }
 
-bool hasText(const QStringList& lines) { return !lines.join(QString()).trimmed().isEmpty(); }
+bool hasText(const QStringList& lines)
+{
+    return !lines.join(QString()).trimmed().isEmpty();
+}
 
 // Rows fetched at a time when a view scrolls past what was read.
 constexpr int kFetchBatch = 64;
@@ -287,7 +290,10 @@ int DataSetModel::currentRow() const
     return ds->recordCount() == 0 ? -1 : ds->recNo() - 1;
 }
 
-bool DataSetModel::isEditing() const { return editing(dataSet()); }
+bool DataSetModel::isEditing() const
+{
+    return editing(dataSet());
+}
 
 void DataSetModel::showError(const std::exception& e)
 {
@@ -426,21 +432,21 @@ QStringList DataSetModel::choices(const QModelIndex& index)
         return {};
     const Column& c = columns_[size_t(index.column())];
     switch (c.kind) {
-    case ColumnKind::PickList:
-        return c.pickList;
-    case ColumnKind::Lookup:
-        return c.lookup ? c.lookup->texts() : QStringList();
-    case ColumnKind::RowList:
-        if (!c.rowChoices || !setCurrentRow(index.row()))
+        case ColumnKind::PickList:
+            return c.pickList;
+        case ColumnKind::Lookup:
+            return c.lookup ? c.lookup->texts() : QStringList();
+        case ColumnKind::RowList:
+            if (!c.rowChoices || !setCurrentRow(index.row()))
+                return {};
+            try {
+                return c.rowChoices(*dataSet());
+            } catch (const std::exception& e) {
+                showError(e);
+                return {};
+            }
+        default:
             return {};
-        try {
-            return c.rowChoices(*dataSet());
-        } catch (const std::exception& e) {
-            showError(e);
-            return {};
-        }
-    default:
-        return {};
     }
 }
 
@@ -520,7 +526,10 @@ void DataSetModel::writeCell(const QModelIndex& index, const QVariant& value)
 
 // --- QAbstractItemModel -------------------------------------------------------------
 
-int DataSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int DataSetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows_;
+}
 
 int DataSetModel::columnCount(const QModelIndex& parent) const
 {
@@ -533,31 +542,31 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
         return {};
     const Column& c = columns_[size_t(index.column())];
     switch (role) {
-    case Qt::DisplayRole:
-        if (c.kind == ColumnKind::CheckBox)
-            return {};
-        return cellText(index.row(), index.column());
-    case Qt::EditRole: {
-        if (c.kind == ColumnKind::Lookup)
+        case Qt::DisplayRole:
+            if (c.kind == ColumnKind::CheckBox)
+                return {};
             return cellText(index.row(), index.column());
-        const int fi = fieldIndexOf(index.column());
-        return fi < 0 ? QString() : valueAt(index.row(), fi).toString();
-    }
-    case Qt::CheckStateRole:
-        if (c.kind != ColumnKind::CheckBox)
-            return {};
-        return isChecked(index) ? Qt::Checked : Qt::Unchecked;
-    case Qt::TextAlignmentRole:
-        return int(c.alignment);
-    case Qt::ToolTipRole:
-        if (c.cellHint) {
-            const QString hint = c.cellHint(record(index.row()));
-            if (!hint.isEmpty())
-                return hint;
+        case Qt::EditRole: {
+            if (c.kind == ColumnKind::Lookup)
+                return cellText(index.row(), index.column());
+            const int fi = fieldIndexOf(index.column());
+            return fi < 0 ? QString() : valueAt(index.row(), fi).toString();
         }
-        return {};
-    default:
-        return {};
+        case Qt::CheckStateRole:
+            if (c.kind != ColumnKind::CheckBox)
+                return {};
+            return isChecked(index) ? Qt::Checked : Qt::Unchecked;
+        case Qt::TextAlignmentRole:
+            return int(c.alignment);
+        case Qt::ToolTipRole:
+            if (c.cellHint) {
+                const QString hint = c.cellHint(record(index.row()));
+                if (!hint.isEmpty())
+                    return hint;
+            }
+            return {};
+        default:
+            return {};
     }
 }
 
@@ -568,14 +577,14 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
             return {};
         const Column& c = columns_[size_t(section)];
         switch (role) {
-        case Qt::DisplayRole:
-            return c.title;
-        case Qt::ToolTipRole:
-            return c.titleHint.isEmpty() ? QVariant() : QVariant(c.titleHint);
-        case Qt::TextAlignmentRole:
-            return int(c.titleAlignment);
-        default:
-            return {};
+            case Qt::DisplayRole:
+                return c.title;
+            case Qt::ToolTipRole:
+                return c.titleHint.isEmpty() ? QVariant() : QVariant(c.titleHint);
+            case Qt::TextAlignmentRole:
+                return int(c.titleAlignment);
+            default:
+                return {};
         }
     }
     if (role == Qt::DisplayRole) {
@@ -583,12 +592,12 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         if (section != currentRow())
             return QString();
         switch (dataSet()->state()) {
-        case db::DataSetState::Edit:
-            return QStringLiteral("\u270E");
-        case db::DataSetState::Insert:
-            return QStringLiteral("*");
-        default:
-            return QStringLiteral("\u25B6");
+            case db::DataSetState::Edit:
+                return QStringLiteral("\u270E");
+            case db::DataSetState::Insert:
+                return QStringLiteral("*");
+            default:
+                return QStringLiteral("\u25B6");
         }
     }
     if (role == Qt::TextAlignmentRole)
@@ -661,9 +670,15 @@ void DataSetModel::fetchUpTo(int rows)
     }
 }
 
-bool DataSetModel::submit() { return post(); }
+bool DataSetModel::submit()
+{
+    return post();
+}
 
-void DataSetModel::revert() { cancel(); }
+void DataSetModel::revert()
+{
+    cancel();
+}
 
 // --- reopening -------------------------------------------------------------------
 
@@ -679,8 +694,7 @@ void reopenKeepingRecord(db::DataSet& ds, const QStringList& keyFields)
     if (names.isEmpty()) {
         static const QRegularExpression oldParam(QStringLiteral(":OLD_(\\w+)"),
                                                  QRegularExpression::CaseInsensitiveOption);
-        const QString statements =
-            (ds.modifySql() + ds.deleteSql() + ds.refreshSql()).join(QLatin1Char('\n'));
+        const QString statements = (ds.modifySql() + ds.deleteSql() + ds.refreshSql()).join(QLatin1Char('\n'));
         for (auto it = oldParam.globalMatch(statements); it.hasNext();) {
             const QString name = it.next().captured(1);
             if (ds.findField(name) && !names.contains(name, Qt::CaseInsensitive))

@@ -38,10 +38,10 @@ namespace varen::widgets {
 class DataSetModel;
 
 enum class ColumnKind {
-    Text,      // the field's text, edited in a line
+    Text,  // the field's text, edited in a line
     CheckBox,  // a box, checked when the field holds checkedValue; a click toggles it
-    Lookup,    // the field is a key; the text shown comes from a LookupList, chosen in a drop-down
-    RowList,   // chosen in a drop-down whose values a callback gives for the current row
+    Lookup,  // the field is a key; the text shown comes from a LookupList, chosen in a drop-down
+    RowList,  // chosen in a drop-down whose values a callback gives for the current row
     PickList,  // chosen in a drop-down of fixed values, or typed
     Ellipsis,  // read-only text with a button that calls onEllipsis
 };
@@ -68,27 +68,26 @@ struct Column {
     Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool readOnly = false;
     ColumnKind kind = ColumnKind::Text;
-    QString titleHint;                                  // tooltip of the title
+    QString titleHint;  // tooltip of the title
     std::function<QString(const RecordView&)> cellHint;  // tooltip of each cell
 
     QString checkedValue = QStringLiteral("O");  // CheckBox
     QString uncheckedValue = QStringLiteral("N");
-    QStringList pickList;                                   // PickList
-    std::shared_ptr<LookupList> lookup;                     // Lookup
-    std::function<QStringList(db::DataSet&)> rowChoices;    // RowList, dataset on the row
-    std::function<void(db::DataSet&)> onEllipsis;          // Ellipsis, dataset on the row
-    int dropDownRows = 8;   // rows the drop-down shows at once
+    QStringList pickList;  // PickList
+    std::shared_ptr<LookupList> lookup;  // Lookup
+    std::function<QStringList(db::DataSet&)> rowChoices;  // RowList, dataset on the row
+    std::function<void(db::DataSet&)> onEllipsis;  // Ellipsis, dataset on the row
+    int dropDownRows = 8;  // rows the drop-down shows at once
     int dropDownWidth = 0;  // pixels; 0: as wide as the column
 
     static Column text(QString field, QString title, int width = 80);
     static Column checkBox(QString field, QString title, int width = 40);
     static Column lookupOf(QString keyField, QString title, std::shared_ptr<LookupList> list, int rows = 8,
                            int width = 120);
-    static Column rowList(QString field, QString title, std::function<QStringList(db::DataSet&)> choices,
-                          int rows = 8, int width = 120);
+    static Column rowList(QString field, QString title, std::function<QStringList(db::DataSet&)> choices, int rows = 8,
+                          int width = 120);
     static Column picks(QString field, QString title, QStringList values, int width = 80);
-    static Column ellipsis(QString field, QString title, std::function<void(db::DataSet&)> onClick,
-                           int width = 160);
+    static Column ellipsis(QString field, QString title, std::function<void(db::DataSet&)> onClick, int width = 160);
 };
 
 class DataSetModel : public QAbstractTableModel {

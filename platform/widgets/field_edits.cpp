@@ -7,7 +7,10 @@
 namespace varen::widgets {
 namespace {
 
-bool hasText(const QStringList& lines) { return !lines.join(QString()).trimmed().isEmpty(); }
+bool hasText(const QStringList& lines)
+{
+    return !lines.join(QString()).trimmed().isEmpty();
+}
 
 }  // namespace
 
@@ -83,12 +86,12 @@ bool FieldLink::canWrite() const
         return false;
     db::DataSet* ds = dataSet();
     switch (ds->state()) {
-    case db::DataSetState::Edit:
-        return true;
-    case db::DataSetState::Insert:
-        return true;
-    default:
-        return ds->recordCount() == 0 ? hasText(ds->insertSql()) : hasText(ds->modifySql());
+        case db::DataSetState::Edit:
+            return true;
+        case db::DataSetState::Insert:
+            return true;
+        default:
+            return ds->recordCount() == 0 ? hasText(ds->insertSql()) : hasText(ds->modifySql());
     }
 }
 
@@ -178,7 +181,10 @@ void DbLineEdit::load()
     updateReadOnly();
 }
 
-void DbLineEdit::updateReadOnly() { setReadOnly(forcedReadOnly_ || !link_.canWrite()); }
+void DbLineEdit::updateReadOnly()
+{
+    setReadOnly(forcedReadOnly_ || !link_.canWrite());
+}
 
 // --- check box ------------------------------------------------------------------
 

@@ -11,7 +11,10 @@
 namespace varen::widgets {
 namespace {
 
-bool hasText(const QStringList& lines) { return !lines.join(QString()).trimmed().isEmpty(); }
+bool hasText(const QStringList& lines)
+{
+    return !lines.join(QString()).trimmed().isEmpty();
+}
 
 int indexOf(NavButton b)
 {
@@ -29,8 +32,8 @@ struct ButtonText {
 
 // Object names for tests and style sheets; hints as the users read them.
 const ButtonText kTexts[] = {
-    {"first", "Premier enregistrement"}, {"prior", "Enregistrement précédent"},
-    {"next", "Enregistrement suivant"},  {"last", "Dernier enregistrement"},
+    {"first", "Premier enregistrement"},     {"prior", "Enregistrement précédent"},
+    {"next", "Enregistrement suivant"},      {"last", "Dernier enregistrement"},
     {"insert", "Insérer un enregistrement"}, {"delete", "Supprimer l'enregistrement"},
     {"edit", "Modifier l'enregistrement"},   {"post", "Valider les modifications"},
     {"cancel", "Annuler les modifications"}, {"refresh", "Rafraîchir les données"},
@@ -64,64 +67,64 @@ QIcon buttonIcon(NavButton b)
     pen.setWidthF(4);
     pen.setCapStyle(Qt::RoundCap);
     switch (b) {
-    case NavButton::First:
-        bar(8);
-        triangle(false, 12);
-        break;
-    case NavButton::Prior:
-        triangle(false, 10);
-        break;
-    case NavButton::Next:
-        triangle(true, 10);
-        break;
-    case NavButton::Last:
-        triangle(true, 9);
-        bar(21);
-        break;
-    case NavButton::Insert:
-        pen.setColor(QColor(0x1E, 0x7B, 0x34));
-        p.setPen(pen);
-        p.drawLine(QPointF(16, 7), QPointF(16, 25));
-        p.drawLine(QPointF(7, 16), QPointF(25, 16));
-        break;
-    case NavButton::Delete:
-        pen.setColor(QColor(0xB0, 0x1E, 0x1E));
-        p.setPen(pen);
-        p.drawLine(QPointF(7, 16), QPointF(25, 16));
-        break;
-    case NavButton::Edit: {
-        QPainterPath path;
-        path.moveTo(7, 22);
-        path.lineTo(16, 9);
-        path.lineTo(25, 22);
-        path.closeSubpath();
-        p.fillPath(path, arrows);
-        break;
-    }
-    case NavButton::Post:
-        pen.setColor(QColor(0x1E, 0x7B, 0x34));
-        p.setPen(pen);
-        p.drawPolyline(QPolygonF({QPointF(7, 17), QPointF(13, 23), QPointF(25, 9)}));
-        break;
-    case NavButton::Cancel:
-        pen.setColor(QColor(0xB0, 0x1E, 0x1E));
-        p.setPen(pen);
-        p.drawLine(QPointF(9, 9), QPointF(23, 23));
-        p.drawLine(QPointF(23, 9), QPointF(9, 23));
-        break;
-    case NavButton::Refresh: {
-        pen.setColor(arrows);
-        pen.setWidthF(3);
-        p.setPen(pen);
-        p.drawArc(QRectF(8, 8, 16, 16), 90 * 16, 270 * 16);
-        QPainterPath head;
-        head.moveTo(15, 3);
-        head.lineTo(22, 8);
-        head.lineTo(15, 13);
-        head.closeSubpath();
-        p.fillPath(head, arrows);
-        break;
-    }
+        case NavButton::First:
+            bar(8);
+            triangle(false, 12);
+            break;
+        case NavButton::Prior:
+            triangle(false, 10);
+            break;
+        case NavButton::Next:
+            triangle(true, 10);
+            break;
+        case NavButton::Last:
+            triangle(true, 9);
+            bar(21);
+            break;
+        case NavButton::Insert:
+            pen.setColor(QColor(0x1E, 0x7B, 0x34));
+            p.setPen(pen);
+            p.drawLine(QPointF(16, 7), QPointF(16, 25));
+            p.drawLine(QPointF(7, 16), QPointF(25, 16));
+            break;
+        case NavButton::Delete:
+            pen.setColor(QColor(0xB0, 0x1E, 0x1E));
+            p.setPen(pen);
+            p.drawLine(QPointF(7, 16), QPointF(25, 16));
+            break;
+        case NavButton::Edit: {
+            QPainterPath path;
+            path.moveTo(7, 22);
+            path.lineTo(16, 9);
+            path.lineTo(25, 22);
+            path.closeSubpath();
+            p.fillPath(path, arrows);
+            break;
+        }
+        case NavButton::Post:
+            pen.setColor(QColor(0x1E, 0x7B, 0x34));
+            p.setPen(pen);
+            p.drawPolyline(QPolygonF({QPointF(7, 17), QPointF(13, 23), QPointF(25, 9)}));
+            break;
+        case NavButton::Cancel:
+            pen.setColor(QColor(0xB0, 0x1E, 0x1E));
+            p.setPen(pen);
+            p.drawLine(QPointF(9, 9), QPointF(23, 23));
+            p.drawLine(QPointF(23, 9), QPointF(9, 23));
+            break;
+        case NavButton::Refresh: {
+            pen.setColor(arrows);
+            pen.setWidthF(3);
+            p.setPen(pen);
+            p.drawArc(QRectF(8, 8, 16, 16), 90 * 16, 270 * 16);
+            QPainterPath head;
+            head.moveTo(15, 3);
+            head.lineTo(22, 8);
+            head.lineTo(15, 13);
+            head.closeSubpath();
+            p.fillPath(head, arrows);
+            break;
+        }
     }
     p.end();
     return QIcon(pixmap);
@@ -165,23 +168,23 @@ bool NavigatorLogic::isEnabled(NavButton button) const
     const bool atFirst = current <= 0;
     const bool atLast = rows == 0 || (ds->allFetched() && current >= rows - 1);
     switch (button) {
-    case NavButton::First:
-    case NavButton::Prior:
-        return !atFirst;
-    case NavButton::Next:
-    case NavButton::Last:
-        return !atLast;
-    case NavButton::Insert:
-        return hasText(ds->insertSql());
-    case NavButton::Delete:
-        return hasText(ds->deleteSql()) && rows > 0;
-    case NavButton::Edit:
-        return hasText(ds->modifySql()) && !editing && rows > 0;
-    case NavButton::Post:
-    case NavButton::Cancel:
-        return editing;
-    case NavButton::Refresh:
-        return true;
+        case NavButton::First:
+        case NavButton::Prior:
+            return !atFirst;
+        case NavButton::Next:
+        case NavButton::Last:
+            return !atLast;
+        case NavButton::Insert:
+            return hasText(ds->insertSql());
+        case NavButton::Delete:
+            return hasText(ds->deleteSql()) && rows > 0;
+        case NavButton::Edit:
+            return hasText(ds->modifySql()) && !editing && rows > 0;
+        case NavButton::Post:
+        case NavButton::Cancel:
+            return editing;
+        case NavButton::Refresh:
+            return true;
     }
     return false;
 }
@@ -194,46 +197,46 @@ bool NavigatorLogic::press(NavButton button)
     bool done = true;
     try {
         switch (button) {
-        case NavButton::First:
-            ds->first();
-            break;
-        case NavButton::Prior:
-            ds->prior();
-            break;
-        case NavButton::Next:
-            ds->next();
-            break;
-        case NavButton::Last:
-            ds->last();
-            break;
-        case NavButton::Insert:
-            ds->insert();
-            break;
-        case NavButton::Delete:
-            if (decideDelete_)
-                done = decideDelete_(*ds);
-            else if (confirmDelete_)
-                done = platform::dialogs().message(deleteQuestion_, platform::MsgButtons::YesNo,
-                                                   platform::MsgKind::Confirmation)
-                       == platform::MsgResult::Yes;
-            if (done)
-                ds->deleteRecord();
-            break;
-        case NavButton::Edit:
-            ds->edit();
-            break;
-        case NavButton::Post:
-            ds->post();
-            break;
-        case NavButton::Cancel:
-            ds->cancel();
-            break;
-        case NavButton::Refresh:
-            if (refresh_)
-                refresh_(*ds);
-            else
-                reopenKeepingRecord(*ds, keyFields_);
-            break;
+            case NavButton::First:
+                ds->first();
+                break;
+            case NavButton::Prior:
+                ds->prior();
+                break;
+            case NavButton::Next:
+                ds->next();
+                break;
+            case NavButton::Last:
+                ds->last();
+                break;
+            case NavButton::Insert:
+                ds->insert();
+                break;
+            case NavButton::Delete:
+                if (decideDelete_)
+                    done = decideDelete_(*ds);
+                else if (confirmDelete_)
+                    done = platform::dialogs().message(deleteQuestion_, platform::MsgButtons::YesNo,
+                                                       platform::MsgKind::Confirmation)
+                           == platform::MsgResult::Yes;
+                if (done)
+                    ds->deleteRecord();
+                break;
+            case NavButton::Edit:
+                ds->edit();
+                break;
+            case NavButton::Post:
+                ds->post();
+                break;
+            case NavButton::Cancel:
+                ds->cancel();
+                break;
+            case NavButton::Refresh:
+                if (refresh_)
+                    refresh_(*ds);
+                else
+                    reopenKeepingRecord(*ds, keyFields_);
+                break;
         }
     } catch (const std::exception& e) {
         DataSetModel::showError(e);
@@ -276,7 +279,10 @@ DbNavigator::DbNavigator(QWidget* parent) : QWidget(parent)
 
 DbNavigator::~DbNavigator() = default;
 
-QAbstractButton* DbNavigator::button(NavButton which) const { return buttons_[size_t(indexOf(which))]; }
+QAbstractButton* DbNavigator::button(NavButton which) const
+{
+    return buttons_[size_t(indexOf(which))];
+}
 
 void DbNavigator::setVisibleButtons(NavButtons buttons)
 {

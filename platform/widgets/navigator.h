@@ -42,8 +42,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(NavButtons)
 
 // Every button, in the order they are shown.
 inline constexpr std::array<NavButton, 10> kAllNavButtons = {
-    NavButton::First, NavButton::Prior, NavButton::Next,   NavButton::Last,   NavButton::Insert,
-    NavButton::Delete, NavButton::Edit, NavButton::Post,   NavButton::Cancel, NavButton::Refresh};
+    NavButton::First,  NavButton::Prior, NavButton::Next, NavButton::Last,   NavButton::Insert,
+    NavButton::Delete, NavButton::Edit,  NavButton::Post, NavButton::Cancel, NavButton::Refresh};
 
 class NavigatorLogic : public QObject {
     Q_OBJECT

@@ -96,7 +96,10 @@ void TouchPanel::setColors(const QColor& panel, const QColor& selected)
     update();
 }
 
-QSize TouchPanel::sizeHint() const { return {256, 38}; }
+QSize TouchPanel::sizeHint() const
+{
+    return {256, 38};
+}
 
 void TouchPanel::paintEvent(QPaintEvent*)
 {
@@ -197,8 +200,14 @@ PanelGrid::PanelGrid(int columns, int rows, QWidget* parent)
 
 PanelGrid::~PanelGrid() = default;
 
-QAbstractButton* PanelGrid::pageUpButton() const { return up_; }
-QAbstractButton* PanelGrid::pageDownButton() const { return down_; }
+QAbstractButton* PanelGrid::pageUpButton() const
+{
+    return up_;
+}
+QAbstractButton* PanelGrid::pageDownButton() const
+{
+    return down_;
+}
 
 void PanelGrid::setGridSize(int columns, int rows)
 {

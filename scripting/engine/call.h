@@ -19,7 +19,9 @@ struct ClassInfo;
 class Call {
 public:
     Call(Runtime& rt, Value* args, int count, ScriptObject* self, const Routine& routine)
-        : rt_(rt), args_(args), count_(count), self_(self), routine_(routine) {}
+        : rt_(rt), args_(args), count_(count), self_(self), routine_(routine)
+    {
+    }
 
     int count() const { return count_; }
     const Value& operator[](int i) const { return args_[i].deref(); }
@@ -33,7 +35,8 @@ public:
     ScriptObject* object(int i) const;  // null for nil
     // The host object behind an object argument; null for nil or a host object of another type.
     template <class T>
-    T* hostObject(int i) const {
+    T* hostObject(int i) const
+    {
         ScriptObject* o = object(i);
         return o && !o->freed ? dynamic_cast<T*>(o->host.get()) : nullptr;
     }
@@ -43,13 +46,15 @@ public:
     // Methods: the object the method was called on, and its host object.
     ScriptObject* selfObject() const { return self_; }
     template <class T>
-    T* self() const {
+    T* self() const
+    {
         return self_ ? dynamic_cast<T*>(self_->host.get()) : nullptr;
     }
 
     // The context pointer the host gave the run.
     template <class T>
-    T* host() const {
+    T* host() const
+    {
         return static_cast<T*>(hostContext());
     }
     void* hostContext() const;

@@ -8,22 +8,33 @@
 
 namespace varen::script {
 
-void ArgList::fill(Frame& f, Value* out) const {
+void ArgList::fill(Frame& f, Value* out) const
+{
     const size_t n = items.size();
     for (size_t i = 0; i < n; ++i) {
         Expr* e = items[i].expr;
         switch (items[i].pass) {
-        case ArgPass::Int: out[i] = Value(e->evalInt(f)); break;
-        case ArgPass::Float: out[i] = Value(e->evalFloat(f)); break;
-        case ArgPass::Bool: out[i] = Value(e->evalBool(f)); break;
-        case ArgPass::Str: out[i] = Value(e->evalStr(f)); break;
-        case ArgPass::Value: out[i] = convertTo(e->eval(f), items[i].type, e->pos); break;
-        case ArgPass::Ref: {
-            HeapData* keep = nullptr;
-            Value* target = e->ref(f, &keep);
-            out[i] = target->isRef() ? *target : Value::ref(target, keep);
-            break;
-        }
+            case ArgPass::Int:
+                out[i] = Value(e->evalInt(f));
+                break;
+            case ArgPass::Float:
+                out[i] = Value(e->evalFloat(f));
+                break;
+            case ArgPass::Bool:
+                out[i] = Value(e->evalBool(f));
+                break;
+            case ArgPass::Str:
+                out[i] = Value(e->evalStr(f));
+                break;
+            case ArgPass::Value:
+                out[i] = convertTo(e->eval(f), items[i].type, e->pos);
+                break;
+            case ArgPass::Ref: {
+                HeapData* keep = nullptr;
+                Value* target = e->ref(f, &keep);
+                out[i] = target->isRef() ? *target : Value::ref(target, keep);
+                break;
+            }
         }
     }
 }
@@ -38,7 +49,8 @@ struct FramePop {
 };
 
 // The body of both script calls, inlined into each so that the plain call keeps its cost.
-[[gnu::always_inline]] inline Value runRoutine(const ScriptCall& c, Frame& f, const Frame* parent) {
+[[gnu::always_inline]] inline Value runRoutine(const ScriptCall& c, Frame& f, const Frame* parent)
+{
     Runtime& rt = *f.rt;
     const Routine& r = *c.routine;
     CallGuard guard(rt, c.pos);
@@ -47,26 +59,35 @@ struct FramePop {
     FramePop pop{rt.stack, frame, r.frameSize, mark};
     c.args.fill(f, frame);
     const int np = int(r.params.size());
-    for (int i = np; i < r.frameSize; ++i) frame[i] = r.localTypes[size_t(i - np)]->defaultValue();
+    for (int i = np; i < r.frameSize; ++i)
+        frame[i] = r.localTypes[size_t(i - np)]->defaultValue();
     Frame callee{frame, f.globals, &rt, parent};
-    if (r.body) r.body->exec(callee);
+    if (r.body)
+        r.body->exec(callee);
     return r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Value();
 }
 }  // namespace
 
-Value ScriptCall::call(Frame& f) const { return runRoutine(*this, f, nullptr); }
+Value ScriptCall::call(Frame& f) const
+{
+    return runRoutine(*this, f, nullptr);
+}
 
-Value NestedScriptCall::call(Frame& f) const {
+Value NestedScriptCall::call(Frame& f) const
+{
     const Frame* parent = &f;
-    for (int i = 0; i < hops; ++i) parent = parent->parent;
+    for (int i = 0; i < hops; ++i)
+        parent = parent->parent;
     return runRoutine(*this, f, parent);
 }
 
-void translateNativeError(SourcePos pos) {
+void translateNativeError(SourcePos pos)
+{
     try {
         throw;
     } catch (RuntimeError& e) {
-        if (e.pos.line == 0) e.pos = pos;
+        if (e.pos.line == 0)
+            e.pos = pos;
         throw;
     } catch (const varen::Exception& e) {
         throw RuntimeError{QString::fromLatin1(e.className()), e.message(), pos};
@@ -79,15 +100,18 @@ void translateNativeError(SourcePos pos) {
     }
 }
 
-Value invokeNative(const Routine& routine, Call& call, SourcePos pos) {
-    if (!routine.native) return routine.result ? routine.result->defaultValue() : Value();
+Value invokeNative(const Routine& routine, Call& call, SourcePos pos)
+{
+    if (!routine.native)
+        return routine.result ? routine.result->defaultValue() : Value();
     try {
         Value r = routine.native(call);
         if (routine.result) {
             const TypeKind k = routine.result->kind;
-            const bool fits = (k == TypeKind::Integer && r.isInteger()) || (k == TypeKind::Float && r.isFloat()) ||
-                              (k == TypeKind::String && r.isString()) || (k == TypeKind::Boolean && r.isBoolean());
-            if (!fits) r = convertTo(r, routine.result, pos);
+            const bool fits = (k == TypeKind::Integer && r.isInteger()) || (k == TypeKind::Float && r.isFloat())
+                              || (k == TypeKind::String && r.isString()) || (k == TypeKind::Boolean && r.isBoolean());
+            if (!fits)
+                r = convertTo(r, routine.result, pos);
         }
         return r;
     } catch (const ScriptRaise&) {
@@ -104,11 +128,11 @@ namespace {
 // Small argument lists live on the C++ stack; larger ones on the run's stack.
 class ArgBuffer {
 public:
-    ArgBuffer(Runtime& rt, int n) : rt_(rt), n_(n) {
-        data_ = n <= kLocal ? local_ : rt.stack.push(n, mark_);
-    }
-    ~ArgBuffer() {
-        if (n_ > kLocal) rt_.stack.pop(data_, n_, mark_);
+    ArgBuffer(Runtime& rt, int n) : rt_(rt), n_(n) { data_ = n <= kLocal ? local_ : rt.stack.push(n, mark_); }
+    ~ArgBuffer()
+    {
+        if (n_ > kLocal)
+            rt_.stack.pop(data_, n_, mark_);
     }
     Value* data() { return data_; }
 
@@ -122,10 +146,12 @@ private:
 };
 }  // namespace
 
-Value NativeCall::call(Frame& f) const {
+Value NativeCall::call(Frame& f) const
+{
     Runtime& rt = *f.rt;
     ScriptObject* selfObject = nullptr;
-    if (self) selfObject = liveObject(self->eval(f), pos);
+    if (self)
+        selfObject = liveObject(self->eval(f), pos);
     const int n = args.size();
     ArgBuffer buffer(rt, n);
     args.fill(f, buffer.data());
@@ -133,7 +159,8 @@ Value NativeCall::call(Frame& f) const {
     return invokeNative(*routine, c, pos);
 }
 
-Value ConstructorCall::call(Frame& f) const {
+Value ConstructorCall::call(Frame& f) const
+{
     Runtime& rt = *f.rt;
     const int n = args.size();
     ArgBuffer buffer(rt, n);
@@ -154,11 +181,14 @@ Value ConstructorCall::call(Frame& f) const {
     return Value::object(o);
 }
 
-Value DestructorCall::call(Frame& f) const {
+Value DestructorCall::call(Frame& f) const
+{
     const Value v = self->eval(f);
     ScriptObject* o = v.deref().isObject() ? v.deref().object() : nullptr;
-    if (!o) return Value();
-    if (o->freed) throwRuntime("EScriptError", QStringLiteral("Object already freed"), pos);
+    if (!o)
+        return Value();
+    if (o->freed)
+        throwRuntime("EScriptError", QStringLiteral("Object already freed"), pos);
     o->freed = true;
     std::unique_ptr<HostObject> host = std::move(o->host);
     host.reset();

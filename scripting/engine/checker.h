@@ -25,7 +25,7 @@ struct Operand {
     const Type* type = nullptr;
     const Property* property = nullptr;
     Stmt* statement = nullptr;  // SetLength, Inc...: procedures compiled inline
-    bool viaClass = false;      // constructors reached through the class name
+    bool viaClass = false;  // constructors reached through the class name
     QString name;
     SourcePos pos;
 };
@@ -154,16 +154,19 @@ private:
 constexpr int kMaxExprHeight = 2000;
 
 template <class T>
-T* Checker::node(SourcePos pos, const Type* type, std::initializer_list<const Expr*> children) {
+T* Checker::node(SourcePos pos, const Type* type, std::initializer_list<const Expr*> children)
+{
     T* n = program_.arena.make<T>();
     n->pos = pos;
     if constexpr (std::is_base_of_v<Expr, T>) {
         n->type = type;
         int h = 0;
         for (const Expr* c : children)
-            if (c) h = std::max(h, c->height);
+            if (c)
+                h = std::max(h, c->height);
         n->height = h + 1;
-        if (n->height > kMaxExprHeight) error(QStringLiteral("Expression too complex"), pos);
+        if (n->height > kMaxExprHeight)
+            error(QStringLiteral("Expression too complex"), pos);
     }
     return n;
 }

@@ -7,7 +7,8 @@ namespace varen::script {
 namespace {
 
 template <template <Storage> class N, Storage S>
-Stmt* makeSlotStore(Arena& arena, int slot, Expr* rhs) {
+Stmt* makeSlotStore(Arena& arena, int slot, Expr* rhs)
+{
     auto* n = arena.make<N<S>>();
     n->slot = slot;
     n->rhs = rhs;
@@ -15,34 +16,46 @@ Stmt* makeSlotStore(Arena& arena, int slot, Expr* rhs) {
 }
 
 template <template <Storage> class N>
-Stmt* slotStore(Arena& arena, Storage s, int slot, Expr* rhs) {
+Stmt* slotStore(Arena& arena, Storage s, int slot, Expr* rhs)
+{
     switch (s) {
-    case Storage::Local: return makeSlotStore<N, Storage::Local>(arena, slot, rhs);
-    case Storage::Global: return makeSlotStore<N, Storage::Global>(arena, slot, rhs);
-    case Storage::LocalRef: return makeSlotStore<N, Storage::LocalRef>(arena, slot, rhs);
+        case Storage::Local:
+            return makeSlotStore<N, Storage::Local>(arena, slot, rhs);
+        case Storage::Global:
+            return makeSlotStore<N, Storage::Global>(arena, slot, rhs);
+        case Storage::LocalRef:
+            return makeSlotStore<N, Storage::LocalRef>(arena, slot, rhs);
     }
     return nullptr;
 }
 
-Tok compoundOperator(Tok op) {
+Tok compoundOperator(Tok op)
+{
     switch (op) {
-    case Tok::PlusAssign: return Tok::Plus;
-    case Tok::MinusAssign: return Tok::Minus;
-    case Tok::TimesAssign: return Tok::Star;
-    default: return Tok::Slash;
+        case Tok::PlusAssign:
+            return Tok::Plus;
+        case Tok::MinusAssign:
+            return Tok::Minus;
+        case Tok::TimesAssign:
+            return Tok::Star;
+        default:
+            return Tok::Slash;
     }
 }
 
 }  // namespace
 
-Stmt* Checker::storeInto(const Operand& target, Expr* rhs, SourcePos pos) {
+Stmt* Checker::storeInto(const Operand& target, Expr* rhs, SourcePos pos)
+{
     Expr* lhs = target.expr;
     Symbol* sym = target.symbol;
     requireValue(rhs);
-    if (sym && sym->isResult) (sym->scope ? sym->scope->context : context_)->resultAssigned = true;
+    if (sym && sym->isResult)
+        (sym->scope ? sym->scope->context : context_)->resultAssigned = true;
     if (sym && sym->textForm) {
         const TypeKind k = rhs->type->kind;
-        if (k < TypeKind::Integer || k > TypeKind::Variant) error(QStringLiteral("A value with a text form is expected"), rhs->pos);
+        if (k < TypeKind::Integer || k > TypeKind::Variant)
+            error(QStringLiteral("A value with a text form is expected"), rhs->pos);
         Stmt* s = slotStore<AssignStrSlot>(program_.arena, sym->storage, sym->slot, rhs);
         s->pos = pos;
         return s;
@@ -51,11 +64,20 @@ Stmt* Checker::storeInto(const Operand& target, Expr* rhs, SourcePos pos) {
     Stmt* s = nullptr;
     if (sym && !outerContext(sym)) {
         switch (lhs->type->kind) {
-        case TypeKind::Integer: s = slotStore<AssignIntSlot>(program_.arena, sym->storage, sym->slot, rhs); break;
-        case TypeKind::Float: s = slotStore<AssignFloatSlot>(program_.arena, sym->storage, sym->slot, rhs); break;
-        case TypeKind::Boolean: s = slotStore<AssignBoolSlot>(program_.arena, sym->storage, sym->slot, rhs); break;
-        case TypeKind::String: s = slotStore<AssignStrSlot>(program_.arena, sym->storage, sym->slot, rhs); break;
-        default: break;
+            case TypeKind::Integer:
+                s = slotStore<AssignIntSlot>(program_.arena, sym->storage, sym->slot, rhs);
+                break;
+            case TypeKind::Float:
+                s = slotStore<AssignFloatSlot>(program_.arena, sym->storage, sym->slot, rhs);
+                break;
+            case TypeKind::Boolean:
+                s = slotStore<AssignBoolSlot>(program_.arena, sym->storage, sym->slot, rhs);
+                break;
+            case TypeKind::String:
+                s = slotStore<AssignStrSlot>(program_.arena, sym->storage, sym->slot, rhs);
+                break;
+            default:
+                break;
         }
     }
     if (!s) {
@@ -69,49 +91,59 @@ Stmt* Checker::storeInto(const Operand& target, Expr* rhs, SourcePos pos) {
     return s;
 }
 
-Stmt* Checker::assign(const Operand& targetIn, Tok op, Expr* rhs, SourcePos pos) {
+Stmt* Checker::assign(const Operand& targetIn, Tok op, Expr* rhs, SourcePos pos)
+{
     Operand target = targetIn;
     if (target.kind == Operand::Kind::Routines) {
         // Assigning to the function's own name sets its result.
         const Routine* current = context_->routine;
-        if (current && current->result && std::find(target.routines.begin(), target.routines.end(), current) != target.routines.end()) {
+        if (current && current->result
+            && std::find(target.routines.begin(), target.routines.end(), current) != target.routines.end()) {
             target = name(QStringLiteral("Result"), target.pos);
         } else {
             error(QStringLiteral("Cannot assign to \"%1\"").arg(target.name), target.pos);
         }
     }
-    if (op != Tok::Assign) rhs = binary(compoundOperator(op), value(target), rhs, pos);
+    if (op != Tok::Assign)
+        rhs = binary(compoundOperator(op), value(target), rhs, pos);
     requireValue(rhs);
     switch (target.kind) {
-    case Operand::Kind::Property: {
-        const Property* p = target.property;
-        if (p->writeField >= 0) {
-            auto* f = node<FieldRead>(target.pos, p->type, {target.expr});
-            f->base = target.expr;
-            f->index = p->writeField;
-            f->ofObject = true;
-            f->assignable = true;
-            Operand fieldOp;
-            fieldOp.expr = f;
-            return storeInto(fieldOp, rhs, pos);
+        case Operand::Kind::Property: {
+            const Property* p = target.property;
+            if (p->writeField >= 0) {
+                auto* f = node<FieldRead>(target.pos, p->type, {target.expr});
+                f->base = target.expr;
+                f->index = p->writeField;
+                f->ofObject = true;
+                f->assignable = true;
+                Operand fieldOp;
+                fieldOp.expr = f;
+                return storeInto(fieldOp, rhs, pos);
+            }
+            if (!p->setter)
+                error(QStringLiteral("Property \"%1\" is read-only").arg(p->name), target.pos);
+            std::vector<Expr*> args{rhs};
+            if (compatibility(rhs, p->type) < 0)
+                error(QStringLiteral("Incompatible types: \"%1\" expected, \"%2\" found")
+                          .arg(p->type->displayName(), rhs->type->displayName()),
+                      rhs->pos);
+            auto* s = program_.arena.make<ExprStmt>();
+            s->e = callRoutine(p->setter, target.expr, args, pos);
+            s->pos = pos;
+            return s;
         }
-        if (!p->setter) error(QStringLiteral("Property \"%1\" is read-only").arg(p->name), target.pos);
-        std::vector<Expr*> args{rhs};
-        if (compatibility(rhs, p->type) < 0)
-            error(QStringLiteral("Incompatible types: \"%1\" expected, \"%2\" found").arg(p->type->displayName(), rhs->type->displayName()), rhs->pos);
-        auto* s = program_.arena.make<ExprStmt>();
-        s->e = callRoutine(p->setter, target.expr, args, pos);
-        s->pos = pos;
-        return s;
-    }
-    case Operand::Kind::Value: break;
-    default: error(QStringLiteral("Cannot assign to \"%1\"").arg(target.name), target.pos);
+        case Operand::Kind::Value:
+            break;
+        default:
+            error(QStringLiteral("Cannot assign to \"%1\"").arg(target.name), target.pos);
     }
     Expr* lhs = target.expr;
     if (lhs->tag == ExprTag::StrChar) {
         auto* c = static_cast<StrChar*>(lhs);
-        if (!c->base->assignable) error(QStringLiteral("Cannot assign to a character of this expression"), lhs->pos);
-        if (rhs->type->kind != TypeKind::String && rhs->type->kind != TypeKind::Variant) error(QStringLiteral("Character expected"), rhs->pos);
+        if (!c->base->assignable)
+            error(QStringLiteral("Cannot assign to a character of this expression"), lhs->pos);
+        if (rhs->type->kind != TypeKind::String && rhs->type->kind != TypeKind::Variant)
+            error(QStringLiteral("Character expected"), rhs->pos);
         auto* s = program_.arena.make<AssignStrChar>();
         s->target = c->base;
         s->index = c->index;
@@ -119,15 +151,21 @@ Stmt* Checker::assign(const Operand& targetIn, Tok op, Expr* rhs, SourcePos pos)
         s->pos = pos;
         return s;
     }
-    if (!lhs->assignable) error(QStringLiteral("Cannot assign to this expression"), lhs->pos);
-    if (target.symbol && target.symbol->readOnly) error(QStringLiteral("Cannot assign to read-only \"%1\"").arg(target.symbol->name), lhs->pos);
+    if (!lhs->assignable)
+        error(QStringLiteral("Cannot assign to this expression"), lhs->pos);
+    if (target.symbol && target.symbol->readOnly)
+        error(QStringLiteral("Cannot assign to read-only \"%1\"").arg(target.symbol->name), lhs->pos);
     return storeInto(target, rhs, pos);
 }
 
-Stmt* Checker::callStatement(Operand op, SourcePos pos) {
-    if (op.kind == Operand::Kind::Statement) return op.statement;
-    if (op.kind == Operand::Kind::Routines) op = call(op, {}, pos);
-    if (op.kind == Operand::Kind::Statement) return op.statement;
+Stmt* Checker::callStatement(Operand op, SourcePos pos)
+{
+    if (op.kind == Operand::Kind::Statement)
+        return op.statement;
+    if (op.kind == Operand::Kind::Routines)
+        op = call(op, {}, pos);
+    if (op.kind == Operand::Kind::Statement)
+        return op.statement;
     if (op.kind != Operand::Kind::Value || op.expr->tag != ExprTag::Call)
         error(QStringLiteral("Statement expected, but this expression has no effect"), pos);
     auto* s = program_.arena.make<ExprStmt>();
@@ -137,13 +175,15 @@ Stmt* Checker::callStatement(Operand op, SourcePos pos) {
 }
 
 namespace {
-void requireBoolean(const Checker& ck, const Expr* cond) {
+void requireBoolean(const Checker& ck, const Expr* cond)
+{
     if (cond->type->kind != TypeKind::Boolean && cond->type->kind != TypeKind::Variant)
         ck.error(QStringLiteral("Boolean expression expected, \"%1\" found").arg(cond->type->displayName()), cond->pos);
 }
 }  // namespace
 
-Stmt* Checker::ifStmt(Expr* cond, Stmt* thenS, Stmt* elseS, SourcePos pos) {
+Stmt* Checker::ifStmt(Expr* cond, Stmt* thenS, Stmt* elseS, SourcePos pos)
+{
     requireBoolean(*this, cond);
     auto* s = program_.arena.make<If>();
     s->cond = cond;
@@ -153,7 +193,8 @@ Stmt* Checker::ifStmt(Expr* cond, Stmt* thenS, Stmt* elseS, SourcePos pos) {
     return s;
 }
 
-Stmt* Checker::whileStmt(Expr* cond, Stmt* body, SourcePos pos) {
+Stmt* Checker::whileStmt(Expr* cond, Stmt* body, SourcePos pos)
+{
     requireBoolean(*this, cond);
     auto* s = program_.arena.make<While>();
     s->cond = cond;
@@ -162,7 +203,8 @@ Stmt* Checker::whileStmt(Expr* cond, Stmt* body, SourcePos pos) {
     return s;
 }
 
-Stmt* Checker::repeatStmt(Block* body, Expr* cond, SourcePos pos) {
+Stmt* Checker::repeatStmt(Block* body, Expr* cond, SourcePos pos)
+{
     requireBoolean(*this, cond);
     auto* s = program_.arena.make<Repeat>();
     s->body = body;
@@ -171,27 +213,34 @@ Stmt* Checker::repeatStmt(Block* body, Expr* cond, SourcePos pos) {
     return s;
 }
 
-void Checker::requireLoopVariable(const Operand& var) const {
+void Checker::requireLoopVariable(const Operand& var) const
+{
     if (var.kind != Operand::Kind::Value || var.expr->tag != ExprTag::Variable || !var.symbol)
         error(QStringLiteral("A variable is expected after \"for\""), var.pos);
-    if (var.symbol->readOnly) error(QStringLiteral("Cannot assign to read-only \"%1\"").arg(var.symbol->name), var.pos);
+    if (var.symbol->readOnly)
+        error(QStringLiteral("Cannot assign to read-only \"%1\"").arg(var.symbol->name), var.pos);
 }
 
-const Type* Checker::elementTypeOf(const Expr* collection) const {
+const Type* Checker::elementTypeOf(const Expr* collection) const
+{
     requireValue(collection);
     const Type* t = collection->type;
-    if (t->kind == TypeKind::String) return Type::string();
-    if (t->isArray()) return t->element;
+    if (t->kind == TypeKind::String)
+        return Type::string();
+    if (t->isArray())
+        return t->element;
     error(QStringLiteral("Array or string expected after \"in\""), collection->pos);
 }
 
-Stmt* Checker::forInStmt(const Operand& var, Expr* collection, Stmt* body, SourcePos pos) {
+Stmt* Checker::forInStmt(const Operand& var, Expr* collection, Stmt* body, SourcePos pos)
+{
     requireLoopVariable(var);
     const Type* element = elementTypeOf(collection);
     Literal probe;  // an element, as the loop stores it
     probe.type = element;
     if (compatibility(&probe, var.expr->type) < 0)
-        error(QStringLiteral("Incompatible types: loop variable \"%1\" expected, \"%2\" found").arg(var.expr->type->displayName(), element->displayName()),
+        error(QStringLiteral("Incompatible types: loop variable \"%1\" expected, \"%2\" found")
+                  .arg(var.expr->type->displayName(), element->displayName()),
               var.pos);
     auto* s = program_.arena.make<ForIn>();
     s->var = var.expr;
@@ -203,12 +252,15 @@ Stmt* Checker::forInStmt(const Operand& var, Expr* collection, Stmt* body, Sourc
     return s;
 }
 
-Stmt* Checker::forStmt(const Operand& var, Expr* from, Expr* to, bool down, Stmt* body, SourcePos pos) {
+Stmt* Checker::forStmt(const Operand& var, Expr* from, Expr* to, bool down, Stmt* body, SourcePos pos)
+{
     requireLoopVariable(var);
-    if (var.expr->type->kind != TypeKind::Integer) error(QStringLiteral("The loop variable must be an Integer"), var.pos);
+    if (var.expr->type->kind != TypeKind::Integer)
+        error(QStringLiteral("The loop variable must be an Integer"), var.pos);
     for (Expr* e : {from, to}) {
         requireValue(e);
-        if (e->type->kind != TypeKind::Integer && e->type->kind != TypeKind::Variant) error(QStringLiteral("Integer expected"), e->pos);
+        if (e->type->kind != TypeKind::Integer && e->type->kind != TypeKind::Variant)
+            error(QStringLiteral("Integer expected"), e->pos);
     }
     auto* s = program_.arena.make<ForInt>();
     s->var = var.expr;
@@ -220,18 +272,24 @@ Stmt* Checker::forStmt(const Operand& var, Expr* from, Expr* to, bool down, Stmt
     return s;
 }
 
-Stmt* Checker::jump(Flow flow, SourcePos pos) {
+Stmt* Checker::jump(Flow flow, SourcePos pos)
+{
     if (flow != Flow::Exit && context_->loopDepth == 0)
-        error(QStringLiteral("\"%1\" outside a loop").arg(flow == Flow::Break ? QLatin1String("break") : QLatin1String("continue")), pos);
+        error(QStringLiteral("\"%1\" outside a loop")
+                  .arg(flow == Flow::Break ? QLatin1String("break") : QLatin1String("continue")),
+              pos);
     auto* s = program_.arena.make<Jump>();
     s->flow = flow;
     s->pos = pos;
     return s;
 }
 
-Stmt* Checker::exitStmt(Expr* value, SourcePos pos) {
-    if (!value) return jump(Flow::Exit, pos);
-    if (!context_->routine || !context_->routine->result) error(QStringLiteral("Only a function can exit with a value"), pos);
+Stmt* Checker::exitStmt(Expr* value, SourcePos pos)
+{
+    if (!value)
+        return jump(Flow::Exit, pos);
+    if (!context_->routine || !context_->routine->result)
+        error(QStringLiteral("Only a function can exit with a value"), pos);
     Operand result = name(QStringLiteral("Result"), pos);
     auto* s = program_.arena.make<ExitWith>();
     s->store = storeInto(result, value, pos);
@@ -239,11 +297,13 @@ Stmt* Checker::exitStmt(Expr* value, SourcePos pos) {
     return s;
 }
 
-Stmt* Checker::raiseStmt(Expr* exception, SourcePos pos) {
+Stmt* Checker::raiseStmt(Expr* exception, SourcePos pos)
+{
     if (exception) {
         requireValue(exception);
         const Type* t = exception->type;
-        if (t->kind != TypeKind::Object || !t->cls->isException) error(QStringLiteral("Exception object expected after \"raise\""), exception->pos);
+        if (t->kind != TypeKind::Object || !t->cls->isException)
+            error(QStringLiteral("Exception object expected after \"raise\""), exception->pos);
     }
     auto* s = program_.arena.make<Raise>();
     s->exception = exception;
@@ -251,11 +311,13 @@ Stmt* Checker::raiseStmt(Expr* exception, SourcePos pos) {
     return s;
 }
 
-Stmt* Checker::caseStmt(Expr* selector, const std::vector<CaseArm>& arms, Stmt* elseS, SourcePos pos) {
+Stmt* Checker::caseStmt(Expr* selector, const std::vector<CaseArm>& arms, Stmt* elseS, SourcePos pos)
+{
     requireValue(selector);
     const TypeKind k = selector->type->kind;
     auto literalOf = [&](Expr* e) -> const Value& {
-        if (e->tag != ExprTag::Literal) error(QStringLiteral("Constant expected"), e->pos);
+        if (e->tag != ExprTag::Literal)
+            error(QStringLiteral("Constant expected"), e->pos);
         return static_cast<Literal*>(e)->value;
     };
     if (k == TypeKind::String) {
@@ -267,7 +329,8 @@ Stmt* Checker::caseStmt(Expr* selector, const std::vector<CaseArm>& arms, Stmt* 
             for (const SetItem& l : arm.labels) {
                 const Value& lo = literalOf(l.lo);
                 const Value& hi = l.hi ? literalOf(l.hi) : lo;
-                if (!lo.isString() || !hi.isString()) error(QStringLiteral("String constant expected"), l.lo->pos);
+                if (!lo.isString() || !hi.isString())
+                    error(QStringLiteral("String constant expected"), l.lo->pos);
                 a.ranges.emplace_back(lo.string(), hi.string());
             }
             s->arms.push_back(std::move(a));
@@ -276,7 +339,8 @@ Stmt* Checker::caseStmt(Expr* selector, const std::vector<CaseArm>& arms, Stmt* 
         s->pos = pos;
         return s;
     }
-    if (k != TypeKind::Integer && k != TypeKind::Variant && k != TypeKind::Boolean) error(QStringLiteral("Ordinal or String expected after \"case\""), selector->pos);
+    if (k != TypeKind::Integer && k != TypeKind::Variant && k != TypeKind::Boolean)
+        error(QStringLiteral("Ordinal or String expected after \"case\""), selector->pos);
     auto* s = program_.arena.make<CaseInt>();
     s->selector = selector;
     for (const CaseArm& arm : arms) {
@@ -285,7 +349,8 @@ Stmt* Checker::caseStmt(Expr* selector, const std::vector<CaseArm>& arms, Stmt* 
         for (const SetItem& l : arm.labels) {
             const Value& lo = literalOf(l.lo);
             const Value& hi = l.hi ? literalOf(l.hi) : lo;
-            if (lo.isString() || hi.isString()) error(QStringLiteral("Integer constant expected"), l.lo->pos);
+            if (lo.isString() || hi.isString())
+                error(QStringLiteral("Integer constant expected"), l.lo->pos);
             a.ranges.emplace_back(toInteger(lo), toInteger(hi));
         }
         s->arms.push_back(std::move(a));
@@ -295,14 +360,16 @@ Stmt* Checker::caseStmt(Expr* selector, const std::vector<CaseArm>& arms, Stmt* 
     return s;
 }
 
-Block* Checker::block(std::vector<Stmt*> body, SourcePos pos) {
+Block* Checker::block(std::vector<Stmt*> body, SourcePos pos)
+{
     auto* b = program_.arena.make<Block>();
     b->body = std::move(body);
     b->pos = pos;
     return b;
 }
 
-Stmt* Checker::tryFinally(Stmt* body, Stmt* finallyS, SourcePos pos) {
+Stmt* Checker::tryFinally(Stmt* body, Stmt* finallyS, SourcePos pos)
+{
     auto* s = program_.arena.make<TryFinally>();
     s->body = body;
     s->finallyS = finallyS;
@@ -310,7 +377,8 @@ Stmt* Checker::tryFinally(Stmt* body, Stmt* finallyS, SourcePos pos) {
     return s;
 }
 
-TryExcept::Handler Checker::beginHandler(const QString& varName, SourcePos varPos, const Operand& cls) {
+TryExcept::Handler Checker::beginHandler(const QString& varName, SourcePos varPos, const Operand& cls)
+{
     if (cls.kind != Operand::Kind::Type || cls.type->kind != TypeKind::Object || !cls.type->cls->isException)
         error(QStringLiteral("Exception class expected"), cls.pos);
     openScope();
@@ -326,7 +394,8 @@ TryExcept::Handler Checker::beginHandler(const QString& varName, SourcePos varPo
     return h;
 }
 
-Stmt* Checker::tryExcept(Stmt* body, std::vector<TryExcept::Handler> handlers, Stmt* elseS, SourcePos pos) {
+Stmt* Checker::tryExcept(Stmt* body, std::vector<TryExcept::Handler> handlers, Stmt* elseS, SourcePos pos)
+{
     auto* s = program_.arena.make<TryExcept>();
     s->body = body;
     s->handlers = std::move(handlers);

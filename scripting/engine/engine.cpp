@@ -7,9 +7,13 @@ namespace varen::script {
 
 Engine::Engine() = default;
 
-void Engine::addUnit(std::shared_ptr<const Unit> unit) { units_.push_back(std::move(unit)); }
+void Engine::addUnit(std::shared_ptr<const Unit> unit)
+{
+    units_.push_back(std::move(unit));
+}
 
-CompileResult Engine::compile(const QString& text) const {
+CompileResult Engine::compile(const QString& text) const
+{
     CompileResult result;
     auto program = std::make_shared<Program>();
     program->units = units_;

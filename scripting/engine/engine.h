@@ -21,7 +21,7 @@ namespace varen::script {
 
 struct CompileResult {
     std::shared_ptr<const Program> program;  // null when there is an error
-    Messages messages;                       // sorted by position
+    Messages messages;  // sorted by position
     bool ok() const { return program != nullptr && messages.empty(); }
 };
 

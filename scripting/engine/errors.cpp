@@ -2,7 +2,8 @@
 
 namespace varen::script {
 
-void throwRuntime(const char* className, QString message, SourcePos pos) {
+void throwRuntime(const char* className, QString message, SourcePos pos)
+{
     throw RuntimeError{QString::fromLatin1(className), std::move(message), pos};
 }
 

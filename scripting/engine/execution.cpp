@@ -4,58 +4,79 @@
 
 namespace varen::script {
 
-QString RunResult::fullText() const {
-    if (ok) return QString();
+QString RunResult::fullText() const
+{
+    if (ok)
+        return QString();
     QString text = QStringLiteral("Runtime Error: ");
-    if (!className.isEmpty()) text += className + QStringLiteral(": ");
+    if (!className.isEmpty())
+        text += className + QStringLiteral(": ");
     text += message;
-    if (line > 0) text += QStringLiteral(" [line: %1, column: %2]").arg(line).arg(column);
+    if (line > 0)
+        text += QStringLiteral(" [line: %1, column: %2]").arg(line).arg(column);
     return text;
 }
 
 namespace {
-std::vector<Value> freshGlobals(const Program& p) {
+std::vector<Value> freshGlobals(const Program& p)
+{
     std::vector<Value> g;
     g.reserve(p.globalTypes.size());
-    for (const Type* t : p.globalTypes) g.push_back(t->defaultValue());
+    for (const Type* t : p.globalTypes)
+        g.push_back(t->defaultValue());
     return g;
 }
 }  // namespace
 
 Execution::Execution(std::shared_ptr<const Program> program)
-    : program_(std::move(program)), rt_(std::make_unique<Runtime>(*program_, freshGlobals(*program_))) {}
+    : program_(std::move(program)), rt_(std::make_unique<Runtime>(*program_, freshGlobals(*program_)))
+{
+}
 
-Execution::~Execution() {
+Execution::~Execution()
+{
     rt_->freeObjects();
 }
 
-void Execution::setHostContext(void* context) { rt_->hostContext = context; }
+void Execution::setHostContext(void* context)
+{
+    rt_->hostContext = context;
+}
 
-void Execution::setLimits(const RunLimits& limits) { rt_->limits = limits; }
+void Execution::setLimits(const RunLimits& limits)
+{
+    rt_->limits = limits;
+}
 
-void Execution::setVariable(const VariableHandle& handle, Value value) {
+void Execution::setVariable(const VariableHandle& handle, Value value)
+{
     const int slot = program_->variableSlot(handle);
-    if (slot < 0) return;
+    if (slot < 0)
+        return;
     rt_->globals[size_t(slot)] = convertTo(value, program_->globalTypes[size_t(slot)]);
 }
 
-Value Execution::variable(const VariableHandle& handle) const {
+Value Execution::variable(const VariableHandle& handle) const
+{
     const int slot = program_->variableSlot(handle);
     return slot < 0 ? Value() : rt_->globals[size_t(slot)];
 }
 
-Value Execution::variable(const QString& name) const {
+Value Execution::variable(const QString& name) const
+{
     const int slot = program_->globalSlot(name);
     return slot < 0 ? Value() : rt_->globals[size_t(slot)];
 }
 
-Value Execution::newObject(const ClassInfo* cls, std::unique_ptr<HostObject> host) {
+Value Execution::newObject(const ClassInfo* cls, std::unique_ptr<HostObject> host)
+{
     ScriptObject* o = rt_->newObject(cls);
     o->host = std::move(host);
     return Value::object(o);
 }
 
-RunResult Execution::run() {
+RunResult Execution::run()
+{
     RunResult result;
     auto fail = [&](QString className, QString message, SourcePos pos) {
         result.ok = false;
@@ -67,7 +88,8 @@ RunResult Execution::run() {
     rt_->startClock();
     Frame frame{rt_->globals.data(), rt_->globals.data(), rt_.get()};
     try {
-        if (program_->main) program_->main->exec(frame);
+        if (program_->main)
+            program_->main->exec(frame);
     } catch (const RuntimeError& e) {
         fail(e.className, e.message, e.pos);
     } catch (const ScriptRaise& r) {

@@ -29,7 +29,8 @@ struct StrExpr : Expr {
 // Reads of a stored value: typed reads take the payload when the kind matches.
 struct ValueReader : Expr {
     static qint64 asInt(const Value& v, SourcePos p) { return v.isInteger() ? v.integer() : toInteger(v, p); }
-    static double asFloat(const Value& v, SourcePos p) {
+    static double asFloat(const Value& v, SourcePos p)
+    {
         return v.isFloat() ? v.number() : v.isInteger() ? double(v.integer()) : toFloat(v, p);
     }
     static bool asBool(const Value& v, SourcePos p) { return v.isBoolean() ? v.boolean() : toBoolean(v, p); }
@@ -48,10 +49,14 @@ struct Literal final : ValueReader {
 enum class Storage { Local, Global, LocalRef };
 
 template <Storage S>
-inline Value& slotOf(Frame& f, int slot) {
-    if constexpr (S == Storage::Local) return f.locals[slot];
-    else if constexpr (S == Storage::Global) return f.globals[slot];
-    else return *f.locals[slot].target();
+inline Value& slotOf(Frame& f, int slot)
+{
+    if constexpr (S == Storage::Local)
+        return f.locals[slot];
+    else if constexpr (S == Storage::Global)
+        return f.globals[slot];
+    else
+        return *f.locals[slot].target();
 }
 
 template <Storage S>
@@ -71,12 +76,16 @@ template <bool ByRef>
 struct OuterVarRead final : ValueReader {
     int slot = 0;
     int hops = 1;
-    Value& at(Frame& f) const {
+    Value& at(Frame& f) const
+    {
         const Frame* p = f.parent;
-        for (int i = 1; i < hops; ++i) p = p->parent;
+        for (int i = 1; i < hops; ++i)
+            p = p->parent;
         Value& v = p->locals[slot];
-        if constexpr (ByRef) return *v.target();
-        else return v;
+        if constexpr (ByRef)
+            return *v.target();
+        else
+            return v;
     }
     Value eval(Frame& f) const override { return at(f); }
     qint64 evalInt(Frame& f) const override { return asInt(at(f), pos); }
@@ -88,48 +97,117 @@ struct OuterVarRead final : ValueReader {
 
 // ---- Integer operators (64-bit, wrapping) ----
 namespace ops {
-inline qint64 wrap(quint64 v) { return qint64(v); }
-struct Add { static qint64 apply(qint64 a, qint64 b, SourcePos) { return wrap(quint64(a) + quint64(b)); } };
-struct Sub { static qint64 apply(qint64 a, qint64 b, SourcePos) { return wrap(quint64(a) - quint64(b)); } };
-struct Mul { static qint64 apply(qint64 a, qint64 b, SourcePos) { return wrap(quint64(a) * quint64(b)); } };
+inline qint64 wrap(quint64 v)
+{
+    return qint64(v);
+}
+struct Add {
+    static qint64 apply(qint64 a, qint64 b, SourcePos) { return wrap(quint64(a) + quint64(b)); }
+};
+struct Sub {
+    static qint64 apply(qint64 a, qint64 b, SourcePos) { return wrap(quint64(a) - quint64(b)); }
+};
+struct Mul {
+    static qint64 apply(qint64 a, qint64 b, SourcePos) { return wrap(quint64(a) * quint64(b)); }
+};
 [[noreturn]] void divisionByZero(SourcePos pos);
 struct Div {
-    static qint64 apply(qint64 a, qint64 b, SourcePos p) {
-        if (b == 0) divisionByZero(p);
-        if (b == -1) return wrap(0 - quint64(a));
+    static qint64 apply(qint64 a, qint64 b, SourcePos p)
+    {
+        if (b == 0)
+            divisionByZero(p);
+        if (b == -1)
+            return wrap(0 - quint64(a));
         return a / b;
     }
 };
 struct Mod {
-    static qint64 apply(qint64 a, qint64 b, SourcePos p) {
-        if (b == 0) divisionByZero(p);
-        if (b == -1) return 0;
+    static qint64 apply(qint64 a, qint64 b, SourcePos p)
+    {
+        if (b == 0)
+            divisionByZero(p);
+        if (b == -1)
+            return 0;
         return a % b;
     }
 };
-struct And { static qint64 apply(qint64 a, qint64 b, SourcePos) { return a & b; } };
-struct Or { static qint64 apply(qint64 a, qint64 b, SourcePos) { return a | b; } };
-struct Xor { static qint64 apply(qint64 a, qint64 b, SourcePos) { return a ^ b; } };
-struct Shl { static qint64 apply(qint64 a, qint64 b, SourcePos) { return wrap(quint64(a) << (b & 63)); } };
-struct Shr { static qint64 apply(qint64 a, qint64 b, SourcePos) { return wrap(quint64(a) >> (b & 63)); } };
+struct And {
+    static qint64 apply(qint64 a, qint64 b, SourcePos) { return a & b; }
+};
+struct Or {
+    static qint64 apply(qint64 a, qint64 b, SourcePos) { return a | b; }
+};
+struct Xor {
+    static qint64 apply(qint64 a, qint64 b, SourcePos) { return a ^ b; }
+};
+struct Shl {
+    static qint64 apply(qint64 a, qint64 b, SourcePos) { return wrap(quint64(a) << (b & 63)); }
+};
+struct Shr {
+    static qint64 apply(qint64 a, qint64 b, SourcePos) { return wrap(quint64(a) >> (b & 63)); }
+};
 
-struct FAdd { static double apply(double a, double b, SourcePos) { return a + b; } };
-struct FSub { static double apply(double a, double b, SourcePos) { return a - b; } };
-struct FMul { static double apply(double a, double b, SourcePos) { return a * b; } };
+struct FAdd {
+    static double apply(double a, double b, SourcePos) { return a + b; }
+};
+struct FSub {
+    static double apply(double a, double b, SourcePos) { return a - b; }
+};
+struct FMul {
+    static double apply(double a, double b, SourcePos) { return a * b; }
+};
 [[noreturn]] void floatDivisionByZero(SourcePos pos);
 struct FDiv {
-    static double apply(double a, double b, SourcePos p) {
-        if (b == 0) floatDivisionByZero(p);
+    static double apply(double a, double b, SourcePos p)
+    {
+        if (b == 0)
+            floatDivisionByZero(p);
         return a / b;
     }
 };
 
-struct Eq { template <class T> static bool apply(const T& a, const T& b) { return a == b; } };
-struct Ne { template <class T> static bool apply(const T& a, const T& b) { return a != b; } };
-struct Lt { template <class T> static bool apply(const T& a, const T& b) { return a < b; } };
-struct Le { template <class T> static bool apply(const T& a, const T& b) { return a <= b; } };
-struct Gt { template <class T> static bool apply(const T& a, const T& b) { return a > b; } };
-struct Ge { template <class T> static bool apply(const T& a, const T& b) { return a >= b; } };
+struct Eq {
+    template <class T>
+    static bool apply(const T& a, const T& b)
+    {
+        return a == b;
+    }
+};
+struct Ne {
+    template <class T>
+    static bool apply(const T& a, const T& b)
+    {
+        return a != b;
+    }
+};
+struct Lt {
+    template <class T>
+    static bool apply(const T& a, const T& b)
+    {
+        return a < b;
+    }
+};
+struct Le {
+    template <class T>
+    static bool apply(const T& a, const T& b)
+    {
+        return a <= b;
+    }
+};
+struct Gt {
+    template <class T>
+    static bool apply(const T& a, const T& b)
+    {
+        return a > b;
+    }
+};
+struct Ge {
+    template <class T>
+    static bool apply(const T& a, const T& b)
+    {
+        return a >= b;
+    }
+};
 }  // namespace ops
 
 template <class Op>
@@ -185,10 +263,12 @@ constexpr qsizetype kMaxStringLength = qsizetype(1) << 26;
 struct Concat final : StrExpr {
     Expr* a;
     Expr* b;
-    QString evalStr(Frame& f) const override {
+    QString evalStr(Frame& f) const override
+    {
         QString s = a->evalStr(f);
         QString t = b->evalStr(f);
-        if (s.size() + t.size() > kMaxStringLength) stringTooLong(pos);
+        if (s.size() + t.size() > kMaxStringLength)
+            stringTooLong(pos);
         s += t;
         return s;
     }
@@ -216,7 +296,8 @@ template <class Op>
 struct StrCompare final : BoolExpr {
     Expr* a;
     Expr* b;
-    bool evalBool(Frame& f) const override {
+    bool evalBool(Frame& f) const override
+    {
         return Op::apply(QString::compare(a->evalStr(f), b->evalStr(f), Qt::CaseSensitive), 0);
     }
 };
@@ -225,7 +306,8 @@ struct ObjectEquals final : BoolExpr {
     Expr* a;
     Expr* b;
     bool negate = false;
-    bool evalBool(Frame& f) const override {
+    bool evalBool(Frame& f) const override
+    {
         const Value x = a->eval(f), y = b->eval(f);
         const bool same = x.deref().object() == y.deref().object();
         return negate ? !same : same;
@@ -267,23 +349,28 @@ struct ArrayElement final : ValueReader {
     Expr* base;
     Expr* index;
     const Value& element(Frame& f, Value& hold) const;
-    Value eval(Frame& f) const override {
+    Value eval(Frame& f) const override
+    {
         Value hold;
         return element(f, hold);
     }
-    qint64 evalInt(Frame& f) const override {
+    qint64 evalInt(Frame& f) const override
+    {
         Value hold;
         return asInt(element(f, hold), pos);
     }
-    double evalFloat(Frame& f) const override {
+    double evalFloat(Frame& f) const override
+    {
         Value hold;
         return asFloat(element(f, hold), pos);
     }
-    bool evalBool(Frame& f) const override {
+    bool evalBool(Frame& f) const override
+    {
         Value hold;
         return asBool(element(f, hold), pos);
     }
-    QString evalStr(Frame& f) const override {
+    QString evalStr(Frame& f) const override
+    {
         Value hold;
         return asStr(element(f, hold), pos);
     }
@@ -296,15 +383,18 @@ struct FieldRead final : ValueReader {
     int index = 0;
     bool ofObject = false;
     const Value& field(Frame& f, Value& hold) const;
-    Value eval(Frame& f) const override {
+    Value eval(Frame& f) const override
+    {
         Value hold;
         return field(f, hold);
     }
-    qint64 evalInt(Frame& f) const override {
+    qint64 evalInt(Frame& f) const override
+    {
         Value hold;
         return asInt(field(f, hold), pos);
     }
-    QString evalStr(Frame& f) const override {
+    QString evalStr(Frame& f) const override
+    {
         Value hold;
         return asStr(field(f, hold), pos);
     }

@@ -72,69 +72,114 @@ constexpr Keyword kKeywords[] = {
     {"xor", Tok::KwXor},
 };
 
-bool isIdentStart(char16_t c) {
+bool isIdentStart(char16_t c)
+{
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 0x80 && QChar(c).isLetter());
 }
-bool isIdentPart(char16_t c) {
+bool isIdentPart(char16_t c)
+{
     return isIdentStart(c) || (c >= '0' && c <= '9');
 }
-bool isDigit(char16_t c) { return c >= '0' && c <= '9'; }
-int hexValue(char16_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+bool isDigit(char16_t c)
+{
+    return c >= '0' && c <= '9';
+}
+int hexValue(char16_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 }  // namespace
 
-QString tokenName(Tok kind) {
+QString tokenName(Tok kind)
+{
     switch (kind) {
-    case Tok::Eof: return QStringLiteral("end of text");
-    case Tok::Identifier: return QStringLiteral("identifier");
-    case Tok::IntLiteral: return QStringLiteral("integer");
-    case Tok::FloatLiteral: return QStringLiteral("number");
-    case Tok::StringLiteral: return QStringLiteral("string");
-    case Tok::Assign: return QStringLiteral(":=");
-    case Tok::PlusAssign: return QStringLiteral("+=");
-    case Tok::MinusAssign: return QStringLiteral("-=");
-    case Tok::TimesAssign: return QStringLiteral("*=");
-    case Tok::DivAssign: return QStringLiteral("/=");
-    case Tok::DotDot: return QStringLiteral("..");
-    case Tok::LParen: return QStringLiteral("(");
-    case Tok::RParen: return QStringLiteral(")");
-    case Tok::LBracket: return QStringLiteral("[");
-    case Tok::RBracket: return QStringLiteral("]");
-    case Tok::Comma: return QStringLiteral(",");
-    case Tok::Semicolon: return QStringLiteral(";");
-    case Tok::Colon: return QStringLiteral(":");
-    case Tok::Dot: return QStringLiteral(".");
-    case Tok::Eq: return QStringLiteral("=");
-    case Tok::NotEq: return QStringLiteral("<>");
-    case Tok::Less: return QStringLiteral("<");
-    case Tok::LessEq: return QStringLiteral("<=");
-    case Tok::Greater: return QStringLiteral(">");
-    case Tok::GreaterEq: return QStringLiteral(">=");
-    case Tok::Plus: return QStringLiteral("+");
-    case Tok::Minus: return QStringLiteral("-");
-    case Tok::Star: return QStringLiteral("*");
-    case Tok::Slash: return QStringLiteral("/");
-    case Tok::Caret: return QStringLiteral("^");
-    case Tok::At: return QStringLiteral("@");
-    default: break;
+        case Tok::Eof:
+            return QStringLiteral("end of text");
+        case Tok::Identifier:
+            return QStringLiteral("identifier");
+        case Tok::IntLiteral:
+            return QStringLiteral("integer");
+        case Tok::FloatLiteral:
+            return QStringLiteral("number");
+        case Tok::StringLiteral:
+            return QStringLiteral("string");
+        case Tok::Assign:
+            return QStringLiteral(":=");
+        case Tok::PlusAssign:
+            return QStringLiteral("+=");
+        case Tok::MinusAssign:
+            return QStringLiteral("-=");
+        case Tok::TimesAssign:
+            return QStringLiteral("*=");
+        case Tok::DivAssign:
+            return QStringLiteral("/=");
+        case Tok::DotDot:
+            return QStringLiteral("..");
+        case Tok::LParen:
+            return QStringLiteral("(");
+        case Tok::RParen:
+            return QStringLiteral(")");
+        case Tok::LBracket:
+            return QStringLiteral("[");
+        case Tok::RBracket:
+            return QStringLiteral("]");
+        case Tok::Comma:
+            return QStringLiteral(",");
+        case Tok::Semicolon:
+            return QStringLiteral(";");
+        case Tok::Colon:
+            return QStringLiteral(":");
+        case Tok::Dot:
+            return QStringLiteral(".");
+        case Tok::Eq:
+            return QStringLiteral("=");
+        case Tok::NotEq:
+            return QStringLiteral("<>");
+        case Tok::Less:
+            return QStringLiteral("<");
+        case Tok::LessEq:
+            return QStringLiteral("<=");
+        case Tok::Greater:
+            return QStringLiteral(">");
+        case Tok::GreaterEq:
+            return QStringLiteral(">=");
+        case Tok::Plus:
+            return QStringLiteral("+");
+        case Tok::Minus:
+            return QStringLiteral("-");
+        case Tok::Star:
+            return QStringLiteral("*");
+        case Tok::Slash:
+            return QStringLiteral("/");
+        case Tok::Caret:
+            return QStringLiteral("^");
+        case Tok::At:
+            return QStringLiteral("@");
+        default:
+            break;
     }
     for (const Keyword& k : kKeywords)
-        if (k.kind == kind) return QString::fromLatin1(k.text.data(), qsizetype(k.text.size()));
+        if (k.kind == kind)
+            return QString::fromLatin1(k.text.data(), qsizetype(k.text.size()));
     return QStringLiteral("?");
 }
 
 Lexer::Lexer(const QString& text) : src_(reinterpret_cast<const char16_t*>(text.utf16())), size_(int(text.size())) {}
 
-void Lexer::fail(const QString& message, SourcePos pos) const {
+void Lexer::fail(const QString& message, SourcePos pos) const
+{
     throw CompileError{message, pos};
 }
 
-void Lexer::skipBlanksAndComments() {
+void Lexer::skipBlanksAndComments()
+{
     for (;;) {
         const char16_t c = at(pos_);
         if (c == '\n') {
@@ -143,13 +188,15 @@ void Lexer::skipBlanksAndComments() {
         } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v' || c == 0xFEFF || c == 0xA0) {
             ++pos_;
         } else if (c == '/' && at(pos_ + 1) == '/') {
-            while (pos_ < size_ && src_[pos_] != '\n') ++pos_;
+            while (pos_ < size_ && src_[pos_] != '\n')
+                ++pos_;
         } else if (c == '{' || (c == '(' && at(pos_ + 1) == '*')) {
             const SourcePos start = here();
             const bool brace = c == '{';
             pos_ += brace ? 1 : 2;
             for (;;) {
-                if (pos_ >= size_) fail(QStringLiteral("Unterminated comment"), start);
+                if (pos_ >= size_)
+                    fail(QStringLiteral("Unterminated comment"), start);
                 const char16_t d = src_[pos_];
                 if (d == '\n') {
                     ++pos_;
@@ -172,7 +219,8 @@ void Lexer::skipBlanksAndComments() {
     }
 }
 
-Token Lexer::next() {
+Token Lexer::next()
+{
     skipBlanksAndComments();
     Token t;
     t.pos = here();
@@ -182,9 +230,12 @@ Token Lexer::next() {
         return t;
     }
     const char16_t c = src_[pos_];
-    if (isIdentStart(c)) return identifierOrKeyword(t);
-    if (isDigit(c) || (c == '$' && hexValue(at(pos_ + 1)) >= 0)) return number(t);
-    if (c == '\'' || c == '"' || c == '#') return stringLiteral(t);
+    if (isIdentStart(c))
+        return identifierOrKeyword(t);
+    if (isDigit(c) || (c == '$' && hexValue(at(pos_ + 1)) >= 0))
+        return number(t);
+    if (c == '\'' || c == '"' || c == '#')
+        return stringLiteral(t);
 
     auto punct = [&](Tok kind, int len) {
         pos_ += len;
@@ -194,58 +245,84 @@ Token Lexer::next() {
     };
     const char16_t n = at(pos_ + 1);
     switch (c) {
-    case ':': return n == '=' ? punct(Tok::Assign, 2) : punct(Tok::Colon, 1);
-    case '+': return n == '=' ? punct(Tok::PlusAssign, 2) : punct(Tok::Plus, 1);
-    case '-': return n == '=' ? punct(Tok::MinusAssign, 2) : punct(Tok::Minus, 1);
-    case '*': return n == '=' ? punct(Tok::TimesAssign, 2) : punct(Tok::Star, 1);
-    case '/': return n == '=' ? punct(Tok::DivAssign, 2) : punct(Tok::Slash, 1);
-    case '.': return n == '.' ? punct(Tok::DotDot, 2) : punct(Tok::Dot, 1);
-    case '<':
-        if (n == '=') return punct(Tok::LessEq, 2);
-        if (n == '>') return punct(Tok::NotEq, 2);
-        return punct(Tok::Less, 1);
-    case '>': return n == '=' ? punct(Tok::GreaterEq, 2) : punct(Tok::Greater, 1);
-    case '(': return punct(Tok::LParen, 1);
-    case ')': return punct(Tok::RParen, 1);
-    case '[': return punct(Tok::LBracket, 1);
-    case ']': return punct(Tok::RBracket, 1);
-    case ',': return punct(Tok::Comma, 1);
-    case ';': return punct(Tok::Semicolon, 1);
-    case '=': return punct(Tok::Eq, 1);
-    case '^': return punct(Tok::Caret, 1);
-    case '@': return punct(Tok::At, 1);
-    default: break;
+        case ':':
+            return n == '=' ? punct(Tok::Assign, 2) : punct(Tok::Colon, 1);
+        case '+':
+            return n == '=' ? punct(Tok::PlusAssign, 2) : punct(Tok::Plus, 1);
+        case '-':
+            return n == '=' ? punct(Tok::MinusAssign, 2) : punct(Tok::Minus, 1);
+        case '*':
+            return n == '=' ? punct(Tok::TimesAssign, 2) : punct(Tok::Star, 1);
+        case '/':
+            return n == '=' ? punct(Tok::DivAssign, 2) : punct(Tok::Slash, 1);
+        case '.':
+            return n == '.' ? punct(Tok::DotDot, 2) : punct(Tok::Dot, 1);
+        case '<':
+            if (n == '=')
+                return punct(Tok::LessEq, 2);
+            if (n == '>')
+                return punct(Tok::NotEq, 2);
+            return punct(Tok::Less, 1);
+        case '>':
+            return n == '=' ? punct(Tok::GreaterEq, 2) : punct(Tok::Greater, 1);
+        case '(':
+            return punct(Tok::LParen, 1);
+        case ')':
+            return punct(Tok::RParen, 1);
+        case '[':
+            return punct(Tok::LBracket, 1);
+        case ']':
+            return punct(Tok::RBracket, 1);
+        case ',':
+            return punct(Tok::Comma, 1);
+        case ';':
+            return punct(Tok::Semicolon, 1);
+        case '=':
+            return punct(Tok::Eq, 1);
+        case '^':
+            return punct(Tok::Caret, 1);
+        case '@':
+            return punct(Tok::At, 1);
+        default:
+            break;
     }
     if (c >= 0x20 && c < 0x7F)
         fail(QStringLiteral("Invalid character \"%1\"").arg(QChar(c)), t.pos);
     fail(QStringLiteral("Invalid character (code %1)").arg(int(c)), t.pos);
 }
 
-Token Lexer::identifierOrKeyword(Token t) {
-    while (pos_ < size_ && isIdentPart(src_[pos_])) ++pos_;
+Token Lexer::identifierOrKeyword(Token t)
+{
+    while (pos_ < size_ && isIdentPart(src_[pos_]))
+        ++pos_;
     t.length = pos_ - t.start;
     t.kind = Tok::Identifier;
-    if (t.length > 14) return t;
+    if (t.length > 14)
+        return t;
     char lower[16];
     for (int i = 0; i < t.length; ++i) {
         const char16_t c = src_[t.start + i];
-        if (c >= 0x80) return t;
+        if (c >= 0x80)
+            return t;
         lower[i] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
     }
     const std::string_view word(lower, size_t(t.length));
     auto it = std::lower_bound(std::begin(kKeywords), std::end(kKeywords), word,
                                [](const Keyword& k, std::string_view w) { return k.text < w; });
-    if (it != std::end(kKeywords) && it->text == word) t.kind = it->kind;
+    if (it != std::end(kKeywords) && it->text == word)
+        t.kind = it->kind;
     return t;
 }
 
-Token Lexer::number(Token t) {
+Token Lexer::number(Token t)
+{
     if (src_[pos_] == '$') {
         ++pos_;
         quint64 v = 0;
         int digits = 0;
         for (int h; (h = hexValue(at(pos_))) >= 0; ++pos_) {
-            if (++digits > 16) fail(QStringLiteral("Integer constant out of range"), t.pos);
+            if (++digits > 16)
+                fail(QStringLiteral("Integer constant out of range"), t.pos);
             v = v * 16 + quint64(h);
         }
         t.kind = Tok::IntLiteral;
@@ -253,18 +330,21 @@ Token Lexer::number(Token t) {
         t.length = pos_ - t.start;
         return t;
     }
-    while (isDigit(at(pos_))) ++pos_;
+    while (isDigit(at(pos_)))
+        ++pos_;
     bool isFloat = false;
     if (at(pos_) == '.' && isDigit(at(pos_ + 1))) {
         isFloat = true;
         ++pos_;
-        while (isDigit(at(pos_))) ++pos_;
+        while (isDigit(at(pos_)))
+            ++pos_;
     }
-    if ((at(pos_) == 'e' || at(pos_) == 'E') &&
-        (isDigit(at(pos_ + 1)) || ((at(pos_ + 1) == '+' || at(pos_ + 1) == '-') && isDigit(at(pos_ + 2))))) {
+    if ((at(pos_) == 'e' || at(pos_) == 'E')
+        && (isDigit(at(pos_ + 1)) || ((at(pos_ + 1) == '+' || at(pos_ + 1) == '-') && isDigit(at(pos_ + 2))))) {
         isFloat = true;
         pos_ += 2;
-        while (isDigit(at(pos_))) ++pos_;
+        while (isDigit(at(pos_)))
+            ++pos_;
     }
     t.length = pos_ - t.start;
     const QStringView digits(src_ + t.start, t.length);
@@ -275,12 +355,14 @@ Token Lexer::number(Token t) {
     }
     bool ok = false;
     t.intValue = digits.toLongLong(&ok);
-    if (!ok) fail(QStringLiteral("Integer constant out of range"), t.pos);
+    if (!ok)
+        fail(QStringLiteral("Integer constant out of range"), t.pos);
     t.kind = Tok::IntLiteral;
     return t;
 }
 
-Token Lexer::stringLiteral(Token t) {
+Token Lexer::stringLiteral(Token t)
+{
     QString value;
     for (;;) {
         const char16_t c = at(pos_);
@@ -312,11 +394,14 @@ Token Lexer::stringLiteral(Token t) {
             int digits = 0;
             if (at(pos_) == '$') {
                 ++pos_;
-                for (int h; (h = hexValue(at(pos_))) >= 0 && digits < 9; ++pos_, ++digits) code = code * 16 + quint32(h);
+                for (int h; (h = hexValue(at(pos_))) >= 0 && digits < 9; ++pos_, ++digits)
+                    code = code * 16 + quint32(h);
             } else {
-                for (; isDigit(at(pos_)) && digits < 9; ++pos_, ++digits) code = code * 10 + quint32(at(pos_) - '0');
+                for (; isDigit(at(pos_)) && digits < 9; ++pos_, ++digits)
+                    code = code * 10 + quint32(at(pos_) - '0');
             }
-            if (digits == 0 || code > 0x10FFFF) fail(QStringLiteral("Invalid character code"), start);
+            if (digits == 0 || code > 0x10FFFF)
+                fail(QStringLiteral("Invalid character code"), start);
             if (code > 0xFFFF) {
                 const char32_t ucs = code;
                 value += QString::fromUcs4(&ucs, 1);

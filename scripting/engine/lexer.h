@@ -27,7 +27,11 @@ private:
     [[noreturn]] void fail(const QString& message, SourcePos pos) const;
     char16_t at(int i) const { return i < size_ ? src_[i] : u'\0'; }
     SourcePos here() const { return {line_, pos_ - lineStart_ + 1}; }
-    void newLine(int nextLineStart) { ++line_; lineStart_ = nextLineStart; }
+    void newLine(int nextLineStart)
+    {
+        ++line_;
+        lineStart_ = nextLineStart;
+    }
 
     const char16_t* src_;
     int size_;

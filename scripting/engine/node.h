@@ -26,10 +26,10 @@ struct Node {
 enum class ExprTag : std::uint8_t {
     Other,
     Literal,
-    Variable,   // a local, global or var-parameter slot
-    Element,    // array element, record or object field
-    StrChar,    // s[i]
-    Property,   // a property read through a getter
+    Variable,  // a local, global or var-parameter slot
+    Element,  // array element, record or object field
+    StrChar,  // s[i]
+    Property,  // a property read through a getter
     Call,
 };
 
@@ -37,7 +37,7 @@ struct Expr : Node {
     const Type* type = nullptr;
     ExprTag tag = ExprTag::Other;
     bool assignable = false;  // ref() may be used
-    int height = 1;           // of the subtree: bounded so evaluation cannot exhaust the stack
+    int height = 1;  // of the subtree: bounded so evaluation cannot exhaust the stack
 
     virtual Value eval(Frame& f) const = 0;
     virtual qint64 evalInt(Frame& f) const { return toInteger(eval(f), pos); }
@@ -64,7 +64,8 @@ public:
     ~Arena();
 
     template <class T, class... A>
-    T* make(A&&... args) {
+    T* make(A&&... args)
+    {
         void* p = allocate(sizeof(T), alignof(T));
         T* node = new (p) T(std::forward<A>(args)...);
         nodes_.push_back(node);

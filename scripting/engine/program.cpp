@@ -2,20 +2,30 @@
 
 namespace varen::script {
 
-int Program::variableSlot(const VariableHandle& handle) const {
+int Program::variableSlot(const VariableHandle& handle) const
+{
     for (size_t i = 0; i < units.size(); ++i)
-        if (units[i].get() == handle.unit) return unitVariableBase[i] + handle.index;
+        if (units[i].get() == handle.unit)
+            return unitVariableBase[i] + handle.index;
     return -1;
 }
 
-int Program::globalSlot(const QString& name) const { return globalNames.value(name.toLower(), -1); }
+int Program::globalSlot(const QString& name) const
+{
+    return globalNames.value(name.toLower(), -1);
+}
 
-const ClassInfo* Program::findClass(const QString& name) const {
+const ClassInfo* Program::findClass(const QString& name) const
+{
     for (const auto& u : units)
-        if (const ClassInfo* c = u->findClass(name)) return c;
+        if (const ClassInfo* c = u->findClass(name))
+            return c;
     return nullptr;
 }
 
-const ClassInfo* Program::exceptionClass() const { return Unit::system()->findClass(QStringLiteral("Exception")); }
+const ClassInfo* Program::exceptionClass() const
+{
+    return Unit::system()->findClass(QStringLiteral("Exception"));
+}
 
 }  // namespace varen::script

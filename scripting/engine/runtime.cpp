@@ -16,7 +16,8 @@ namespace {
 constexpr size_t kStackReserve = 256 * 1024;
 
 // The lowest address this thread's stack may grow to, looked up once per thread.
-const char* threadStackBottom() {
+const char* threadStackBottom()
+{
     thread_local const char* bottom = [] {
         pthread_attr_t attr;
         void* addr = nullptr;
@@ -32,11 +33,13 @@ const char* threadStackBottom() {
 
 }  // namespace
 
-Value* ValueStack::push(int count, Mark& mark) {
+Value* ValueStack::push(int count, Mark& mark)
+{
     mark = {current_, top_};
     if (current_ < 0 || top_ + count > chunks_[size_t(current_)].size) {
         ++current_;
-        if (current_ == int(chunks_.size())) chunks_.emplace_back();
+        if (current_ == int(chunks_.size()))
+            chunks_.emplace_back();
         Chunk& c = chunks_[size_t(current_)];
         if (!c.data || c.size < count) {
             c.size = std::max(count, 1024);
@@ -49,28 +52,35 @@ Value* ValueStack::push(int count, Mark& mark) {
     return frame;
 }
 
-void ValueStack::pop(Value* frame, int count, const Mark& mark) noexcept {
-    for (int i = 0; i < count; ++i) frame[i] = Value();
+void ValueStack::pop(Value* frame, int count, const Mark& mark) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        frame[i] = Value();
     current_ = mark.chunk;
     top_ = mark.top;
 }
 
-Runtime::Runtime(const Program& program, std::vector<Value> globals) : program(program), globals(std::move(globals)) {
+Runtime::Runtime(const Program& program, std::vector<Value> globals) : program(program), globals(std::move(globals))
+{
     const char* bottom = threadStackBottom();
     stackLimit_ = bottom ? bottom + kStackReserve : nullptr;
 }
 
 Runtime::~Runtime() = default;
 
-void Runtime::startClock() {
+void Runtime::startClock()
+{
     stepsLeft_ = limits.maxSteps > 0 ? limits.maxSteps : std::numeric_limits<qint64>::max();
-    if (limits.timeLimitMs > 0) deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeLimitMs);
+    if (limits.timeLimitMs > 0)
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeLimitMs);
     budget_ = limits.timeLimitMs > 0 ? std::min<qint64>(stepsLeft_, 1024) : stepsLeft_;
     stepsLeft_ -= budget_;
 }
 
-void Runtime::checkLimits(SourcePos pos) {
-    if (stepsLeft_ <= 0) throw FatalError{QStringLiteral("Step limit exceeded"), pos};
+void Runtime::checkLimits(SourcePos pos)
+{
+    if (stepsLeft_ <= 0)
+        throw FatalError{QStringLiteral("Step limit exceeded"), pos};
     if (limits.timeLimitMs > 0 && std::chrono::steady_clock::now() >= deadline_)
         throw FatalError{QStringLiteral("Time limit exceeded"), pos};
     budget_ = limits.timeLimitMs > 0 ? std::min<qint64>(stepsLeft_, 1024) : stepsLeft_;
@@ -78,7 +88,8 @@ void Runtime::checkLimits(SourcePos pos) {
     --budget_;
 }
 
-void Runtime::enterCall(SourcePos pos) {
+void Runtime::enterCall(SourcePos pos)
+{
     tick(pos);
     const char probe = 0;
     if (++depth_ > limits.maxCallDepth || (stackLimit_ && &probe < stackLimit_)) {
@@ -87,15 +98,18 @@ void Runtime::enterCall(SourcePos pos) {
     }
 }
 
-ScriptObject* Runtime::newObject(const ClassInfo* cls) {
+ScriptObject* Runtime::newObject(const ClassInfo* cls)
+{
     objects_.push_back(std::make_unique<ScriptObject>(cls));
     return objects_.back().get();
 }
 
-void Runtime::freeObjects() noexcept {
+void Runtime::freeObjects() noexcept
+{
     for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
         ScriptObject& o = **it;
-        if (o.freed) continue;
+        if (o.freed)
+            continue;
         o.freed = true;
         try {
             o.host.reset();
@@ -105,9 +119,11 @@ void Runtime::freeObjects() noexcept {
     }
 }
 
-ScriptObject* Runtime::newException(const QString& className, const QString& message) {
+ScriptObject* Runtime::newException(const QString& className, const QString& message)
+{
     const ClassInfo* cls = program.findClass(className);
-    if (!cls || !cls->isException) cls = program.exceptionClass();
+    if (!cls || !cls->isException)
+        cls = program.exceptionClass();
     ScriptObject* o = newObject(cls);
     o->host = std::make_unique<ExceptionData>(className, message);
     return o;

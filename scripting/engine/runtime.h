@@ -72,8 +72,10 @@ public:
     ScriptObject* newException(const QString& className, const QString& message);
 
     // Counts a loop iteration or call against the limits.
-    void tick(SourcePos pos) {
-        if (--budget_ < 0) checkLimits(pos);
+    void tick(SourcePos pos)
+    {
+        if (--budget_ < 0)
+            checkLimits(pos);
     }
     void enterCall(SourcePos pos);
     void leaveCall() noexcept { --depth_; }

@@ -13,17 +13,21 @@ struct Scope;
 
 // The key of a name (names ignore case): shares the text when it is already
 // lower case, and avoids the full Unicode mapping for ASCII names.
-inline QString nameKey(const QString& name) {
+inline QString nameKey(const QString& name)
+{
     bool upper = false;
     for (QChar c : name) {
         const char16_t u = c.unicode();
-        if (u >= 0x80) return name.toLower();
+        if (u >= 0x80)
+            return name.toLower();
         upper |= u >= 'A' && u <= 'Z';
     }
-    if (!upper) return name;
+    if (!upper)
+        return name;
     QString key = name;
     for (QChar& c : key)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(char16_t(c.unicode() + 32));
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(char16_t(c.unicode() + 32));
     return key;
 }
 
@@ -31,8 +35,8 @@ struct Symbol {
     enum class Kind : std::uint8_t { Variable, Constant, Type, Routines };
     Kind kind = Kind::Variable;
     QString name;
-    QString key;                 // lower-case name
-    Scope* scope = nullptr;      // where it is declared
+    QString key;  // lower-case name
+    Scope* scope = nullptr;  // where it is declared
     Symbol* shadowed = nullptr;  // the outer symbol of the same name
     SourcePos declared;
     const Type* type = nullptr;
@@ -63,7 +67,7 @@ struct RoutineContext {
 struct Scope {
     Scope* parent = nullptr;
     RoutineContext* context = nullptr;
-    std::vector<Symbol*> declared;   // to unshadow when the scope closes
+    std::vector<Symbol*> declared;  // to unshadow when the scope closes
     std::vector<Symbol*> variables;  // for the unused-variable hint
 };
 

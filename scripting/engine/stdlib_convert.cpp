@@ -9,16 +9,21 @@
 
 namespace varen::script {
 
-void registerConversionFunctions(Unit& u) {
+void registerConversionFunctions(Unit& u)
+{
     using namespace platform;
-    u.addFunction(QStringLiteral("function IntToStr(v: Integer): String"), [](Call& c) { return Value(QString::number(c.integer(0))); });
-    u.addFunction(QStringLiteral("function StrToInt(s: String): Integer"), [](Call& c) { return Value(strToInt64(c.string(0))); });
+    u.addFunction(QStringLiteral("function IntToStr(v: Integer): String"),
+                  [](Call& c) { return Value(QString::number(c.integer(0))); });
+    u.addFunction(QStringLiteral("function StrToInt(s: String): Integer"),
+                  [](Call& c) { return Value(strToInt64(c.string(0))); });
     u.addFunction(QStringLiteral("function StrToIntDef(s: String; default: Integer): Integer"), [](Call& c) {
         qint64 v = 0;
         return Value(tryStrToInt64(c.string(0), v) ? v : c.integer(1));
     });
-    u.addFunction(QStringLiteral("function FloatToStr(v: Float): String"), [](Call& c) { return Value(floatToStr(c.number(0))); });
-    u.addFunction(QStringLiteral("function StrToFloat(s: String): Float"), [](Call& c) { return Value(strToFloat(c.string(0))); });
+    u.addFunction(QStringLiteral("function FloatToStr(v: Float): String"),
+                  [](Call& c) { return Value(floatToStr(c.number(0))); });
+    u.addFunction(QStringLiteral("function StrToFloat(s: String): Float"),
+                  [](Call& c) { return Value(strToFloat(c.string(0))); });
     u.addFunction(QStringLiteral("function StrToFloatDef(s: String; default: Float): Float"), [](Call& c) {
         double v = 0;
         return Value(tryStrToFloat(c.string(0), v) ? v : c.number(1));
@@ -28,23 +33,28 @@ void registerConversionFunctions(Unit& u) {
     u.addFunction(QStringLiteral("function IntToHex(v: Integer; digits: Integer = 0): String"), [](Call& c) {
         QString s = QString::number(quint64(c.integer(0)), 16).toUpper();
         const qint64 digits = std::min<qint64>(c.integer(1), 64);
-        if (digits > s.size()) s = QString(qsizetype(digits - s.size()), QLatin1Char('0')) + s;
+        if (digits > s.size())
+            s = QString(qsizetype(digits - s.size()), QLatin1Char('0')) + s;
         return Value(s);
     });
     u.addFunction(QStringLiteral("function BoolToStr(b: Boolean; useBoolStrs: Boolean = False): String"), [](Call& c) {
         const bool b = c.boolean(0);
-        if (c.boolean(1)) return Value(b ? QStringLiteral("True") : QStringLiteral("False"));
+        if (c.boolean(1))
+            return Value(b ? QStringLiteral("True") : QStringLiteral("False"));
         return Value(b ? QStringLiteral("-1") : QStringLiteral("0"));
     });
     u.addFunction(QStringLiteral("function StrToBool(s: String): Boolean"), [](Call& c) {
         const QString s = c.string(0).trimmed();
         qint64 n = 0;
-        if (tryStrToInt64(s, n)) return Value(n != 0);
+        if (tryStrToInt64(s, n))
+            return Value(n != 0);
         return Value(toBoolean(Value(s)));
     });
     u.addFunction(QStringLiteral("function VarToStr(v: Variant): String"), [](Call& c) { return Value(toText(c[0])); });
-    u.addFunction(QStringLiteral("function VarIsNull(v: Variant): Boolean"), [](Call& c) { return Value(c[0].isNull()); });
-    u.addFunction(QStringLiteral("function VarIsEmpty(v: Variant): Boolean"), [](Call& c) { return Value(c[0].isEmpty()); });
+    u.addFunction(QStringLiteral("function VarIsNull(v: Variant): Boolean"),
+                  [](Call& c) { return Value(c[0].isNull()); });
+    u.addFunction(QStringLiteral("function VarIsEmpty(v: Variant): Boolean"),
+                  [](Call& c) { return Value(c[0].isEmpty()); });
     u.addFunction(QStringLiteral("function Null: Variant"), [](Call&) { return Value::null(); });
     u.addFunction(QStringLiteral("function Unassigned: Variant"), [](Call&) { return Value(); });
     u.addFunction(QStringLiteral("function Format(fmt: String; args: array of const): String"), [](Call& c) {

@@ -9,21 +9,23 @@
 
 namespace varen::script {
 
-Unit* Unit::buildSystem() {
+Unit* Unit::buildSystem()
+{
     auto* unit = new Unit(QStringLiteral("System"), true);
     const std::pair<const char*, const Type*> basics[] = {
-        {"integer", Type::integer()},  {"int64", Type::integer()},    {"longint", Type::integer()},
-        {"cardinal", Type::integer()}, {"word", Type::integer()},     {"byte", Type::integer()},
-        {"smallint", Type::integer()}, {"shortint", Type::integer()}, {"longword", Type::integer()},
-        {"float", Type::floatType()},  {"double", Type::floatType()}, {"real", Type::floatType()},
-        {"extended", Type::floatType()}, {"single", Type::floatType()}, {"currency", Type::floatType()},
-        {"tdatetime", Type::floatType()}, {"tdate", Type::floatType()}, {"ttime", Type::floatType()},
-        {"string", Type::string()},    {"char", Type::string()},      {"widestring", Type::string()},
-        {"ansistring", Type::string()}, {"unicodestring", Type::string()}, {"widechar", Type::string()},
-        {"ansichar", Type::string()},  {"boolean", Type::boolean()},  {"variant", Type::variant()},
+        {"integer", Type::integer()},     {"int64", Type::integer()},        {"longint", Type::integer()},
+        {"cardinal", Type::integer()},    {"word", Type::integer()},         {"byte", Type::integer()},
+        {"smallint", Type::integer()},    {"shortint", Type::integer()},     {"longword", Type::integer()},
+        {"float", Type::floatType()},     {"double", Type::floatType()},     {"real", Type::floatType()},
+        {"extended", Type::floatType()},  {"single", Type::floatType()},     {"currency", Type::floatType()},
+        {"tdatetime", Type::floatType()}, {"tdate", Type::floatType()},      {"ttime", Type::floatType()},
+        {"string", Type::string()},       {"char", Type::string()},          {"widestring", Type::string()},
+        {"ansistring", Type::string()},   {"unicodestring", Type::string()}, {"widechar", Type::string()},
+        {"ansichar", Type::string()},     {"boolean", Type::boolean()},      {"variant", Type::variant()},
         {"olevariant", Type::variant()},
     };
-    for (const auto& [name, type] : basics) unit->addTypeName(QLatin1String(name), type);
+    for (const auto& [name, type] : basics)
+        unit->addTypeName(QLatin1String(name), type);
     // Delphi's value, which scripts use as "no limit" (Copy(s, i, MaxInt)); the
     // engine's Integer itself reaches High(Integer).
     unit->addConstant(QStringLiteral("MaxInt = 2147483647"));
@@ -43,16 +45,19 @@ Unit* Unit::buildSystem() {
 }
 
 namespace {
-ExceptionData* exceptionOf(const Call& c) {
+ExceptionData* exceptionOf(const Call& c)
+{
     return c.selfObject() ? dynamic_cast<ExceptionData*>(c.selfObject()->host.get()) : nullptr;
 }
 }  // namespace
 
-void registerCoreTypes(Unit& unit) {
+void registerCoreTypes(Unit& unit)
+{
     unit.addClass(QStringLiteral("TObject"), QString())
         .destructor(QStringLiteral("destructor Free"))
         .destructor(QStringLiteral("destructor Destroy"))
-        .method(QStringLiteral("function ClassName: String"), [](Call& c) { return Value(c.selfObject()->className()); });
+        .method(QStringLiteral("function ClassName: String"),
+                [](Call& c) { return Value(c.selfObject()->className()); });
 
     auto exceptionCreate = [](Call& c) -> std::unique_ptr<HostObject> {
         return std::make_unique<ExceptionData>(QString(), c.string(0));
@@ -63,7 +68,8 @@ void registerCoreTypes(Unit& unit) {
                      [](Call& c) -> std::unique_ptr<HostObject> {
                          const Value& a = c[1];
                          static const std::vector<Value> none;
-                         return std::make_unique<ExceptionData>(QString(), formatText(c.string(0), a.isArray() && a.array() ? a.array()->items : none));
+                         return std::make_unique<ExceptionData>(
+                             QString(), formatText(c.string(0), a.isArray() && a.array() ? a.array()->items : none));
                      })
         .property(
             QStringLiteral("Message: String"),
@@ -72,12 +78,13 @@ void registerCoreTypes(Unit& unit) {
                 return Value(e ? e->message : QString());
             },
             [](Call& c) {
-                if (ExceptionData* e = exceptionOf(c)) e->message = c.string(0);
+                if (ExceptionData* e = exceptionOf(c))
+                    e->message = c.string(0);
                 return Value();
             });
     // Errors raised by the engine and the platform, catchable by name.
-    for (const char* name : {"EConvertError", "EDivByZero", "EZeroDivide", "ERangeError", "EVariantError", "EScriptError",
-                             "EInvalidCast", "EOutOfMemory", "EDatabaseError", "EInOutError"}) {
+    for (const char* name : {"EConvertError", "EDivByZero", "EZeroDivide", "ERangeError", "EVariantError",
+                             "EScriptError", "EInvalidCast", "EOutOfMemory", "EDatabaseError", "EInOutError"}) {
         unit.addClass(QLatin1String(name), QStringLiteral("Exception"))
             .constructor(QStringLiteral("constructor Create(Msg: String = '')"), exceptionCreate);
     }

@@ -10,52 +10,75 @@
 namespace varen::script {
 
 namespace {
-qint64 checkedInt(double v, const char* what) {
+qint64 checkedInt(double v, const char* what)
+{
     if (!std::isfinite(v) || v < -9.2233720368547758e18 || v >= 9.2233720368547758e18)
         throwRuntime("EInvalidOp", QStringLiteral("Invalid floating point operation in %1").arg(QLatin1String(what)));
     return qint64(v);
 }
-double checkedFloat(double v, const char* what) {
-    if (std::isnan(v)) throwRuntime("EInvalidOp", QStringLiteral("Invalid floating point operation in %1").arg(QLatin1String(what)));
+double checkedFloat(double v, const char* what)
+{
+    if (std::isnan(v))
+        throwRuntime("EInvalidOp", QStringLiteral("Invalid floating point operation in %1").arg(QLatin1String(what)));
     return v;
 }
 }  // namespace
 
-void registerMathFunctions(Unit& u) {
-    u.addFunction(QStringLiteral("function Abs(x: Float): Float"), [](Call& c) { return Value(std::fabs(c.number(0))); });
+void registerMathFunctions(Unit& u)
+{
+    u.addFunction(QStringLiteral("function Abs(x: Float): Float"),
+                  [](Call& c) { return Value(std::fabs(c.number(0))); });
     u.addFunction(QStringLiteral("function Abs(x: Integer): Integer"), [](Call& c) {
         const qint64 v = c.integer(0);
         return Value(v < 0 ? qint64(0 - quint64(v)) : v);
     });
-    u.addFunction(QStringLiteral("function Min(a, b: Float): Float"), [](Call& c) { return Value(std::min(c.number(0), c.number(1))); });
-    u.addFunction(QStringLiteral("function Min(a, b: Integer): Integer"), [](Call& c) { return Value(std::min(c.integer(0), c.integer(1))); });
-    u.addFunction(QStringLiteral("function Max(a, b: Float): Float"), [](Call& c) { return Value(std::max(c.number(0), c.number(1))); });
-    u.addFunction(QStringLiteral("function Max(a, b: Integer): Integer"), [](Call& c) { return Value(std::max(c.integer(0), c.integer(1))); });
+    u.addFunction(QStringLiteral("function Min(a, b: Float): Float"),
+                  [](Call& c) { return Value(std::min(c.number(0), c.number(1))); });
+    u.addFunction(QStringLiteral("function Min(a, b: Integer): Integer"),
+                  [](Call& c) { return Value(std::min(c.integer(0), c.integer(1))); });
+    u.addFunction(QStringLiteral("function Max(a, b: Float): Float"),
+                  [](Call& c) { return Value(std::max(c.number(0), c.number(1))); });
+    u.addFunction(QStringLiteral("function Max(a, b: Integer): Integer"),
+                  [](Call& c) { return Value(std::max(c.integer(0), c.integer(1))); });
     u.addFunction(QStringLiteral("function IfThen(condition: Boolean; ifTrue: Integer; ifFalse: Integer = 0): Integer"),
                   [](Call& c) { return c.boolean(0) ? c[1] : c[2]; });
     u.addFunction(QStringLiteral("function IfThen(condition: Boolean; ifTrue: Float; ifFalse: Float = 0): Float"),
                   [](Call& c) { return c.boolean(0) ? c[1] : c[2]; });
-    u.addFunction(QStringLiteral("function Sqr(x: Float): Float"), [](Call& c) { return Value(c.number(0) * c.number(0)); });
-    u.addFunction(QStringLiteral("function Sqr(x: Integer): Integer"), [](Call& c) { return Value(qint64(quint64(c.integer(0)) * quint64(c.integer(0)))); });
-    u.addFunction(QStringLiteral("function Odd(x: Integer): Boolean"), [](Call& c) { return Value((c.integer(0) & 1) != 0); });
+    u.addFunction(QStringLiteral("function Sqr(x: Float): Float"),
+                  [](Call& c) { return Value(c.number(0) * c.number(0)); });
+    u.addFunction(QStringLiteral("function Sqr(x: Integer): Integer"),
+                  [](Call& c) { return Value(qint64(quint64(c.integer(0)) * quint64(c.integer(0)))); });
+    u.addFunction(QStringLiteral("function Odd(x: Integer): Boolean"),
+                  [](Call& c) { return Value((c.integer(0) & 1) != 0); });
     // Halves go to the even neighbour (banker's rounding), as stored expressions expect of Round.
-    u.addFunction(QStringLiteral("function Round(x: Float): Integer"), [](Call& c) { return Value(checkedInt(std::nearbyint(c.number(0)), "Round")); });
-    u.addFunction(QStringLiteral("function Trunc(x: Float): Integer"), [](Call& c) { return Value(checkedInt(std::trunc(c.number(0)), "Trunc")); });
-    u.addFunction(QStringLiteral("function Ceil(x: Float): Integer"), [](Call& c) { return Value(checkedInt(std::ceil(c.number(0)), "Ceil")); });
-    u.addFunction(QStringLiteral("function Floor(x: Float): Integer"), [](Call& c) { return Value(checkedInt(std::floor(c.number(0)), "Floor")); });
+    u.addFunction(QStringLiteral("function Round(x: Float): Integer"),
+                  [](Call& c) { return Value(checkedInt(std::nearbyint(c.number(0)), "Round")); });
+    u.addFunction(QStringLiteral("function Trunc(x: Float): Integer"),
+                  [](Call& c) { return Value(checkedInt(std::trunc(c.number(0)), "Trunc")); });
+    u.addFunction(QStringLiteral("function Ceil(x: Float): Integer"),
+                  [](Call& c) { return Value(checkedInt(std::ceil(c.number(0)), "Ceil")); });
+    u.addFunction(QStringLiteral("function Floor(x: Float): Integer"),
+                  [](Call& c) { return Value(checkedInt(std::floor(c.number(0)), "Floor")); });
     u.addFunction(QStringLiteral("function Frac(x: Float): Float"), [](Call& c) {
         const double v = c.number(0);
         return Value(v - std::trunc(v));
     });
-    u.addFunction(QStringLiteral("function Int(x: Float): Float"), [](Call& c) { return Value(std::trunc(c.number(0))); });
-    u.addFunction(QStringLiteral("function Sqrt(x: Float): Float"), [](Call& c) { return Value(checkedFloat(std::sqrt(c.number(0)), "Sqrt")); });
+    u.addFunction(QStringLiteral("function Int(x: Float): Float"),
+                  [](Call& c) { return Value(std::trunc(c.number(0))); });
+    u.addFunction(QStringLiteral("function Sqrt(x: Float): Float"),
+                  [](Call& c) { return Value(checkedFloat(std::sqrt(c.number(0)), "Sqrt")); });
     u.addFunction(QStringLiteral("function Power(base, exponent: Float): Float"),
                   [](Call& c) { return Value(checkedFloat(std::pow(c.number(0), c.number(1)), "Power")); });
-    u.addFunction(QStringLiteral("function Exp(x: Float): Float"), [](Call& c) { return Value(std::exp(c.number(0))); });
-    u.addFunction(QStringLiteral("function Ln(x: Float): Float"), [](Call& c) { return Value(checkedFloat(std::log(c.number(0)), "Ln")); });
-    u.addFunction(QStringLiteral("function Sin(x: Float): Float"), [](Call& c) { return Value(std::sin(c.number(0))); });
-    u.addFunction(QStringLiteral("function Cos(x: Float): Float"), [](Call& c) { return Value(std::cos(c.number(0))); });
-    u.addFunction(QStringLiteral("function ArcTan(x: Float): Float"), [](Call& c) { return Value(std::atan(c.number(0))); });
+    u.addFunction(QStringLiteral("function Exp(x: Float): Float"),
+                  [](Call& c) { return Value(std::exp(c.number(0))); });
+    u.addFunction(QStringLiteral("function Ln(x: Float): Float"),
+                  [](Call& c) { return Value(checkedFloat(std::log(c.number(0)), "Ln")); });
+    u.addFunction(QStringLiteral("function Sin(x: Float): Float"),
+                  [](Call& c) { return Value(std::sin(c.number(0))); });
+    u.addFunction(QStringLiteral("function Cos(x: Float): Float"),
+                  [](Call& c) { return Value(std::cos(c.number(0))); });
+    u.addFunction(QStringLiteral("function ArcTan(x: Float): Float"),
+                  [](Call& c) { return Value(std::atan(c.number(0))); });
     u.addFunction(QStringLiteral("function Pi: Float"), [](Call&) { return Value(M_PI); });
     u.addFunction(QStringLiteral("function Sign(x: Float): Integer"), [](Call& c) {
         const double v = c.number(0);

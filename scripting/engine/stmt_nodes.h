@@ -7,10 +7,12 @@ namespace varen::script {
 
 struct Block final : Stmt {
     std::vector<Stmt*> body;
-    Flow exec(Frame& f) const override {
+    Flow exec(Frame& f) const override
+    {
         for (const Stmt* s : body) {
             const Flow flow = s->exec(f);
-            if (flow != Flow::Normal) return flow;
+            if (flow != Flow::Normal)
+                return flow;
         }
         return Flow::Normal;
     }
@@ -19,7 +21,8 @@ struct Block final : Stmt {
 // A call whose result, if any, is dropped.
 struct ExprStmt final : Stmt {
     Expr* e;
-    Flow exec(Frame& f) const override {
+    Flow exec(Frame& f) const override
+    {
         e->eval(f);
         return Flow::Normal;
     }
@@ -30,7 +33,8 @@ template <Storage S>
 struct AssignIntSlot final : Stmt {
     int slot;
     Expr* rhs;
-    Flow exec(Frame& f) const override {
+    Flow exec(Frame& f) const override
+    {
         const qint64 v = rhs->evalInt(f);
         slotOf<S>(f, slot).setInteger(v);
         return Flow::Normal;
@@ -40,7 +44,8 @@ template <Storage S>
 struct AssignFloatSlot final : Stmt {
     int slot;
     Expr* rhs;
-    Flow exec(Frame& f) const override {
+    Flow exec(Frame& f) const override
+    {
         const double v = rhs->evalFloat(f);
         slotOf<S>(f, slot).setNumber(v);
         return Flow::Normal;
@@ -50,7 +55,8 @@ template <Storage S>
 struct AssignBoolSlot final : Stmt {
     int slot;
     Expr* rhs;
-    Flow exec(Frame& f) const override {
+    Flow exec(Frame& f) const override
+    {
         const bool v = rhs->evalBool(f);
         slotOf<S>(f, slot).setBoolean(v);
         return Flow::Normal;
@@ -61,7 +67,8 @@ template <Storage S>
 struct AssignStrSlot final : Stmt {
     int slot;
     Expr* rhs;
-    Flow exec(Frame& f) const override {
+    Flow exec(Frame& f) const override
+    {
         QString v = rhs->evalStr(f);
         slotOf<S>(f, slot).string() = std::move(v);
         return Flow::Normal;
@@ -104,8 +111,10 @@ struct If final : Stmt {
     Expr* cond;
     Stmt* thenS = nullptr;
     Stmt* elseS = nullptr;
-    Flow exec(Frame& f) const override {
-        if (cond->evalBool(f)) return thenS ? thenS->exec(f) : Flow::Normal;
+    Flow exec(Frame& f) const override
+    {
+        if (cond->evalBool(f))
+            return thenS ? thenS->exec(f) : Flow::Normal;
         return elseS ? elseS->exec(f) : Flow::Normal;
     }
 };
@@ -173,7 +182,8 @@ struct Jump final : Stmt {
 // Exit(value): stores the result then leaves.
 struct ExitWith final : Stmt {
     Stmt* store;
-    Flow exec(Frame& f) const override {
+    Flow exec(Frame& f) const override
+    {
         store->exec(f);
         return Flow::Exit;
     }

@@ -14,11 +14,11 @@ enum class Tok : unsigned char {
     FloatLiteral,
     StringLiteral,
     // punctuation
-    Assign,       // :=
-    PlusAssign,   // +=
+    Assign,  // :=
+    PlusAssign,  // +=
     MinusAssign,  // -=
     TimesAssign,  // *=
-    DivAssign,    // /=
+    DivAssign,  // /=
     DotDot,
     LParen,
     RParen,
@@ -101,7 +101,7 @@ enum class Tok : unsigned char {
 struct Token {
     Tok kind = Tok::Eof;
     SourcePos pos;
-    int start = 0;   // offset in the source
+    int start = 0;  // offset in the source
     int length = 0;  // of the token text
     qint64 intValue = 0;
     double floatValue = 0;

@@ -13,8 +13,10 @@ public:
     Tok kind() const { return cur_.kind; }
     const Token& peek();  // the token after tok()
     void advance();
-    bool accept(Tok k) {
-        if (cur_.kind != k) return false;
+    bool accept(Tok k)
+    {
+        if (cur_.kind != k)
+            return false;
         advance();
         return true;
     }

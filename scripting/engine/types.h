@@ -27,12 +27,12 @@ enum class TypeKind : std::uint8_t {
     Boolean,
     String,
     Variant,
-    Nil,          // the type of the literal nil
-    Object,       // an instance of a class (cls)
-    ClassRef,     // a class used as a value: TQuery in TQuery.Create
+    Nil,  // the type of the literal nil
+    Object,  // an instance of a class (cls)
+    ClassRef,  // a class used as a value: TQuery in TQuery.Create
     StaticArray,  // array[low..high] of element
-    DynArray,     // array of element
-    ConstArray,   // "array of const": open parameter taking [a, b, c]
+    DynArray,  // array of element
+    ConstArray,  // "array of const": open parameter taking [a, b, c]
     Record,
 };
 
@@ -40,13 +40,16 @@ struct Type {
     TypeKind kind = TypeKind::Void;
     QString name;
     const Type* element = nullptr;  // arrays
-    qint64 low = 0, high = -1;      // static arrays
+    qint64 low = 0, high = -1;  // static arrays
     const ClassInfo* cls = nullptr;  // Object, ClassRef
     const RecordInfo* record = nullptr;
 
     bool is(TypeKind k) const { return kind == k; }
     bool isNumeric() const { return kind == TypeKind::Integer || kind == TypeKind::Float; }
-    bool isArray() const { return kind == TypeKind::StaticArray || kind == TypeKind::DynArray || kind == TypeKind::ConstArray; }
+    bool isArray() const
+    {
+        return kind == TypeKind::StaticArray || kind == TypeKind::DynArray || kind == TypeKind::ConstArray;
+    }
     // Copied on assignment rather than shared.
     bool isValueAggregate() const { return kind == TypeKind::StaticArray || kind == TypeKind::Record; }
     // The value a fresh variable of this type holds.
@@ -96,9 +99,9 @@ struct Routine {
     int resultSlot = -1;
     std::vector<const Type*> localTypes;  // types of slots after the parameters
 
-    int depth = 1;             // 1 at the outer level; a routine declared in a routine is one deeper
+    int depth = 1;  // 1 at the outer level; a routine declared in a routine is one deeper
     bool forwardOnly = false;  // declared with "forward", body still to come
-    int intrinsic = 0;         // standard procedures compiled inline (Length, Inc...)
+    int intrinsic = 0;  // standard procedures compiled inline (Length, Inc...)
 
     int requiredArgs() const;
 };
@@ -129,14 +132,14 @@ struct ClassInfo {
     QString name;
     const ClassInfo* parent = nullptr;
     const Type* instanceType = nullptr;  // TypeKind::Object of this class
-    const Type* refType = nullptr;       // TypeKind::ClassRef of this class
+    const Type* refType = nullptr;  // TypeKind::ClassRef of this class
     bool isException = false;
     int fieldCount = 0;  // with the ancestors'
     std::vector<std::unique_ptr<Routine>> routines;
     std::vector<std::unique_ptr<Property>> properties;
     std::vector<std::unique_ptr<Field>> fields;
     std::vector<const Type*> fieldTypes;  // all fields, ancestors first
-    QHash<QString, Member> members;       // by lower-case name
+    QHash<QString, Member> members;  // by lower-case name
 
     const Member* findMember(const QString& lowerName) const;
     bool inheritsFrom(const ClassInfo* other) const;

@@ -22,14 +22,17 @@ struct Unit::Impl {
 class UnitTypes final : public TypeScope {
 public:
     explicit UnitTypes(Unit& unit) : unit_(unit) {}
-    const Type* findType(const QString& lowerName) override {
+    const Type* findType(const QString& lowerName) override
+    {
         for (const Unit* u : chain()) {
             const UnitEntry* e = u->find(lowerName);
-            if (e && e->kind == UnitEntry::Kind::Type) return e->type;
+            if (e && e->kind == UnitEntry::Kind::Type)
+                return e->type;
         }
         return nullptr;
     }
-    bool findConstant(const QString& lowerName, Value& value) override {
+    bool findConstant(const QString& lowerName, Value& value) override
+    {
         for (const Unit* u : chain()) {
             const UnitEntry* e = u->find(lowerName);
             if (e && e->kind == UnitEntry::Kind::Constant) {
@@ -39,15 +42,18 @@ public:
         }
         return false;
     }
-    const Type* keepType(Type type) override {
+    const Type* keepType(Type type) override
+    {
         unit_.d->types.push_back(std::move(type));
         return &unit_.d->types.back();
     }
 
 private:
-    std::vector<const Unit*> chain() const {
+    std::vector<const Unit*> chain() const
+    {
         std::vector<const Unit*> c{&unit_};
-        if (!unit_.d->isSystem) c.push_back(Unit::system().get());
+        if (!unit_.d->isSystem)
+            c.push_back(Unit::system().get());
         return c;
     }
     Unit& unit_;
@@ -55,18 +61,21 @@ private:
 
 namespace {
 
-[[noreturn]] void badDeclaration(const QString& declaration, const QString& why) {
+[[noreturn]] void badDeclaration(const QString& declaration, const QString& why)
+{
     throw std::logic_error(QStringLiteral("Bad script declaration \"%1\": %2").arg(declaration, why).toStdString());
 }
 
 // Runs a declaration parser, turning its errors into logic_error.
 template <class F>
-auto parseDeclaration(const QString& declaration, F&& parse) {
+auto parseDeclaration(const QString& declaration, F&& parse)
+{
     try {
         TokenStream ts(declaration);
         auto result = parse(ts);
         ts.accept(Tok::Semicolon);
-        if (ts.kind() != Tok::Eof) ts.expected(QStringLiteral("End of declaration"));
+        if (ts.kind() != Tok::Eof)
+            ts.expected(QStringLiteral("End of declaration"));
         return result;
     } catch (const CompileError& e) {
         badDeclaration(declaration, e.message);
@@ -77,23 +86,32 @@ auto parseDeclaration(const QString& declaration, F&& parse) {
 
 Unit::Unit(QString name) : Unit(std::move(name), false) {}
 
-Unit::Unit(QString name, bool isSystem) : d(std::make_unique<Impl>()) {
+Unit::Unit(QString name, bool isSystem) : d(std::make_unique<Impl>())
+{
     d->name = std::move(name);
     d->isSystem = isSystem;
 }
 
 Unit::~Unit() = default;
 
-const QString& Unit::name() const { return d->name; }
+const QString& Unit::name() const
+{
+    return d->name;
+}
 
-const UnitEntry* Unit::find(const QString& lowerName) const {
+const UnitEntry* Unit::find(const QString& lowerName) const
+{
     auto it = d->entries.constFind(lowerName);
     return it == d->entries.cend() ? nullptr : &*it;
 }
 
-const std::vector<UnitVariable>& Unit::variables() const { return d->variables; }
+const std::vector<UnitVariable>& Unit::variables() const
+{
+    return d->variables;
+}
 
-void Unit::addFunction(const QString& declaration, NativeFunction fn) {
+void Unit::addFunction(const QString& declaration, NativeFunction fn)
+{
     UnitTypes scope(*this);
     Heading h = parseDeclaration(declaration, [&](TokenStream& ts) { return parseHeading(ts, scope); });
     if (h.kind != RoutineKind::Function && h.kind != RoutineKind::Procedure)
@@ -111,14 +129,16 @@ void Unit::addFunction(const QString& declaration, NativeFunction fn) {
     d->routines.push_back(std::move(r));
 }
 
-void Unit::addTypeName(const QString& lowerName, const Type* type) {
+void Unit::addTypeName(const QString& lowerName, const Type* type)
+{
     UnitEntry e;
     e.kind = UnitEntry::Kind::Type;
     e.type = type;
     d->entries.insert(lowerName, e);
 }
 
-void Unit::addIntrinsic(const QString& name, int id) {
+void Unit::addIntrinsic(const QString& name, int id)
+{
     auto r = std::make_unique<Routine>();
     r->name = name;
     r->kind = RoutineKind::Function;
@@ -127,7 +147,8 @@ void Unit::addIntrinsic(const QString& name, int id) {
     d->routines.push_back(std::move(r));
 }
 
-VariableHandle Unit::addVariable(const QString& declaration, VariableAccess access) {
+VariableHandle Unit::addVariable(const QString& declaration, VariableAccess access)
+{
     UnitTypes scope(*this);
     UnitVariable v = parseDeclaration(declaration, [&](TokenStream& ts) {
         UnitVariable var;
@@ -140,7 +161,8 @@ VariableHandle Unit::addVariable(const QString& declaration, VariableAccess acce
     if (access == VariableAccess::ReadWriteText && v.type->kind != TypeKind::String)
         badDeclaration(declaration, QStringLiteral("a text variable must be a String"));
     const QString key = v.name.toLower();
-    if (d->entries.contains(key)) badDeclaration(declaration, QStringLiteral("name already used"));
+    if (d->entries.contains(key))
+        badDeclaration(declaration, QStringLiteral("name already used"));
     UnitEntry e;
     e.kind = UnitEntry::Kind::Variable;
     e.variable = int(d->variables.size());
@@ -150,17 +172,22 @@ VariableHandle Unit::addVariable(const QString& declaration, VariableAccess acce
     return {this, e.variable};
 }
 
-void Unit::addConstant(const QString& declaration) {
+void Unit::addConstant(const QString& declaration)
+{
     UnitTypes scope(*this);
     parseDeclaration(declaration, [&](TokenStream& ts) {
         const QString name = ts.identifier();
         const Type* type = nullptr;
-        if (ts.accept(Tok::Colon)) type = parseType(ts, scope);
+        if (ts.accept(Tok::Colon))
+            type = parseType(ts, scope);
         ts.expect(Tok::Eq);
         Value v = parseConstant(ts, scope);
         if (!type) {
-            type = v.isInteger() ? Type::integer() : v.isFloat() ? Type::floatType() : v.isBoolean() ? Type::boolean()
-                 : v.isString() ? Type::string() : Type::nil();
+            type = v.isInteger()   ? Type::integer()
+                   : v.isFloat()   ? Type::floatType()
+                   : v.isBoolean() ? Type::boolean()
+                   : v.isString()  ? Type::string()
+                                   : Type::nil();
         }
         UnitEntry e;
         e.kind = UnitEntry::Kind::Constant;
@@ -171,7 +198,8 @@ void Unit::addConstant(const QString& declaration) {
     });
 }
 
-const Type* Unit::addType(const QString& declaration) {
+const Type* Unit::addType(const QString& declaration)
+{
     UnitTypes scope(*this);
     return parseDeclaration(declaration, [&](TokenStream& ts) {
         const QString name = ts.identifier();
@@ -188,18 +216,22 @@ const Type* Unit::addType(const QString& declaration) {
     });
 }
 
-ClassBuilder Unit::addClass(const QString& name, const QString& parent) {
+ClassBuilder Unit::addClass(const QString& name, const QString& parent)
+{
     const ClassInfo* parentInfo = nullptr;
     if (!parent.isEmpty()) {
         parentInfo = findClass(parent);
-        if (!parentInfo && !d->isSystem) parentInfo = system()->findClass(parent);
-        if (!parentInfo) badDeclaration(name, QStringLiteral("unknown parent class \"%1\"").arg(parent));
+        if (!parentInfo && !d->isSystem)
+            parentInfo = system()->findClass(parent);
+        if (!parentInfo)
+            badDeclaration(name, QStringLiteral("unknown parent class \"%1\"").arg(parent));
     }
     d->classes.emplace_back();
     ClassInfo& cls = d->classes.back();
     cls.name = name;
     cls.parent = parentInfo;
-    cls.isException = name.compare(QLatin1String("Exception"), Qt::CaseInsensitive) == 0 || (parentInfo && parentInfo->isException);
+    cls.isException =
+        name.compare(QLatin1String("Exception"), Qt::CaseInsensitive) == 0 || (parentInfo && parentInfo->isException);
     if (parentInfo) {
         cls.fieldCount = parentInfo->fieldCount;
         cls.fieldTypes = parentInfo->fieldTypes;
@@ -223,17 +255,20 @@ ClassBuilder Unit::addClass(const QString& name, const QString& parent) {
     return ClassBuilder(*this, cls);
 }
 
-const ClassInfo* Unit::findClass(const QString& name) const {
+const ClassInfo* Unit::findClass(const QString& name) const
+{
     const UnitEntry* e = find(name.toLower());
     return e && e->kind == UnitEntry::Kind::Type && e->type->kind == TypeKind::Object ? e->type->cls : nullptr;
 }
 
-std::shared_ptr<const Unit> Unit::system() {
+std::shared_ptr<const Unit> Unit::system()
+{
     static const std::shared_ptr<const Unit> unit(buildSystem());
     return unit;
 }
 
-Routine& ClassBuilder::addRoutine(const QString& declaration, RoutineKind expected) {
+Routine& ClassBuilder::addRoutine(const QString& declaration, RoutineKind expected)
+{
     UnitTypes scope(unit_);
     Heading h = parseDeclaration(declaration, [&](TokenStream& ts) { return parseHeading(ts, scope); });
     const bool plainMethod = expected == RoutineKind::Procedure;
@@ -246,28 +281,33 @@ Routine& ClassBuilder::addRoutine(const QString& declaration, RoutineKind expect
     r->kind = h.kind;
     r->owner = &cls_;
     Member& m = cls_.members[h.name.toLower()];
-    if (m.kind != Member::Kind::Methods) badDeclaration(declaration, QStringLiteral("name already used"));
+    if (m.kind != Member::Kind::Methods)
+        badDeclaration(declaration, QStringLiteral("name already used"));
     m.methods.push_back(r.get());
     cls_.routines.push_back(std::move(r));
     return *cls_.routines.back();
 }
 
-ClassBuilder& ClassBuilder::constructor(const QString& declaration, NativeConstructor fn) {
+ClassBuilder& ClassBuilder::constructor(const QString& declaration, NativeConstructor fn)
+{
     addRoutine(declaration, RoutineKind::Constructor).nativeConstructor = std::move(fn);
     return *this;
 }
 
-ClassBuilder& ClassBuilder::method(const QString& declaration, NativeFunction fn) {
+ClassBuilder& ClassBuilder::method(const QString& declaration, NativeFunction fn)
+{
     addRoutine(declaration, RoutineKind::Procedure).native = std::move(fn);
     return *this;
 }
 
-ClassBuilder& ClassBuilder::destructor(const QString& declaration) {
+ClassBuilder& ClassBuilder::destructor(const QString& declaration)
+{
     addRoutine(declaration, RoutineKind::Destructor);
     return *this;
 }
 
-ClassBuilder& ClassBuilder::field(const QString& declaration) {
+ClassBuilder& ClassBuilder::field(const QString& declaration)
+{
     UnitTypes scope(unit_);
     parseDeclaration(declaration, [&](TokenStream& ts) {
         auto f = std::make_unique<Field>();
@@ -286,7 +326,8 @@ ClassBuilder& ClassBuilder::field(const QString& declaration) {
     return *this;
 }
 
-ClassBuilder& ClassBuilder::property(const QString& declaration) {
+ClassBuilder& ClassBuilder::property(const QString& declaration)
+{
     UnitTypes scope(unit_);
     parseDeclaration(declaration, [&](TokenStream& ts) {
         ts.accept(Tok::KwProperty);
@@ -296,14 +337,19 @@ ClassBuilder& ClassBuilder::property(const QString& declaration) {
         p->type = parseType(ts, scope);
         for (int i = 0; i < 2 && ts.kind() == Tok::Identifier; ++i) {
             const QString word = ts.identifier().toLower();
-            if (word != QLatin1String("read") && word != QLatin1String("write")) ts.expected(QStringLiteral("\"read\" or \"write\""));
+            if (word != QLatin1String("read") && word != QLatin1String("write"))
+                ts.expected(QStringLiteral("\"read\" or \"write\""));
             const QString target = ts.identifier();
             const Member* m = cls_.findMember(target.toLower());
-            if (!m) ts.error(QStringLiteral("Unknown member \"%1\"").arg(target), ts.tok().pos);
+            if (!m)
+                ts.error(QStringLiteral("Unknown member \"%1\"").arg(target), ts.tok().pos);
             const bool read = word == QLatin1String("read");
-            if (m->kind == Member::Kind::Field) (read ? p->readField : p->writeField) = m->field->index;
-            else if (m->kind == Member::Kind::Methods) (read ? p->getter : p->setter) = m->methods.front();
-            else ts.error(QStringLiteral("A property cannot use another property"), ts.tok().pos);
+            if (m->kind == Member::Kind::Field)
+                (read ? p->readField : p->writeField) = m->field->index;
+            else if (m->kind == Member::Kind::Methods)
+                (read ? p->getter : p->setter) = m->methods.front();
+            else
+                ts.error(QStringLiteral("A property cannot use another property"), ts.tok().pos);
         }
         Member m;
         m.kind = Member::Kind::Property;
@@ -315,7 +361,8 @@ ClassBuilder& ClassBuilder::property(const QString& declaration) {
     return *this;
 }
 
-ClassBuilder& ClassBuilder::property(const QString& declaration, NativeFunction getter, NativeFunction setter) {
+ClassBuilder& ClassBuilder::property(const QString& declaration, NativeFunction getter, NativeFunction setter)
+{
     UnitTypes scope(unit_);
     auto p = std::make_unique<Property>();
     parseDeclaration(declaration, [&](TokenStream& ts) {

@@ -35,15 +35,30 @@ public:
     Value(qint64 v) noexcept : kind_(Kind::Integer) { i_ = v; }
     Value(int v) noexcept : Value(qint64(v)) {}
     Value(double v) noexcept : kind_(Kind::Float) { f_ = v; }
-    Value(bool v) noexcept : kind_(Kind::Boolean) { i_ = 0; b_ = v; }
+    Value(bool v) noexcept : kind_(Kind::Boolean)
+    {
+        i_ = 0;
+        b_ = v;
+    }
     Value(QString s) noexcept : kind_(Kind::String) { new (&s_) QString(std::move(s)); }
     Value(const char* utf8) : Value(QString::fromUtf8(utf8)) {}
     Value(const char16_t* text) : Value(QString::fromUtf16(text)) {}
     template <class T>
     Value(T*) = delete;  // objects go through Value::object, never through bool
 
-    static Value null() noexcept { Value v; v.kind_ = Kind::Null; return v; }
-    static Value object(ScriptObject* o) noexcept { Value v; v.kind_ = Kind::Object; v.o_ = o; return v; }
+    static Value null() noexcept
+    {
+        Value v;
+        v.kind_ = Kind::Null;
+        return v;
+    }
+    static Value object(ScriptObject* o) noexcept
+    {
+        Value v;
+        v.kind_ = Kind::Object;
+        v.o_ = o;
+        return v;
+    }
     static Value array(ArrayData* a) noexcept;  // takes a reference; null = empty dynamic array
     static Value record(RecordData* r) noexcept;
     // A reference to another value (var parameters); keep holds the block owning it.
@@ -51,17 +66,26 @@ public:
 
     Value(const Value& o) noexcept { copyFrom(o); }
     Value(Value&& o) noexcept { moveFrom(o); }
-    Value& operator=(const Value& o) noexcept {
+    Value& operator=(const Value& o) noexcept
+    {
         if (this != &o) {
-            if (kind_ < Kind::String && o.kind_ < Kind::String) { kind_ = o.kind_; i_ = o.i_; return *this; }
+            if (kind_ < Kind::String && o.kind_ < Kind::String) {
+                kind_ = o.kind_;
+                i_ = o.i_;
+                return *this;
+            }
             Value tmp(o);
             release();
             moveFrom(tmp);
         }
         return *this;
     }
-    Value& operator=(Value&& o) noexcept {
-        if (this != &o) { release(); moveFrom(o); }
+    Value& operator=(Value&& o) noexcept
+    {
+        if (this != &o) {
+            release();
+            moveFrom(o);
+        }
         return *this;
     }
     ~Value() { release(); }
@@ -104,7 +128,8 @@ public:
 
 private:
     void copyFrom(const Value& o) noexcept;
-    void moveFrom(Value& o) noexcept {
+    void moveFrom(Value& o) noexcept
+    {
         kind_ = o.kind_;
         if (kind_ == Kind::String) {
             new (&s_) QString(std::move(o.s_));
@@ -117,8 +142,10 @@ private:
         o.kind_ = Kind::Empty;
         o.i_ = 0;
     }
-    void release() noexcept {
-        if (kind_ >= Kind::String) releaseSlow();
+    void release() noexcept
+    {
+        if (kind_ >= Kind::String)
+            releaseSlow();
     }
     void releaseSlow() noexcept;
 

@@ -7,8 +7,7 @@
 
 namespace varen {
 
-LectureCorrespondances::LectureCorrespondances(db::Database* base)
-    : IBQ_Correspondance(base)
+LectureCorrespondances::LectureCorrespondances(db::Database* base) : IBQ_Correspondance(base)
 {
     IBQ_Correspondance.setName(QStringLiteral("IBQ_Correspondance"));
     IBQ_Correspondance.sql() << "SELECT *"
@@ -24,7 +23,8 @@ LectureCorrespondances::LectureCorrespondances(db::Database* base)
 
 LectureCorrespondances::~LectureCorrespondances() = default;
 
-QString LectureCorrespondances::getCorrespondance(const QString& process, const QString& rubrique, const QString& valeurVaren)
+QString LectureCorrespondances::getCorrespondance(const QString& process, const QString& rubrique,
+                                                  const QString& valeurVaren)
 {
     db::Database* base = IBQ_Correspondance.database();
     if (!base)
@@ -47,9 +47,9 @@ QString LectureCorrespondances::getCorrespondance(const QString& process, const 
     // matches only its exact key, so the rows are checked once more here.
     QString result;
     for (; !IBQ_Correspondance.eof(); IBQ_Correspondance.next()) {
-        if (IBQ_Correspondance.fieldByName(QStringLiteral("COR_PROCESS")).asString() == process &&
-            IBQ_Correspondance.fieldByName(QStringLiteral("COR_RUBRIQUE")).asString() == rubrique &&
-            IBQ_Correspondance.fieldByName(QStringLiteral("COR_VALEUR_VAREN")).asString() == valeurVaren) {
+        if (IBQ_Correspondance.fieldByName(QStringLiteral("COR_PROCESS")).asString() == process
+            && IBQ_Correspondance.fieldByName(QStringLiteral("COR_RUBRIQUE")).asString() == rubrique
+            && IBQ_Correspondance.fieldByName(QStringLiteral("COR_VALEUR_VAREN")).asString() == valeurVaren) {
             result = IBQ_Correspondance.fieldByName(QStringLiteral("COR_VALEUR_DEST")).asString();
             break;
         }

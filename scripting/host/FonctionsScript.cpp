@@ -27,7 +27,10 @@ int decimalesConnues(const QString& f)
     return -1;
 }
 
-bool estBlanc(QChar c) { return c.unicode() <= ' '; }
+bool estBlanc(QChar c)
+{
+    return c.unicode() <= ' ';
+}
 
 bool dans(QChar c, const char* liste)
 {
@@ -162,8 +165,8 @@ bool calc_Classement(const QString& classement, QString& Couleur, QString& Confo
     if (Gras.isEmpty())
         T_Gras.clear();
     auto tendance = [](const QString& t) { return t.isEmpty() || (t.size() == 1 && dans(t[0], "+-=")); };
-    return Conformation.size() == 1 && dans(Conformation[0], "EUROP") && tendance(T_Conformation) && Gras.size() == 1 &&
-           dans(Gras[0], "12345") && tendance(T_Gras);
+    return Conformation.size() == 1 && dans(Conformation[0], "EUROP") && tendance(T_Conformation) && Gras.size() == 1
+           && dans(Gras[0], "12345") && tendance(T_Gras);
 }
 
 qint64 milliSecondsBetween(double ANow, double AThen)

@@ -20,7 +20,7 @@ const UniteEtiquette& uniteEtiquette();
 // The parts of the unit, in the order the unit declares them.
 void declarerFonctions(Unit& unite);
 void declarerClassesGenerales(Unit& unite);  // Entier, Reel, Tlist, TString, TStringList, TWindow
-void declarerClassesBase(Unit& unite);       // TField, TFields, TibTransaction, TQuery, TADOQuery
+void declarerClassesBase(Unit& unite);  // TField, TFields, TibTransaction, TQuery, TADOQuery
 
 // The backing of a new TString (ScriptCode is one).
 std::unique_ptr<HostObject> nouveauTString();

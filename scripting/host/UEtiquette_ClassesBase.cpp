@@ -17,7 +17,10 @@ namespace {
 
 const QString LFCR = QStringLiteral("\n\r");
 
-Value rien() { return Value(); }
+Value rien()
+{
+    return Value();
+}
 
 struct TransactionScript : HostObject {
     std::shared_ptr<db::Transaction> t;
@@ -74,13 +77,19 @@ db::Value versBase(const Value& valeur)
 {
     const Value& v = valeur.deref();
     switch (v.kind()) {
-    case Value::Kind::Empty:
-    case Value::Kind::Null: return db::Value();
-    case Value::Kind::Integer: return db::Value(std::int64_t(v.integer()));
-    case Value::Kind::Float: return db::Value(v.number());
-    case Value::Kind::Boolean: return db::Value(std::int64_t(v.boolean() ? 1 : 0));
-    case Value::Kind::String: return db::Value(v.string());
-    default: throw EConvertError(QStringLiteral("This value cannot be a query parameter"));
+        case Value::Kind::Empty:
+        case Value::Kind::Null:
+            return db::Value();
+        case Value::Kind::Integer:
+            return db::Value(std::int64_t(v.integer()));
+        case Value::Kind::Float:
+            return db::Value(v.number());
+        case Value::Kind::Boolean:
+            return db::Value(std::int64_t(v.boolean() ? 1 : 0));
+        case Value::Kind::String:
+            return db::Value(v.string());
+        default:
+            throw EConvertError(QStringLiteral("This value cannot be a query parameter"));
     }
 }
 
@@ -118,21 +127,24 @@ void declarerChamps(Unit& u)
     u.addClass(QStringLiteral("TField"))
         // The engine's TObject has no constructor; this one makes an unbound field.
         .constructor(QStringLiteral("constructor Create"), [](Call&) { return std::unique_ptr<HostObject>(); })
-        .method(QStringLiteral("function AsString: String"), [](Call& c) { return Value(derriere<ChampScript>(c).champ().asString()); })
+        .method(QStringLiteral("function AsString: String"),
+                [](Call& c) { return Value(derriere<ChampScript>(c).champ().asString()); })
         .method(QStringLiteral("function AsInteger: Integer"),
                 [](Call& c) { return Value(qint64(derriere<ChampScript>(c).champ().asInteger())); })
-        .method(QStringLiteral("function AsFloat: Float"), [](Call& c) { return Value(derriere<ChampScript>(c).champ().asFloat()); })
+        .method(QStringLiteral("function AsFloat: Float"),
+                [](Call& c) { return Value(derriere<ChampScript>(c).champ().asFloat()); })
         .method(QStringLiteral("function AsDateTime: Float"),
                 [](Call& c) { return Value(derriere<ChampScript>(c).champ().asDateTime()); });
 
     u.addClass(QStringLiteral("TFields"))
         .constructor(QStringLiteral("constructor Create"), [](Call&) { return std::make_unique<ChampsScript>(); })
-        .method(QStringLiteral("function GetField(FieldName: String): TField"), [](Call& c) {
-            const std::shared_ptr<db::DataSet> ds = derriere<ChampsScript>(c).ds.lock();
-            if (!ds)
-                throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(c.string(0)));
-            return nouveauChamp(c, ds, c.string(0));
-        })
+        .method(QStringLiteral("function GetField(FieldName: String): TField"),
+                [](Call& c) {
+                    const std::shared_ptr<db::DataSet> ds = derriere<ChampsScript>(c).ds.lock();
+                    if (!ds)
+                        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(c.string(0)));
+                    return nouveauChamp(c, ds, c.string(0));
+                })
         .destructor(QStringLiteral("destructor Destroy"));
 }
 
@@ -149,30 +161,36 @@ void declarerTransaction(Unit& u)
                          return t;
                      })
         .destructor(QStringLiteral("destructor destroy"))
-        .method(QStringLiteral("procedure commit"), [](Call& c) {
-            derriere<TransactionScript>(c).t->commit();
-            return rien();
-        })
-        .method(QStringLiteral("procedure commitretaining"), [](Call& c) {
-            derriere<TransactionScript>(c).t->commitRetaining();
-            return rien();
-        })
-        .method(QStringLiteral("procedure rollback"), [](Call& c) {
-            derriere<TransactionScript>(c).t->rollback();
-            return rien();
-        })
-        .method(QStringLiteral("procedure rollbackretaining"), [](Call& c) {
-            derriere<TransactionScript>(c).t->rollbackRetaining();
-            return rien();
-        })
-        .method(QStringLiteral("procedure StartTransaction"), [](Call& c) {
-            TransactionScript& t = derriere<TransactionScript>(c);
-            if (!t.t->database())
-                throw EIBClientError(QStringLiteral("Database not assigned"));
-            t.t->start();
-            return rien();
-        })
-        .method(QStringLiteral("function intransaction: Boolean"), [](Call& c) { return Value(derriere<TransactionScript>(c).t->active()); })
+        .method(QStringLiteral("procedure commit"),
+                [](Call& c) {
+                    derriere<TransactionScript>(c).t->commit();
+                    return rien();
+                })
+        .method(QStringLiteral("procedure commitretaining"),
+                [](Call& c) {
+                    derriere<TransactionScript>(c).t->commitRetaining();
+                    return rien();
+                })
+        .method(QStringLiteral("procedure rollback"),
+                [](Call& c) {
+                    derriere<TransactionScript>(c).t->rollback();
+                    return rien();
+                })
+        .method(QStringLiteral("procedure rollbackretaining"),
+                [](Call& c) {
+                    derriere<TransactionScript>(c).t->rollbackRetaining();
+                    return rien();
+                })
+        .method(QStringLiteral("procedure StartTransaction"),
+                [](Call& c) {
+                    TransactionScript& t = derriere<TransactionScript>(c);
+                    if (!t.t->database())
+                        throw EIBClientError(QStringLiteral("Database not assigned"));
+                    t.t->start();
+                    return rien();
+                })
+        .method(QStringLiteral("function intransaction: Boolean"),
+                [](Call& c) { return Value(derriere<TransactionScript>(c).t->active()); })
         .destructor(QStringLiteral("destructor free"));
 }
 
@@ -197,82 +215,99 @@ void declarerTQuery(Unit& u)
                      })
         .field(QStringLiteral("FFields: TFields"))
         .destructor(QStringLiteral("destructor Destroy"))
-        .method(QStringLiteral("procedure First"), [](Call& c) {
-            RequeteFirebird& r = derriere<RequeteFirebird>(c);
-            try {
-                r.verifier();
-                if (!r.q->active())
-                    r.q->open();
-            } catch (const Exception& e) {
-                echecEnregistre(c, QStringLiteral(" Erreur Execution requête base Firebird ") + LFCR + e.message());
-            }
-            r.q->first();
-            return rien();
-        })
-        .method(QStringLiteral("procedure Next(x: Integer)"), [](Call& c) {
-            RequeteFirebird& r = derriere<RequeteFirebird>(c);
-            for (qint64 i = 0, n = c.integer(0); i < n && !r.q->eof(); ++i)
-                r.q->next();
-            return rien();
-        })
-        .method(QStringLiteral("function eof: Boolean"), [](Call& c) { return Value(derriere<RequeteFirebird>(c).q->eof()); })
-        .method(QStringLiteral("function FieldByName(FieldName: String): TField"), [](Call& c) {
-            RequeteFirebird& r = derriere<RequeteFirebird>(c);
-            return lireChamp(c, [&] { return nouveauChamp(c, r.q, c.string(0)); });
-        })
-        .method(QStringLiteral("procedure setSql(sql: String)"), [](Call& c) {
-            db::Query& q = *derriere<RequeteFirebird>(c).q;
-            q.close();  // a new statement is never read through an old cursor
-            q.sql().clear();
-            q.setSql(c.string(0));
-            return rien();
-        })
-        .method(QStringLiteral("function getSql: String"), [](Call& c) { return Value(derriere<RequeteFirebird>(c).q->sqlText()); })
-        .method(QStringLiteral("function getStringByName(FieldName: String): String"), [](Call& c) {
-            db::Query& q = *derriere<RequeteFirebird>(c).q;
-            return lireChamp(c, [&] { return Value(q.fieldByName(c.string(0)).asString()); });
-        })
-        .method(QStringLiteral("function getIntegerByName(fieldName: String): Integer"), [](Call& c) {
-            db::Query& q = *derriere<RequeteFirebird>(c).q;
-            return lireChamp(c, [&] { return Value(qint64(q.fieldByName(c.string(0)).asInteger())); });
-        })
-        .method(QStringLiteral("function getFloatByname(fieldname: String): Float"), [](Call& c) {
-            db::Query& q = *derriere<RequeteFirebird>(c).q;
-            return lireChamp(c, [&] { return Value(q.fieldByName(c.string(0)).asFloat()); });
-        })
-        .method(QStringLiteral("function getDateTimeByName(fieldname: String): Float"), [](Call& c) {
-            db::Query& q = *derriere<RequeteFirebird>(c).q;
-            return lireChamp(c, [&] { return Value(q.fieldByName(c.string(0)).asDateTime()); });
-        })
-        .method(QStringLiteral("function execSql: Integer"), [](Call& c) {
-            RequeteFirebird& r = derriere<RequeteFirebird>(c);
-            try {
-                r.verifier();
-                r.q->execSql();
-            } catch (const Exception& e) {
-                echecEnregistre(c, QStringLiteral("Erreur Execution requête base Firebird") + LFCR + e.message());
-            }
-            return Value(qint64(0));
-        })
-        .method(QStringLiteral("procedure setParam(nomParam: String; valeurParam: Variant)"), [](Call& c) {
-            derriere<RequeteFirebird>(c).q->paramByName(c.string(0)).setValue(versBase(c[1]));
-            return rien();
-        })
-        .method(QStringLiteral("procedure setParamDate(nomParam: String; valeurParam: Float)"), [](Call& c) {
-            derriere<RequeteFirebird>(c).q->paramByName(c.string(0)).setAsDateTime(c.dateTime(1));
-            return rien();
-        })
-        .method(QStringLiteral("procedure Close"), [](Call& c) {
-            derriere<RequeteFirebird>(c).q->close();
-            return rien();
-        })
+        .method(QStringLiteral("procedure First"),
+                [](Call& c) {
+                    RequeteFirebird& r = derriere<RequeteFirebird>(c);
+                    try {
+                        r.verifier();
+                        if (!r.q->active())
+                            r.q->open();
+                    } catch (const Exception& e) {
+                        echecEnregistre(
+                            c, QStringLiteral(" Erreur Execution requête base Firebird ") + LFCR + e.message());
+                    }
+                    r.q->first();
+                    return rien();
+                })
+        .method(QStringLiteral("procedure Next(x: Integer)"),
+                [](Call& c) {
+                    RequeteFirebird& r = derriere<RequeteFirebird>(c);
+                    for (qint64 i = 0, n = c.integer(0); i < n && !r.q->eof(); ++i)
+                        r.q->next();
+                    return rien();
+                })
+        .method(QStringLiteral("function eof: Boolean"),
+                [](Call& c) { return Value(derriere<RequeteFirebird>(c).q->eof()); })
+        .method(QStringLiteral("function FieldByName(FieldName: String): TField"),
+                [](Call& c) {
+                    RequeteFirebird& r = derriere<RequeteFirebird>(c);
+                    return lireChamp(c, [&] { return nouveauChamp(c, r.q, c.string(0)); });
+                })
+        .method(QStringLiteral("procedure setSql(sql: String)"),
+                [](Call& c) {
+                    db::Query& q = *derriere<RequeteFirebird>(c).q;
+                    q.close();  // a new statement is never read through an old cursor
+                    q.sql().clear();
+                    q.setSql(c.string(0));
+                    return rien();
+                })
+        .method(QStringLiteral("function getSql: String"),
+                [](Call& c) { return Value(derriere<RequeteFirebird>(c).q->sqlText()); })
+        .method(QStringLiteral("function getStringByName(FieldName: String): String"),
+                [](Call& c) {
+                    db::Query& q = *derriere<RequeteFirebird>(c).q;
+                    return lireChamp(c, [&] { return Value(q.fieldByName(c.string(0)).asString()); });
+                })
+        .method(QStringLiteral("function getIntegerByName(fieldName: String): Integer"),
+                [](Call& c) {
+                    db::Query& q = *derriere<RequeteFirebird>(c).q;
+                    return lireChamp(c, [&] { return Value(qint64(q.fieldByName(c.string(0)).asInteger())); });
+                })
+        .method(QStringLiteral("function getFloatByname(fieldname: String): Float"),
+                [](Call& c) {
+                    db::Query& q = *derriere<RequeteFirebird>(c).q;
+                    return lireChamp(c, [&] { return Value(q.fieldByName(c.string(0)).asFloat()); });
+                })
+        .method(QStringLiteral("function getDateTimeByName(fieldname: String): Float"),
+                [](Call& c) {
+                    db::Query& q = *derriere<RequeteFirebird>(c).q;
+                    return lireChamp(c, [&] { return Value(q.fieldByName(c.string(0)).asDateTime()); });
+                })
+        .method(QStringLiteral("function execSql: Integer"),
+                [](Call& c) {
+                    RequeteFirebird& r = derriere<RequeteFirebird>(c);
+                    try {
+                        r.verifier();
+                        r.q->execSql();
+                    } catch (const Exception& e) {
+                        echecEnregistre(c,
+                                        QStringLiteral("Erreur Execution requête base Firebird") + LFCR + e.message());
+                    }
+                    return Value(qint64(0));
+                })
+        .method(QStringLiteral("procedure setParam(nomParam: String; valeurParam: Variant)"),
+                [](Call& c) {
+                    derriere<RequeteFirebird>(c).q->paramByName(c.string(0)).setValue(versBase(c[1]));
+                    return rien();
+                })
+        .method(QStringLiteral("procedure setParamDate(nomParam: String; valeurParam: Float)"),
+                [](Call& c) {
+                    derriere<RequeteFirebird>(c).q->paramByName(c.string(0)).setAsDateTime(c.dateTime(1));
+                    return rien();
+                })
+        .method(QStringLiteral("procedure Close"),
+                [](Call& c) {
+                    derriere<RequeteFirebird>(c).q->close();
+                    return rien();
+                })
         .destructor(QStringLiteral("destructor free"))
-        .method(QStringLiteral("procedure addSql(sql: String)"), [](Call& c) {
-            db::Query& q = *derriere<RequeteFirebird>(c).q;
-            q.close();
-            q.sql() << c.string(0);
-            return rien();
-        })
+        .method(QStringLiteral("procedure addSql(sql: String)"),
+                [](Call& c) {
+                    db::Query& q = *derriere<RequeteFirebird>(c).q;
+                    q.close();
+                    q.sql() << c.string(0);
+                    return rien();
+                })
         .property(QStringLiteral("property sql: String"));
 }
 
@@ -294,31 +329,36 @@ void declarerTADOQuery(Unit& u)
                      })
         .field(QStringLiteral("FFields: TFields"))
         .destructor(QStringLiteral("destructor destroy"))
-        .method(QStringLiteral("procedure First"), [](Call& c) {
-            ado::Query& q = *derriere<RequeteADO>(c).q;
-            try {
-                if (!q.active())
-                    q.open();
-            } catch (const Exception& e) {
-                echecEnregistre(c, QStringLiteral("Erreur Execution requête base Oracle") + LFCR + e.message());
-            }
-            q.first();
-            return rien();
-        })
-        .method(QStringLiteral("procedure Next(x: Integer)"), [](Call& c) {
-            ado::Query& q = *derriere<RequeteADO>(c).q;
-            for (qint64 i = 0, n = c.integer(0); i < n && !q.eof(); ++i)
-                q.next();
-            return rien();
-        })
-        .method(QStringLiteral("function eof: Boolean"), [](Call& c) { return Value(derriere<RequeteADO>(c).q->eof()); })
-        .method(QStringLiteral("procedure setSql(sql: String)"), [](Call& c) {
-            ado::Query& q = *derriere<RequeteADO>(c).q;
-            q.clearParams();
-            q.setSql(c.string(0));
-            return rien();
-        })
-        .method(QStringLiteral("function getSql: String"), [](Call& c) { return Value(derriere<RequeteADO>(c).q->sql()); })
+        .method(QStringLiteral("procedure First"),
+                [](Call& c) {
+                    ado::Query& q = *derriere<RequeteADO>(c).q;
+                    try {
+                        if (!q.active())
+                            q.open();
+                    } catch (const Exception& e) {
+                        echecEnregistre(c, QStringLiteral("Erreur Execution requête base Oracle") + LFCR + e.message());
+                    }
+                    q.first();
+                    return rien();
+                })
+        .method(QStringLiteral("procedure Next(x: Integer)"),
+                [](Call& c) {
+                    ado::Query& q = *derriere<RequeteADO>(c).q;
+                    for (qint64 i = 0, n = c.integer(0); i < n && !q.eof(); ++i)
+                        q.next();
+                    return rien();
+                })
+        .method(QStringLiteral("function eof: Boolean"),
+                [](Call& c) { return Value(derriere<RequeteADO>(c).q->eof()); })
+        .method(QStringLiteral("procedure setSql(sql: String)"),
+                [](Call& c) {
+                    ado::Query& q = *derriere<RequeteADO>(c).q;
+                    q.clearParams();
+                    q.setSql(c.string(0));
+                    return rien();
+                })
+        .method(QStringLiteral("function getSql: String"),
+                [](Call& c) { return Value(derriere<RequeteADO>(c).q->sql()); })
         .method(QStringLiteral("function getStringByName(fieldName: String): String"),
                 lecture([](const db::Value& v) { return Value(v.toString()); }))
         .method(QStringLiteral("function getIntegerByName(fieldName: String): Integer"),
@@ -327,32 +367,36 @@ void declarerTADOQuery(Unit& u)
                 lecture([](const db::Value& v) { return Value(v.toFloat()); }))
         .method(QStringLiteral("function getDateTimeByName(fieldname: String): Float"),
                 lecture([](const db::Value& v) { return Value(v.toDateTime()); }))
-        .method(QStringLiteral("function execSql: Integer"), [](Call& c) {
-            ado::Query& q = *derriere<RequeteADO>(c).q;
-            ado::Connection& cx = *hoteScript(c).laBaseOracle;
-            int lignes = 0;
-            try {
-                // The transaction stays open: the script ends it, or the host rolls it back.
-                if (!cx.inTransaction())
-                    cx.beginTrans();
-                lignes = q.execSql();
-            } catch (const Exception& e) {
-                echecEnregistre(c, QStringLiteral("Erreur Execution requête base Oracle") + LFCR + e.message());
-            }
-            return Value(qint64(lignes));
-        })
-        .method(QStringLiteral("procedure setParam(nomParam: String; valeurParam: Variant)"), [](Call& c) {
-            derriere<RequeteADO>(c).q->paramByName(c.string(0)) = versBase(c[1]);
-            return rien();
-        })
-        .method(QStringLiteral("procedure setParamDate(nomParam: String; valeurParam: Float)"), [](Call& c) {
-            derriere<RequeteADO>(c).q->paramByName(c.string(0)) = db::Value(db::DateTime{c.dateTime(1)});
-            return rien();
-        })
-        .method(QStringLiteral("procedure Close"), [](Call& c) {
-            derriere<RequeteADO>(c).q->close();
-            return rien();
-        })
+        .method(QStringLiteral("function execSql: Integer"),
+                [](Call& c) {
+                    ado::Query& q = *derriere<RequeteADO>(c).q;
+                    ado::Connection& cx = *hoteScript(c).laBaseOracle;
+                    int lignes = 0;
+                    try {
+                        // The transaction stays open: the script ends it, or the host rolls it back.
+                        if (!cx.inTransaction())
+                            cx.beginTrans();
+                        lignes = q.execSql();
+                    } catch (const Exception& e) {
+                        echecEnregistre(c, QStringLiteral("Erreur Execution requête base Oracle") + LFCR + e.message());
+                    }
+                    return Value(qint64(lignes));
+                })
+        .method(QStringLiteral("procedure setParam(nomParam: String; valeurParam: Variant)"),
+                [](Call& c) {
+                    derriere<RequeteADO>(c).q->paramByName(c.string(0)) = versBase(c[1]);
+                    return rien();
+                })
+        .method(QStringLiteral("procedure setParamDate(nomParam: String; valeurParam: Float)"),
+                [](Call& c) {
+                    derriere<RequeteADO>(c).q->paramByName(c.string(0)) = db::Value(db::DateTime{c.dateTime(1)});
+                    return rien();
+                })
+        .method(QStringLiteral("procedure Close"),
+                [](Call& c) {
+                    derriere<RequeteADO>(c).q->close();
+                    return rien();
+                })
         .destructor(QStringLiteral("destructor free"))
         .property(QStringLiteral("property sql: String"));
 }

@@ -23,7 +23,10 @@ namespace {
 
 const QString LFCR = QStringLiteral("\n\r");
 
-Value rien() { return Value(); }
+Value rien()
+{
+    return Value();
+}
 
 // The default transaction of the host's database, when it is active.
 db::Transaction* transactionActive(TFP& h)
@@ -104,15 +107,16 @@ void declarerFonctions(Unit& u)
         return rien();
     });
 
-    u.addFunction(QStringLiteral("function calc_Classement(classement: String; var Couleur, Conformation, T_Conformation,"
-                                 " Gras, T_Gras: String): Boolean"),
-                  [](Call& c) {
-                      QString parts[5];
-                      const bool ok = calc_Classement(c.string(0), parts[0], parts[1], parts[2], parts[3], parts[4]);
-                      for (int i = 0; i < 5; ++i)
-                          c.setVar(i + 1, Value(parts[i]));
-                      return Value(ok);
-                  });
+    u.addFunction(
+        QStringLiteral("function calc_Classement(classement: String; var Couleur, Conformation, T_Conformation,"
+                       " Gras, T_Gras: String): Boolean"),
+        [](Call& c) {
+            QString parts[5];
+            const bool ok = calc_Classement(c.string(0), parts[0], parts[1], parts[2], parts[3], parts[4]);
+            for (int i = 0; i < 5; ++i)
+                c.setVar(i + 1, Value(parts[i]));
+            return Value(ok);
+        });
 
     u.addFunction(QStringLiteral("function stringReplace(source, old, new: String): String"),
                   [](Call& c) { return Value(stringReplaceScript(c.string(0), c.string(1), c.string(2))); });
@@ -140,9 +144,8 @@ void declarerFonctions(Unit& u)
         std::_Exit(0);
     });
 
-    u.addFunction(QStringLiteral("procedure raiseErreur(valeurErreur: String; codeErreur: String = '')"), [](Call& c) -> Value {
-        echecEnregistre(c, c.string(1) + QLatin1Char('>') + c.string(0));
-    });
+    u.addFunction(QStringLiteral("procedure raiseErreur(valeurErreur: String; codeErreur: String = '')"),
+                  [](Call& c) -> Value { echecEnregistre(c, c.string(1) + QLatin1Char('>') + c.string(0)); });
 
     u.addFunction(QStringLiteral("procedure ProcessMessages"), [](Call&) {
         platform::dialogs().processEvents();
@@ -155,11 +158,12 @@ void declarerFonctions(Unit& u)
     u.addFunction(QStringLiteral("function strReplace(source, old, new: String): String"),
                   [](Call& c) { return Value(stringReplaceScript(c.string(0), c.string(1), c.string(2))); });
 
-    u.addFunction(QStringLiteral("function CORRESPONDANCE(process, rubrique, valeurVaren: String): String"), [](Call& c) {
-        // The look-up needs the database; the command line opens it only now.
-        hoteScript(c).baseFirebird();
-        return Value(getCorrespondance(c.string(0), c.string(1), c.string(2)));
-    });
+    u.addFunction(QStringLiteral("function CORRESPONDANCE(process, rubrique, valeurVaren: String): String"),
+                  [](Call& c) {
+                      // The look-up needs the database; the command line opens it only now.
+                      hoteScript(c).baseFirebird();
+                      return Value(getCorrespondance(c.string(0), c.string(1), c.string(2)));
+                  });
 
     u.addFunction(QStringLiteral("function getDefaut(chaine, chaineparDefaut: String; cote: Boolean): String"),
                   [](Call& c) { return Value(getDefaut(c.string(0), c.string(1), c.boolean(2))); });

@@ -91,7 +91,10 @@ void viderCacheScripts()
     c.oublier();
 }
 
-void finaliserScripts() { viderCacheScripts(); }
+void finaliserScripts()
+{
+    viderCacheScripts();
+}
 
 TFP& hoteScript(script::Call& c)
 {
@@ -101,7 +104,10 @@ TFP& hoteScript(script::Call& c)
     return *h;
 }
 
-TFP::TFP() { init(); }
+TFP::TFP()
+{
+    init();
+}
 
 TFP::~TFP()
 {
@@ -114,7 +120,10 @@ TFP::~TFP()
     }
 }
 
-void TFP::init() { laBaseOracle = std::make_unique<ado::Connection>(); }
+void TFP::init()
+{
+    laBaseOracle = std::make_unique<ado::Connection>();
+}
 
 QString TFP::loadPrgManuel(const QString& contenuScript, db::Database* laBaseBDD)
 {
@@ -196,8 +205,7 @@ void TFP::liberer()
 }
 
 QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
-                      const QString& scriptPrg, QString& erreurRetour, QString* messagesExecution,
-                      int dureeMaxMs)
+                      const QString& scriptPrg, QString& erreurRetour, QString* messagesExecution, int dureeMaxMs)
 {
     QString resultat = chaineInitale;
     erreurRetour.clear();

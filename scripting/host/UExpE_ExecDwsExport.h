@@ -50,8 +50,8 @@ public:
     // there is none.
     db::Database* baseFirebird();
 
-    QStringList Memo7;                             // compiler messages of a refused program
-    QString Memo8;                                 // the program about to be compiled
+    QStringList Memo7;  // compiler messages of a refused program
+    QString Memo8;  // the program about to be compiled
     db::Database* laBase = nullptr;
     QString errScript;
     std::unique_ptr<ado::Connection> laBaseOracle;

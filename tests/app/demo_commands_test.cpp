@@ -97,9 +97,9 @@ TEST(DemoDbCommand, RegisteredDatabaseIsWhatSummaryDescribes)
     ASSERT_EQ(summary.code, 0) << summary.err.toStdString();
     EXPECT_TRUE(summary.out.contains(path)) << summary.out.toStdString();
     EXPECT_TRUE(summary.out.contains(QRegularExpression(R"(\n  PESEE +40\n)"))) << summary.out.toStdString();
-    const QString period = QStringLiteral("Weighings: 40, from %1 to %2")
-                               .arg(QDate::currentDate().addDays(-4).toString("dd/MM/yyyy"),
-                                    QDate::currentDate().toString("dd/MM/yyyy"));
+    const QString period =
+        QStringLiteral("Weighings: 40, from %1 to %2")
+            .arg(QDate::currentDate().addDays(-4).toString("dd/MM/yyyy"), QDate::currentDate().toString("dd/MM/yyyy"));
     EXPECT_TRUE(summary.out.contains(period)) << summary.out.toStdString();
 
     const CommandRun missing = runSummaryWith({dir.filePath("absent.fdb")});

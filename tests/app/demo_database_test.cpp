@@ -61,8 +61,9 @@ struct Connection {
     }
     QStringList userTables()
     {
-        return column("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
+        return column(
+            "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
     }
 
     db::Database db;
@@ -140,14 +141,58 @@ TEST_F(DemoDatabaseTest, IsDialectOneWithEveryHostTable)
     EXPECT_EQ(c.db.databaseDialect(), 1);
     const QStringList tables = c.userTables();
     const QSet<QString> present(tables.begin(), tables.end());
-    const char* const expected[] = {
-        "PESEE", "INFABAT", "BONENTRE", "LOTENTRE", "ARTICLES", "CATEGORIE", "USAGERS", "FOURNI", "CATEFOURNI",
-        "DAB", "DETENTRE", "PAYS", "ELEVEURS", "RACES", "PROPRETE", "ARTICLES_OF", "BON_ABAT", "CAMIONS",
-        "CHAUFFEUR", "TRANSPORT", "PESEUR", "CLASSIFI", "TECHNIC", "UTILISER", "COM_ABATT", "CARCASSE_INSP",
-        "CONSIGNE", "MOTIFS", "EXP_SPECIF", "EXPORTDETAIL", "DECRIT", "CORRESPONDANCE", "EXPORTDETAIL_INTERFACE",
-        "VERSCRIPT", "LICENCE", "DSD", "INSPECTION_AM_NC", "CODIF_NON_CONFORMITE", "CODIF_INCIDENT", "ORGANE",
-        "LESION", "LESI_ORG", "CARCASSE_LESIONS", "CARCASSE_INCIDENTS", "CARCASSE_CONSIGNE", "DROIT_PROG",
-        "GEST_ABAT", "CLASSEMENT", "CENTRAL_FIELDS", "MAIL_PARAM", "SI_SPECIFE", "SI_PARAM"};
+    const char* const expected[] = {"PESEE",
+                                    "INFABAT",
+                                    "BONENTRE",
+                                    "LOTENTRE",
+                                    "ARTICLES",
+                                    "CATEGORIE",
+                                    "USAGERS",
+                                    "FOURNI",
+                                    "CATEFOURNI",
+                                    "DAB",
+                                    "DETENTRE",
+                                    "PAYS",
+                                    "ELEVEURS",
+                                    "RACES",
+                                    "PROPRETE",
+                                    "ARTICLES_OF",
+                                    "BON_ABAT",
+                                    "CAMIONS",
+                                    "CHAUFFEUR",
+                                    "TRANSPORT",
+                                    "PESEUR",
+                                    "CLASSIFI",
+                                    "TECHNIC",
+                                    "UTILISER",
+                                    "COM_ABATT",
+                                    "CARCASSE_INSP",
+                                    "CONSIGNE",
+                                    "MOTIFS",
+                                    "EXP_SPECIF",
+                                    "EXPORTDETAIL",
+                                    "DECRIT",
+                                    "CORRESPONDANCE",
+                                    "EXPORTDETAIL_INTERFACE",
+                                    "VERSCRIPT",
+                                    "LICENCE",
+                                    "DSD",
+                                    "INSPECTION_AM_NC",
+                                    "CODIF_NON_CONFORMITE",
+                                    "CODIF_INCIDENT",
+                                    "ORGANE",
+                                    "LESION",
+                                    "LESI_ORG",
+                                    "CARCASSE_LESIONS",
+                                    "CARCASSE_INCIDENTS",
+                                    "CARCASSE_CONSIGNE",
+                                    "DROIT_PROG",
+                                    "GEST_ABAT",
+                                    "CLASSEMENT",
+                                    "CENTRAL_FIELDS",
+                                    "MAIL_PARAM",
+                                    "SI_SPECIFE",
+                                    "SI_PARAM"};
     for (const char* table : expected)
         EXPECT_TRUE(present.contains(QString::fromLatin1(table))) << table;
     // The parameter tables are the libraries' to create.
@@ -160,7 +205,10 @@ TEST_F(DemoDatabaseTest, HoldsWhatWasAskedInsideTheWindow)
     EXPECT_EQ(counts_.weighings, kWeighings);
     EXPECT_EQ(counts_.firstDay, today().addDays(1 - kDays));
     EXPECT_EQ(counts_.lastDay, today());
-    const struct { const char* table; int expected; } tables[] = {
+    const struct {
+        const char* table;
+        int expected;
+    } tables[] = {
         {"PESEE", kWeighings},
         {"LOTENTRE", counts_.lots},
         {"BONENTRE", counts_.slips},

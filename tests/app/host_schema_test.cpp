@@ -14,7 +14,11 @@ TEST(HostSchema, ADamagedScriptStopsWithTheLineAndStatement)
 {
     VAREN_REQUIRE_DATABASE();
     const QString full = QString::fromUtf8(demo::hostSchemaScript());
-    struct Case { const char* what; QString script; QString expected; };
+    struct Case {
+        const char* what;
+        QString script;
+        QString expected;
+    };
     const int cut = full.indexOf("CREATE TABLE", full.size() / 2);
     QString misspelt = full;
     misspelt.replace(full.indexOf("CREATE TABLE", full.size() / 3), 6, "CRAETE");

@@ -24,9 +24,10 @@ protected:
         ASSERT_EQ(varen({"demo-db", dir.filePath("d.fdb"), "--weighings", "50", "--register"}), 0);
         QFile f(dir.filePath("boucle.sql"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_EXPORT,"
-                " EXPD_FORMAT, EXPD_EXPRESSION) VALUES ('BOUCLE', 1, 'PESEE', 'NO_BON', 'O', 'A', 'while true do ;');\n"
-                "COMMIT ;\n");
+        f.write(
+            "INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_EXPORT,"
+            " EXPD_FORMAT, EXPD_EXPRESSION) VALUES ('BOUCLE', 1, 'PESEE', 'NO_BON', 'O', 'A', 'while true do ;');\n"
+            "COMMIT ;\n");
         f.close();
         ASSERT_EQ(varen({"definition", "import", f.fileName()}), 0);
     }

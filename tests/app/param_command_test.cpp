@@ -168,7 +168,8 @@ TEST_F(ParamCommandTest, DatabaseModeWorksOnTheStore)
     EXPECT_TRUE(r.out.startsWith("Imported " + ini + " as TOLSAN for poste ")) << r.out.toStdString();
     EXPECT_TRUE(r.err.contains("1 key(s) refused")) << r.err.toStdString();
     ASSERT_EQ(session.dialogs->messages().size(), 1);
-    EXPECT_TRUE(session.dialogs->messages()[0].startsWith("Erreur Intégration fichier INI : section (Proxy) champ(Trop)"));
+    EXPECT_TRUE(
+        session.dialogs->messages()[0].startsWith("Erreur Intégration fichier INI : section (Proxy) champ(Trop)"));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM INI_CONFIG WHERE FICHIER = 'TOLSAN'"), "2");
 
     writeFile(ini, "[Proxy]\r\nHote=q\r\n");
@@ -195,11 +196,14 @@ TEST_F(ParamCommandTest, DatabaseModeSetBeforeAnyUseWorksWhateverTheFirstCommand
         QString out;  // what the output starts with
         const char* afterwards;  // a count that tells the command did its work
     } cases[] = {
-        {{"set", "Varen.ini", "Varen", "NouvCCC", "VRAI"}, "VAREN [Varen] NouvCCC = VRAI (database, poste ",
+        {{"set", "Varen.ini", "Varen", "NouvCCC", "VRAI"},
+         "VAREN [Varen] NouvCCC = VRAI (database, poste ",
          "SELECT COUNT(*) FROM INI_CONFIG WHERE CHAMP = 'NOUVCCC' AND CHAMP_VALEUR = 'VRAI'"},
-        {{"get", "Varen.ini", "Varen", "NouvCCC", "--default", "FAUX"}, "FAUX\n",
+        {{"get", "Varen.ini", "Varen", "NouvCCC", "--default", "FAUX"},
+         "FAUX\n",
          "SELECT COUNT(*) + 1 FROM INI_CONFIG"},
-        {{"import", dir.filePath("Tolsan.ini")}, "Imported ",
+        {{"import", dir.filePath("Tolsan.ini")},
+         "Imported ",
          "SELECT COUNT(*) FROM INI_CONFIG WHERE FICHIER = 'TOLSAN' AND CHAMP = 'HOTE'"},
         {{"update-model"}, "Parameter model brought up to date\n", "SELECT COUNT(*) + 1 FROM INI_CONFIG"},
     };

@@ -32,10 +32,11 @@ protected:
     QStringList lignes(const QString& code)
     {
         db::Query q(&base(), &tr());
-        q.setSql("SELECT EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, COALESCE(EXPD_LIBELLE, '<null>'), "
-                 "COALESCE(EXPD_MASQUE, '<null>'), COALESCE(EXPD_LONGUEUR, -1), "
-                 "COALESCE(EXPD_EXPRESSION, '<null>') FROM EXPORTDETAIL WHERE EXPD_NOMFIC = '" + code +
-                 "' ORDER BY EXPD_POSITION");
+        q.setSql(
+            "SELECT EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, COALESCE(EXPD_LIBELLE, '<null>'), "
+            "COALESCE(EXPD_MASQUE, '<null>'), COALESCE(EXPD_LONGUEUR, -1), "
+            "COALESCE(EXPD_EXPRESSION, '<null>') FROM EXPORTDETAIL WHERE EXPD_NOMFIC = '"
+            + code + "' ORDER BY EXPD_POSITION");
         q.open();
         QStringList r;
         for (; !q.eof(); q.next()) {
@@ -52,9 +53,20 @@ protected:
 TEST_F(DefinitionCommandTest, ExportThenImportUnderAnotherCodeGivesTheSameLines)
 {
     ouvrir();
-    ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "NO_BON", .libelle = "O'Neil",
-            .format = "N", .masque = "cadreAvecZeros", .longueur = 8});
-    ajoute({.nomFic = "E", .position = 2, .table = "PESEE", .champ = "SEXE", .libelle = "Sexe", .format = "A",
+    ajoute({.nomFic = "E",
+            .position = 1,
+            .table = "PESEE",
+            .champ = "NO_BON",
+            .libelle = "O'Neil",
+            .format = "N",
+            .masque = "cadreAvecZeros",
+            .longueur = 8});
+    ajoute({.nomFic = "E",
+            .position = 2,
+            .table = "PESEE",
+            .champ = "SEXE",
+            .libelle = "Sexe",
+            .format = "A",
             .expression = "Resultat := CORRESPONDANCE('E', 'SEXE', ValeurInit);\r\nResultat := Resultat + 'é';"});
     const QStringList attendu = lignes("E");
     ASSERT_EQ(attendu.size(), 2);

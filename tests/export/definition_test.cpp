@@ -93,11 +93,28 @@ TEST_F(DefinitionTest, OptionalTimeLimitOfAnExpression)
 TEST_F(DefinitionTest, LookUpsInTheDefinition)
 {
     ouvrir();
-    ajoute({.nomFic = "E", .position = 5, .table = "PESEE", .champ = "NO_BON", .tri = 1, .format = "N",
-            .masque = " cadreAvecZeros ", .longueur = 8, .expression = " Resultat := 'x'; "});
-    ajoute({.nomFic = "E", .position = 10, .table = "PESEE", .champ = "TARE", .exporte = "N", .format = "F",
+    ajoute({.nomFic = "E",
+            .position = 5,
+            .table = "PESEE",
+            .champ = "NO_BON",
+            .tri = 1,
+            .format = "N",
+            .masque = " cadreAvecZeros ",
+            .longueur = 8,
+            .expression = " Resultat := 'x'; "});
+    ajoute({.nomFic = "E",
+            .position = 10,
+            .table = "PESEE",
+            .champ = "TARE",
+            .exporte = "N",
+            .format = "F",
             .expression = "non exportee"});
-    ajoute({.nomFic = "E", .position = 6000, .table = "PESEE", .champ = "SEXE", .tri = 1, .format = "A",
+    ajoute({.nomFic = "E",
+            .position = 6000,
+            .table = "PESEE",
+            .champ = "SEXE",
+            .tri = 1,
+            .format = "A",
             .expression = "derniere"});
     ajoute({.nomFic = "E", .position = 0, .table = "PESEE", .champ = "CHEPTEL", .expression = "position 0"});
     ajoute({.nomFic = "F", .position = 1, .table = "PESEE", .champ = "NO_BON"});
@@ -358,7 +375,8 @@ TEST_F(DefinitionTest, AddingALineOutsideTheReferenceKeepsNonDefaults)
     EXPECT_TRUE(dm->AjoutExp("E", "PESEE", "AUTRE", "ignoré"));
     EXPECT_FALSE(dm->AjoutExp("E", "", "", "Libellé"));
     db::Query q(&base(), &tr());
-    q.setSql("SELECT EXPD_POSITION, EXPD_LIBELLE, EXPD_EXPORT, EXPD_LONGUEUR FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'E'");
+    q.setSql(
+        "SELECT EXPD_POSITION, EXPD_LIBELLE, EXPD_EXPORT, EXPD_LONGUEUR FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'E'");
     q.open();
     ASSERT_FALSE(q.eof());
     EXPECT_EQ(q.field(0).asInteger(), 0);
@@ -373,8 +391,15 @@ TEST_F(DefinitionTest, AddingALineOutsideTheReferenceKeepsNonDefaults)
 TEST_F(DefinitionTest, ScriptFileRoundTrip)
 {
     ouvrir();
-    ajoute({.nomFic = "E", .position = 5, .table = "PESEE", .champ = "NO_BON", .libelle = "O'Neil", .tri = 1,
-            .format = "N", .masque = "cadre", .longueur = 8,
+    ajoute({.nomFic = "E",
+            .position = 5,
+            .table = "PESEE",
+            .champ = "NO_BON",
+            .libelle = "O'Neil",
+            .tri = 1,
+            .format = "N",
+            .masque = "cadre",
+            .longueur = 8,
             .expression = "Resultat := 'é';\r\nResultat := Resultat + '''';"});
     ajoute({.nomFic = "E", .position = 10, .table = "LISTE_LESION", .champ = "X", .exporte = "N"});
     ouvreEditeur("E");
@@ -382,18 +407,18 @@ TEST_F(DefinitionTest, ScriptFileRoundTrip)
     dm->ExportP(chemin);
 
     const QStringList lignes = platform::readAnsiTextLines(chemin);
-    const QString colonnes = "INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, "
-                             "EXPD_LIBELLE, EXPD_EXPORT, EXPD_TRI, EXPD_FORMAT, EXPD_MASQUE, EXPD_DEBUT, "
-                             "EXPD_LONGUEUR, EXPD_CRITERE, EXPD_EXPRESSION)";
-    EXPECT_EQ(lignes, (QStringList{
-                          colonnes,
-                          "              VALUES ('E', '5', 'PESEE', 'NO_BON', 'O''Neil', 'O', '1', 'N', 'cadre', "
-                          "NULL, '8', NULL, 'Resultat := ''é'';",
-                          "Resultat := Resultat + '''''''';');",
-                          colonnes,
-                          "              VALUES ('E', '10', 'LISTE_LESION', 'X', NULL, 'N', NULL, NULL, NULL, NULL, "
-                          "NULL, NULL, NULL);",
-                          "COMMIT ;"}));
+    const QString colonnes =
+        "INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, "
+        "EXPD_LIBELLE, EXPD_EXPORT, EXPD_TRI, EXPD_FORMAT, EXPD_MASQUE, EXPD_DEBUT, "
+        "EXPD_LONGUEUR, EXPD_CRITERE, EXPD_EXPRESSION)";
+    EXPECT_EQ(lignes,
+              (QStringList{colonnes,
+                           "              VALUES ('E', '5', 'PESEE', 'NO_BON', 'O''Neil', 'O', '1', 'N', 'cadre', "
+                           "NULL, '8', NULL, 'Resultat := ''é'';",
+                           "Resultat := Resultat + '''''''';');", colonnes,
+                           "              VALUES ('E', '10', 'LISTE_LESION', 'X', NULL, 'N', NULL, NULL, NULL, NULL, "
+                           "NULL, NULL, NULL);",
+                           "COMMIT ;"}));
     QFile f(chemin);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray octets = f.readAll();
@@ -411,12 +436,13 @@ TEST_F(DefinitionTest, ScriptFileRoundTrip)
     f2.close();
     EXPECT_TRUE(dm->ImportP(chemin2));
     db::Query q(&base(), &tr());
-    q.setSql("SELECT a.EXPD_POSITION FROM EXPORTDETAIL a JOIN EXPORTDETAIL b ON b.EXPD_POSITION = a.EXPD_POSITION"
-             " AND a.EXPD_NOMFIC = 'E' AND b.EXPD_NOMFIC = 'E2'"
-             " AND a.EXPD_TABLE = b.EXPD_TABLE AND a.EXPD_CHAMP = b.EXPD_CHAMP"
-             " AND COALESCE(a.EXPD_LIBELLE, '-') = COALESCE(b.EXPD_LIBELLE, '-')"
-             " AND COALESCE(a.EXPD_TRI, -1) = COALESCE(b.EXPD_TRI, -1)"
-             " AND COALESCE(a.EXPD_EXPRESSION, '-') = COALESCE(b.EXPD_EXPRESSION, '-')");
+    q.setSql(
+        "SELECT a.EXPD_POSITION FROM EXPORTDETAIL a JOIN EXPORTDETAIL b ON b.EXPD_POSITION = a.EXPD_POSITION"
+        " AND a.EXPD_NOMFIC = 'E' AND b.EXPD_NOMFIC = 'E2'"
+        " AND a.EXPD_TABLE = b.EXPD_TABLE AND a.EXPD_CHAMP = b.EXPD_CHAMP"
+        " AND COALESCE(a.EXPD_LIBELLE, '-') = COALESCE(b.EXPD_LIBELLE, '-')"
+        " AND COALESCE(a.EXPD_TRI, -1) = COALESCE(b.EXPD_TRI, -1)"
+        " AND COALESCE(a.EXPD_EXPRESSION, '-') = COALESCE(b.EXPD_EXPRESSION, '-')");
     q.open();
     int n = 0;
     for (; !q.eof(); q.next())

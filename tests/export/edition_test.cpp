@@ -41,7 +41,7 @@ protected:
         ASSERT_GE(toutes.size(), 3u);
         const double janvier31 = platform::encodeDate(2023, 1, 31);
         dater(toutes[0], platform::encodeDate(2023, 1, 10) + 8.0 / 24);
-        dater(toutes[1], janvier31);             // midnight: inside the period
+        dater(toutes[1], janvier31);  // midnight: inside the period
         dater(toutes[2], janvier31 + 10.0 / 24);  // ten o'clock: after it
         fichier = dossier.path() + "/sortie.txt";
     }
@@ -237,8 +237,9 @@ TEST_F(EditionTest, ClassificationFollowsWhatScriptsCommit)
     };
     lignes("K", colonnes);
     auto avecScript = colonnes;
-    avecScript[0].expression = "var q := TQuery.Create('update PESEE set CLASSEMENT = ''R2='''); q.execSql;"
-                               " commitBaseFirebird; Resultat := ValeurInit;";
+    avecScript[0].expression =
+        "var q := TQuery.Create('update PESEE set CLASSEMENT = ''R2='''); q.execSql;"
+        " commitBaseFirebird; Resultat := ValeurInit;";
     lignes("KS", avecScript);
 
     run("K", "01/01/2023", "31/01/2023");
@@ -268,7 +269,8 @@ TEST_F(EditionTest, NumbersAndDatesOfEveryRow)
     for (; !q.eof(); q.next()) {
         const QString date = platform::formatDateTime("dd/mm/yyyy", q.field(3).asDateTime());
         attendu << q.field(0).asString() + ';'
-                       + platform::formatFloat("000.00", platform::strToFloat(platform::floatToStr(q.field(1).asFloat())))
+                       + platform::formatFloat("000.00",
+                                               platform::strToFloat(platform::floatToStr(q.field(1).asFloat())))
                        + ';' + platform::floatToStr(q.field(2).asFloat()) + ';'
                        + (date == "30/12/1899" ? QStringLiteral("00/00/0000") : date) + ';'
                        + QString::number(q.field(4).asInteger()).rightJustified(8, '0') + ';';
@@ -304,8 +306,8 @@ TEST_F(EditionTest, StringModeGivesTheValuesOrTheHeaderOnly)
     const Pesee& p = toutes[0];
     TFExpE_Edit e(*dm);
     e.afficher = false;
-    const QString valeurs = e.Edition("E", {}, {}, {}, {}, {}, {}, {}, "01/01/1980", "31/12/2030", false,
-                                      int(p.bon), int(p.tuerie), p.pesee, {}, {});
+    const QString valeurs = e.Edition("E", {}, {}, {}, {}, {}, {}, {}, "01/01/1980", "31/12/2030", false, int(p.bon),
+                                      int(p.tuerie), p.pesee, {}, {});
     EXPECT_EQ(valeurs, QString::number(p.bon) + '|' + QString::number(p.tuerie) + '|' + p.pesee + '|');
     const QString entete = e.Edition("E", {}, {}, {}, {}, {}, {}, {}, "01/01/1980", "31/12/2030", true, int(p.bon),
                                      int(p.tuerie), p.pesee, {}, {});

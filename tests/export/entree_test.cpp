@@ -102,7 +102,10 @@ TEST_F(EntreeTest, ExportCommand)
         QString sortie, erreur;
     };
     const std::vector<Cas> cas = {
-        {{"E", periode + ";ENTETE=O", fichier}, 0, QString::number(pesees + 1) + " lignes écrites dans " + fichier + "\n", ""},
+        {{"E", periode + ";ENTETE=O", fichier},
+         0,
+         QString::number(pesees + 1) + " lignes écrites dans " + fichier + "\n",
+         ""},
         {{"INCONNU", periode, fichier}, 1, "", "Type d'exportation iniexistante\n"},
         {{"E", periode + ";PUSAG=IN (", fichier}, 1, "", "EIBInterBaseError -- "},
         {{"E", periode}, 2, "", "usage: varen export [--quiet] CODE SUBPARAMS OUTFILE"},

@@ -32,8 +32,14 @@ inline VarenChar* chaineHote(const QString& s, std::int32_t references = 1)
     c[s.size()] = 0;
     return c;
 }
-inline std::int32_t references(const VarenChar* c) { return reinterpret_cast<const std::int32_t*>(c)[-2]; }
-inline std::int32_t longueur(const VarenChar* c) { return reinterpret_cast<const std::int32_t*>(c)[-1]; }
+inline std::int32_t references(const VarenChar* c)
+{
+    return reinterpret_cast<const std::int32_t*>(c)[-2];
+}
+inline std::int32_t longueur(const VarenChar* c)
+{
+    return reinterpret_cast<const std::int32_t*>(c)[-1];
+}
 inline void libereHote(VarenChar* c)
 {
     if (c && references(c) > 0)
@@ -49,11 +55,17 @@ protected:
         int pos = 0;
         for (const char* nfic : {"E", "E_LOT"})
             for (const char* champ : {"NO_BON", "NO_TUERIE", "NO_PESEE"})
-                ajoute({.nomFic = nfic, .position = ++pos, .table = "PESEE", .champ = champ, .libelle = champ,
-                        .format = "A", .longueur = 10});
+                ajoute({.nomFic = nfic,
+                        .position = ++pos,
+                        .table = "PESEE",
+                        .champ = champ,
+                        .libelle = champ,
+                        .format = "A",
+                        .longueur = 10});
         db::Query q(&base(), &tr());
-        q.setSql("SELECT COUNT(*), (SELECT COUNT(*) FROM LOTENTRE L WHERE EXISTS (SELECT 1 FROM PESEE P WHERE"
-                 " P.NO_BON = L.NO_BON AND P.NO_TUERIE = L.NO_TUERIE)) FROM PESEE");
+        q.setSql(
+            "SELECT COUNT(*), (SELECT COUNT(*) FROM LOTENTRE L WHERE EXISTS (SELECT 1 FROM PESEE P WHERE"
+            " P.NO_BON = L.NO_BON AND P.NO_TUERIE = L.NO_TUERIE)) FROM PESEE");
         q.open();
         pesees = int(q.field(0).asInteger());
         lots = int(q.field(1).asInteger());
@@ -69,8 +81,8 @@ protected:
         ASSERT_NE(exp, nullptr);
         ASSERT_NE(finalize, nullptr);
         const auto fs = platform::FormatSettings::fromLocale(QLocale::system());
-        periode = "=;DATEDEB=" + platform::dateToStr(platform::encodeDate(1980, 1, 1), fs) +
-                  ";DATEFIN=" + platform::dateToStr(platform::encodeDate(2040, 12, 31), fs);
+        periode = "=;DATEDEB=" + platform::dateToStr(platform::encodeDate(1980, 1, 1), fs)
+                  + ";DATEFIN=" + platform::dateToStr(platform::encodeDate(2040, 12, 31), fs);
         fichier = dossier.path() + "/export.txt";
     }
     void TearDown() override
@@ -114,9 +126,10 @@ protected:
         TFConnexion_mod::Create();
         ASSERT_NE(connexionCourante(), nullptr);
         db::Query q(&base(), &tr());
-        q.setSql("SELECT (SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
-                 " AND MON$SYSTEM_FLAG = 0), (SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID <>"
-                 " CURRENT_CONNECTION) FROM RDB$DATABASE");
+        q.setSql(
+            "SELECT (SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
+            " AND MON$SYSTEM_FLAG = 0), (SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID <>"
+            " CURRENT_CONNECTION) FROM RDB$DATABASE");
         q.open();
         EXPECT_EQ(q.field(0).asInteger(), 0) << "attachments left open";
         EXPECT_EQ(q.field(1).asInteger(), 0) << "transactions left open";

@@ -34,14 +34,14 @@ protected:
             exec("UPDATE PESEE SET DATEPESEE = DATEPESEE - 400");
             for (const char* famille : {"B", "P", "O", "C"}) {
                 db::Query q(&base(), &tr());
-                q.setSql("SELECT FIRST 1 P.NO_BON, P.NO_TUERIE, P.NO_PESEE FROM PESEE P JOIN LOTENTRE L ON L.NO_BON ="
-                         " P.NO_BON AND L.NO_TUERIE = P.NO_TUERIE JOIN ARTICLES A ON A.CODE = L.ARTICLE WHERE"
-                         " A.FAMILLE = :F ORDER BY P.NO_BON, P.NO_TUERIE, P.NO_PESEE");
+                q.setSql(
+                    "SELECT FIRST 1 P.NO_BON, P.NO_TUERIE, P.NO_PESEE FROM PESEE P JOIN LOTENTRE L ON L.NO_BON ="
+                    " P.NO_BON AND L.NO_TUERIE = P.NO_TUERIE JOIN ARTICLES A ON A.CODE = L.ARTICLE WHERE"
+                    " A.FAMILLE = :F ORDER BY P.NO_BON, P.NO_TUERIE, P.NO_PESEE");
                 q.paramByName("F").setAsString(famille);
                 q.open();
                 if (!q.eof())
-                    pesees[famille] = {int(q.field(0).asInteger()), int(q.field(1).asInteger()),
-                                       q.field(2).asString()};
+                    pesees[famille] = {int(q.field(0).asInteger()), int(q.field(1).asInteger()), q.field(2).asString()};
             }
         });
         ASSERT_TRUE(pesees.count("B") && pesees.count("P")) << "the demonstration needs bovines and pigs";
@@ -76,8 +76,8 @@ protected:
     {
         avecBase([&] {
             db::Query u(&base(), &tr());
-            u.setSql("UPDATE PESEE SET DATEPESEE = :D" + (affectations.isEmpty() ? QString() : ", " + affectations) +
-                     " WHERE NO_BON = :B AND NO_TUERIE = :T AND NO_PESEE = :P");
+            u.setSql("UPDATE PESEE SET DATEPESEE = :D" + (affectations.isEmpty() ? QString() : ", " + affectations)
+                     + " WHERE NO_BON = :B AND NO_TUERIE = :T AND NO_PESEE = :P");
             u.paramByName("D").setAsDateTime(quand);
             u.paramByName("B").setAsInteger(p.bon);
             u.paramByName("T").setAsInteger(p.tuerie);
@@ -149,7 +149,9 @@ TEST_F(LigneMarcheTest, HeaderInstallsTheBuiltInDefinitionOnce)
     EXPECT_EQ(lire("SELECT COUNT(*) FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'MCH_NORM_N' AND EXPD_EXPORT = 'O'"), "14");
     EXPECT_EQ(lire("SELECT VERSNUME FROM VERSCRIPT WHERE VERSPROG = 'EXPORTVAREN'"), "1");
     // Up to date: a line changed by hand stays as it is.
-    avecBase([&] { exec("UPDATE EXPORTDETAIL SET EXPD_LIBELLE = 'Jour' WHERE EXPD_NOMFIC = 'MCH_NORM_N' AND EXPD_POSITION = 1"); });
+    avecBase([&] {
+        exec("UPDATE EXPORTDETAIL SET EXPD_LIBELLE = 'Jour' WHERE EXPD_NOMFIC = 'MCH_NORM_N' AND EXPD_POSITION = 1");
+    });
     EXPECT_EQ(entete(), "Jour    " + kEnteteN.mid(8));
     EXPECT_EQ(lire("SELECT VERSNUME FROM VERSCRIPT WHERE VERSPROG = 'EXPORTVAREN'"), "1");
     // A version below 0 is brought up to 0 and then installs.
@@ -164,19 +166,23 @@ TEST_F(LigneMarcheTest, OlderTableIsWidenedAndAMissingTableIsSkipped)
     avecBase([&] {
         exec("DROP TABLE EXPORTDETAIL");
         tr().commitRetaining();
-        exec("CREATE TABLE EXPORTDETAIL (EXPD_NOMFIC VARCHAR(50) NOT NULL, EXPD_POSITION SMALLINT NOT NULL,"
-             " EXPD_TABLE VARCHAR(50), EXPD_CHAMP VARCHAR(50), EXPD_LIBELLE VARCHAR(100), EXPD_EXPORT CHAR(1) NOT NULL,"
-             " EXPD_TRI SMALLINT, EXPD_FORMAT CHAR(1), EXPD_MASQUE VARCHAR(50), EXPD_DEBUT SMALLINT,"
-             " EXPD_LONGUEUR SMALLINT, EXPD_CRITERE VARCHAR(255), EXPD_EXPRESSION VARCHAR(255),"
-             " CONSTRAINT PK_EXPORTDETAIL PRIMARY KEY (EXPD_NOMFIC, EXPD_POSITION))");
+        exec(
+            "CREATE TABLE EXPORTDETAIL (EXPD_NOMFIC VARCHAR(50) NOT NULL, EXPD_POSITION SMALLINT NOT NULL,"
+            " EXPD_TABLE VARCHAR(50), EXPD_CHAMP VARCHAR(50), EXPD_LIBELLE VARCHAR(100), EXPD_EXPORT CHAR(1) NOT NULL,"
+            " EXPD_TRI SMALLINT, EXPD_FORMAT CHAR(1), EXPD_MASQUE VARCHAR(50), EXPD_DEBUT SMALLINT,"
+            " EXPD_LONGUEUR SMALLINT, EXPD_CRITERE VARCHAR(255), EXPD_EXPRESSION VARCHAR(255),"
+            " CONSTRAINT PK_EXPORTDETAIL PRIMARY KEY (EXPD_NOMFIC, EXPD_POSITION))");
     });
     EXPECT_EQ(entete(), kEnteteN);
-    EXPECT_EQ(lire("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME ="
-                   " R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = 'EXPORTDETAIL' AND R.RDB$FIELD_NAME = 'EXPD_EXPRESSION'"),
-              "2048");
+    EXPECT_EQ(
+        lire("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME ="
+             " R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = 'EXPORTDETAIL' AND R.RDB$FIELD_NAME = 'EXPD_EXPRESSION'"),
+        "2048");
     // The installed expressions that need the room.
-    EXPECT_NE(lire("SELECT COUNT(*) FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'MCH_NORM_N' AND CHAR_LENGTH(EXPD_EXPRESSION) > 255"),
-              "0");
+    EXPECT_NE(
+        lire(
+            "SELECT COUNT(*) FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'MCH_NORM_N' AND CHAR_LENGTH(EXPD_EXPRESSION) > 255"),
+        "0");
 
     // Without the table, the installation has nothing to do and the version is still recorded;
     // each definition's header then gives the database's error.
@@ -191,12 +197,14 @@ TEST_F(LigneMarcheTest, OlderTableIsWidenedAndAMissingTableIsSkipped)
 TEST_F(LigneMarcheTest, FailingUpdateGivesAnEmptyHeaderAndKeepsTheOldLines)
 {
     avecBase([&] {
-        exec("INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT,"
-             " EXPD_FORMAT, EXPD_LONGUEUR) VALUES ('MCH_NORM_N', 1, 'PESEE', 'NO_PESEE', 'Ancien', 'O', 'A', 6)");
+        exec(
+            "INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT,"
+            " EXPD_FORMAT, EXPD_LONGUEUR) VALUES ('MCH_NORM_N', 1, 'PESEE', 'NO_PESEE', 'Ancien', 'O', 'A', 6)");
         exec("CREATE EXCEPTION E_REFUS 'refus'");
         tr().commitRetaining();
-        exec("CREATE TRIGGER T_REFUS FOR EXPORTDETAIL BEFORE INSERT AS BEGIN"
-             " IF (NEW.EXPD_POSITION = 11) THEN EXCEPTION E_REFUS; END");
+        exec(
+            "CREATE TRIGGER T_REFUS FOR EXPORTDETAIL BEFORE INSERT AS BEGIN"
+            " IF (NEW.EXPD_POSITION = 11) THEN EXCEPTION E_REFUS; END");
     });
     EXPECT_EQ(entete(), "");
     EXPECT_EQ(lire("SELECT COUNT(*) FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'MCH_NORM_N'"), "1");
@@ -229,7 +237,9 @@ TEST_F(LigneMarcheTest, ValuesOfTheFourteenFields)
              " RESSUAGE = 0.025, CLAS_MAC = 'R2'",
              aujourdhui);
     const QString date = demo::fromDayCount(aujourdhui).toString("dd/MM/yy");
-    EXPECT_EQ(ligne(b), date + "|VAC|FR1234567890 |A77          |1.0 |302.75  |295.10 |08:05:09|U3    |2.5%|0.25 |2.00 |     |R2    |");
+    EXPECT_EQ(
+        ligne(b),
+        date + "|VAC|FR1234567890 |A77          |1.0 |302.75  |295.10 |08:05:09|U3    |2.5%|0.25 |2.00 |     |R2    |");
 
     // The weights of the weighing's DSD rows, when above 0, replace hot weight + tare + refaction.
     avecBase([&] {
@@ -300,8 +310,7 @@ TEST_F(LigneMarcheTest, PeriodEndsAtTodaysMidnight)
     const struct {
         double quand;
         bool ligne;
-    } cas[] = {
-        {aujourdhui, true}, {aujourdhui + 10.0 / 24, false}, {aujourdhui - 29, true}, {aujourdhui - 31, false}};
+    } cas[] = {{aujourdhui, true}, {aujourdhui + 10.0 / 24, false}, {aujourdhui - 29, true}, {aujourdhui - 31, false}};
     for (const auto& c : cas) {
         modifier(b, {}, c.quand);
         EXPECT_EQ(ligne(b).isEmpty(), !c.ligne) << c.quand - aujourdhui;
@@ -382,15 +391,27 @@ TEST_F(LigneMarcheTest, SiteDefinitionFollowsAndItsErrorReplacesOnlyItsPart)
     const QString seule = ligne(b);
     ASSERT_FALSE(seule.isEmpty());
     avecBase([&] {
-        ajoute({.nomFic = "MCH_NORM_S", .position = 1, .table = "PESEE", .champ = "NO_PESEE", .libelle = "Pesee",
-                .format = "A", .masque = "cadre", .longueur = 8});
+        ajoute({.nomFic = "MCH_NORM_S",
+                .position = 1,
+                .table = "PESEE",
+                .champ = "NO_PESEE",
+                .libelle = "Pesee",
+                .format = "A",
+                .masque = "cadre",
+                .longueur = 8});
     });
     EXPECT_EQ(entete(), kEnteteN + "Pesee   |");
     EXPECT_EQ(ligne(b), seule + b.pesee.leftJustified(8) + '|');
     // A value the F mask cannot read ends that definition's run with its error text.
     avecBase([&] {
-        ajoute({.nomFic = "MCH_NORM_S", .position = 2, .table = "PESEE", .champ = "ACHAT", .libelle = "Achat",
-                .format = "F", .masque = "0.00", .longueur = 6});
+        ajoute({.nomFic = "MCH_NORM_S",
+                .position = 2,
+                .table = "PESEE",
+                .champ = "ACHAT",
+                .libelle = "Achat",
+                .format = "F",
+                .masque = "0.00",
+                .longueur = 6});
     });
     const QString l = ligne(b);
     EXPECT_TRUE(l.startsWith(seule + "EConvertError -- ")) << qPrintable(l);
@@ -405,9 +426,9 @@ TEST_F(LigneMarcheTest, VarenHosts)
     EXPECT_EQ(runEnteteCommand({}, out, err, VAREN_EXPORT_LIBRARY), 0);
     EXPECT_EQ(sortie, kEnteteN + '\n');
     sortie.clear();
-    EXPECT_EQ(runLigneCommand({QString::number(b.bon), QString::number(b.tuerie), b.pesee}, out, err,
-                              VAREN_EXPORT_LIBRARY),
-              0);
+    EXPECT_EQ(
+        runLigneCommand({QString::number(b.bon), QString::number(b.tuerie), b.pesee}, out, err, VAREN_EXPORT_LIBRARY),
+        0);
     EXPECT_TRUE(sortie.startsWith(demo::fromDayCount(aujourdhui).toString("dd/MM/yy") + '|')) << qPrintable(sortie);
     EXPECT_EQ(erreur, "");
     for (const QStringList& args : {QStringList{}, QStringList{"x", "1", "P"}, QStringList{"1", "99999999999", "P"}})

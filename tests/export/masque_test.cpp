@@ -37,10 +37,10 @@ TEST(Masque, TableOfMasks)
         {'A', "cadreAGauche", 5, "AB", "AB   "},
         {'A', "cadre", 2, "ABCD", "AB"},
         {'A', "cadreAvecX", 6, "AB", "ABxxxx"},
-        {'A', "Cadre", 6, "AB", "AB"},          // keywords are compared exactly
+        {'A', "Cadre", 6, "AB", "AB"},  // keywords are compared exactly
         {'A', "partie", 6, "AB", "AB"},
         {'A', "autre", 6, "AB", "AB"},
-        {'A', "cadre", 0, "AB", "AB"},          // no width: no mask
+        {'A', "cadre", 0, "AB", "AB"},  // no width: no mask
         {'A', "", 5, "AB", "AB"},
         {'?', "hh:mm", 5, "31/01/2023 07:05:09", "07:05"},
         {'?', "hh:mm", 5, "pas une heure", ""},
@@ -48,7 +48,7 @@ TEST(Masque, TableOfMasks)
         {'F', "000.00", 6, "12,5", "012,50"},
         {'F', "000.00", 0, "12,5", "12,5"},
         {'F', "#,##0.0", 6, "1234,56", "1 234,6"},
-        {'F', "cadre", 6, "3", "cadre"},        // an F line takes any mask as a pattern
+        {'F', "cadre", 6, "3", "cadre"},  // an F line takes any mask as a pattern
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(std::string(c.masque) + " / " + c.valeur);
@@ -68,18 +68,48 @@ TEST(Masque, ConversionErrorsEndTheRun)
 // on the values an export meets and on any double at all, in two regional settings.
 TEST(TextesRapides, SameTextsAsThePlatform)
 {
-    std::vector<double> valeurs = {0.0, -0.0, 1, -1, 0.1, 0.125, 2.675, 12.5, 301.25, -280.35, 1e15, 1e15 + 1,
-                                   999999999999999.0, 9999999999999999.0, 1e16, 123456789012345.6, 0.001,
-                                   0.0001, 0.00012345, 1e-300, 5e-324, 1e300, std::numeric_limits<double>::max(),
-                                   std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                                   std::numeric_limits<double>::quiet_NaN(), 0.1 + 0.2, 1.0 / 3, 2.0 / 3,
-                                   44957.0, 44957.4305555, -1.25, -693594.0, -693595.0, 2958465.99999, 2958466.0};
+    std::vector<double> valeurs = {0.0,
+                                   -0.0,
+                                   1,
+                                   -1,
+                                   0.1,
+                                   0.125,
+                                   2.675,
+                                   12.5,
+                                   301.25,
+                                   -280.35,
+                                   1e15,
+                                   1e15 + 1,
+                                   999999999999999.0,
+                                   9999999999999999.0,
+                                   1e16,
+                                   123456789012345.6,
+                                   0.001,
+                                   0.0001,
+                                   0.00012345,
+                                   1e-300,
+                                   5e-324,
+                                   1e300,
+                                   std::numeric_limits<double>::max(),
+                                   std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::quiet_NaN(),
+                                   0.1 + 0.2,
+                                   1.0 / 3,
+                                   2.0 / 3,
+                                   44957.0,
+                                   44957.4305555,
+                                   -1.25,
+                                   -693594.0,
+                                   -693595.0,
+                                   2958465.99999,
+                                   2958466.0};
     std::mt19937_64 hasard(20231);
     for (int i = 0; i < 100000; ++i) {
         const std::uint64_t bits = hasard();
         double d;
         std::memcpy(&d, &bits, sizeof d);
-        valeurs.push_back(d);                                              // any double
+        valeurs.push_back(d);  // any double
         valeurs.push_back(double(std::int64_t(hasard() % 2000000) - 1000000) / 100);  // NUMERIC(9,2)
         valeurs.push_back(double(hasard() % 100000000) / 1000);
         valeurs.push_back(44000.0 + double(hasard() % 200000000) / 100000);  // date-times of the period
@@ -94,8 +124,8 @@ TEST(TextesRapides, SameTextsAsThePlatform)
         int ecarts = 0;
         for (double v : valeurs) {
             const bool ok = texteFlottant(v) == platform::floatToStr(v)
-                && texteDate(v) == platform::formatDateTime("dd/mm/yyyy", v)
-                && texteHeure(v) == platform::formatDateTime("hh:nn:ss", v);
+                            && texteDate(v) == platform::formatDateTime("dd/mm/yyyy", v)
+                            && texteHeure(v) == platform::formatDateTime("hh:nn:ss", v);
             if (!ok && ++ecarts <= 5)
                 ADD_FAILURE() << std::setprecision(17) << v << ": " << qPrintable(texteFlottant(v)) << " / "
                               << qPrintable(platform::floatToStr(v)) << ", " << qPrintable(texteDate(v)) << ", "
@@ -122,12 +152,10 @@ TEST_F(FormatTest, FormatLettersOfColumns)
         const char* attendu;
         bool masque;
     } cas[] = {
-        {"D", "VIDE", "00/00/0000", false},  {"D", "QUAND", "31/01/2023", false},
-        {"?", "QUAND", "10:20:30", true},    {"F", "DEMI", "12,5", true},
-        {"F", "TROIS", "3", true},           {"F", "VIDE", "0", true},
-        {"N", "ENTIER", "42", true},         {"N", "ENTIERVIDE", "0", true},
-        {"M", "TEXTE", " texte ", false},    {"", "TEXTE", " texte ", true},
-        {"A", "TEXTE", " texte ", true},
+        {"D", "VIDE", "00/00/0000", false}, {"D", "QUAND", "31/01/2023", false}, {"?", "QUAND", "10:20:30", true},
+        {"F", "DEMI", "12,5", true},        {"F", "TROIS", "3", true},           {"F", "VIDE", "0", true},
+        {"N", "ENTIER", "42", true},        {"N", "ENTIERVIDE", "0", true},      {"M", "TEXTE", " texte ", false},
+        {"", "TEXTE", " texte ", true},     {"A", "TEXTE", " texte ", true},
     };
     for (const C& c : cas) {
         SCOPED_TRACE(std::string(c.lettre) + " " + c.colonne);

@@ -121,7 +121,7 @@ protected:
         QString code, sousParam, chemin;
         QString resultat;  // exact, or the beginning when it ends in " -- "
         Fichier fichier = Fichier::Vide;
-        int lignes = 0;            // Fichier::Lignes: how many
+        int lignes = 0;  // Fichier::Lignes: how many
         bool messageErreur = false;  // one message box "Erreur : ..."
     };
     void verifie(const std::vector<Cas>& cas)
@@ -142,21 +142,30 @@ protected:
                 EXPECT_EQ(r.left(300), c.resultat);
             EXPECT_EQ(messages.size(), c.messageErreur ? 1 : 0) << qPrintable(messages.join('\n').left(300));
             switch (c.fichier) {
-            case Fichier::Vide: EXPECT_EQ(contenu(fichier), QByteArray()); break;
-            case Fichier::Inchange: EXPECT_EQ(contenu(fichier), kAncien); break;
-            case Fichier::Lignes: EXPECT_EQ(lignes().size(), c.lignes); break;
-            case Fichier::Partiel: {
-                const QStringList l = QString::fromLatin1(contenu(fichier)).split("\r\n");
-                EXPECT_EQ(l.size(), c.lignes + 1);
-                EXPECT_FALSE(l.last().isEmpty()) << "the failing row's first values";
-                break;
-            }
+                case Fichier::Vide:
+                    EXPECT_EQ(contenu(fichier), QByteArray());
+                    break;
+                case Fichier::Inchange:
+                    EXPECT_EQ(contenu(fichier), kAncien);
+                    break;
+                case Fichier::Lignes:
+                    EXPECT_EQ(lignes().size(), c.lignes);
+                    break;
+                case Fichier::Partiel: {
+                    const QStringList l = QString::fromLatin1(contenu(fichier)).split("\r\n");
+                    EXPECT_EQ(l.size(), c.lignes + 1);
+                    EXPECT_FALSE(l.last().isEmpty()) << "the failing row's first values";
+                    break;
+                }
             }
         }
     }
 };
 
-QString mega(QChar c) { return QString(1 << 20, c); }
+QString mega(QChar c)
+{
+    return QString(1 << 20, c);
+}
 
 TEST_F(MauvaisesEntreesTest, SubParameterStringsOfAnyContent)
 {
@@ -196,14 +205,15 @@ TEST_F(MauvaisesEntreesTest, SubParameterStringsOfAnyContent)
         {"accented filter", "E", diese + QString::fromUtf8("|PELEV#= 'é€'"), fichier, "", Fichier::Vide},
         // The server cannot compare this one with the column: a failing query, shown as a
         // message, and its error comes back.
-        {"filter outside the BMP", "E", diese + "|PART#= '" + emoji + "'", fichier, "EIBInterBaseError -- ", Fichier::Vide, 0, true},
+        {"filter outside the BMP", "E", diese + "|PART#= '" + emoji + "'", fichier, "EIBInterBaseError -- ",
+         Fichier::Vide, 0, true},
         {"filter with a lone surrogate", "E", diese + "|PIDF#= '" + haut + "'", fichier, "", Fichier::Vide},
     };
     verifie(cas);
 
     // Every key the export reads is empty in strings that do not give it.
-    const char* cles[] = {"PUSAG", "PFOUR", "PELEV", "PART", "PFAM", "PESP", "PLOT", "PIDF", "DATEDEB", "DATEFIN",
-                          "ENTETE", "DEBUG"};
+    const char* cles[] = {"PUSAG", "PFOUR", "PELEV",   "PART",    "PFAM",   "PESP",
+                          "PLOT",  "PIDF",  "DATEDEB", "DATEFIN", "ENTETE", "DEBUG"};
     for (const Cas& c : cas) {
         if (c.resultat != sansPeriode)
             continue;
@@ -221,16 +231,15 @@ TEST_F(MauvaisesEntreesTest, FailuresGiveTheirOutcome)
     // A definition whose only line is not exported.
     prepare({{.nomFic = "SANS", .position = 1, .table = "PESEE", .champ = "NO_BON", .exporte = "N", .format = "A"}});
     // Masks of garbage: a text line keeps its value, a number line takes the text as a pattern.
-    prepare(avecCle("MASQUES",
-                    {{.table = "PESEE", .champ = "NO_PESEE", .format = "A", .masque = "%$\"'E+;;", .longueur = 5},
-                     {.table = "PESEE", .champ = "NO_PESEE", .format = "A", .masque = "cadre\xC3\xA9", .longueur = 5},
-                     {.table = "PESEE", .champ = "POIDS_FROID", .format = "F", .masque = "\"", .longueur = 5},
-                     {.table = "PESEE", .champ = "POIDS_FROID", .format = "F", .masque = "E+E-E+0;;;;", .longueur = 5},
-                     {.table = "PESEE", .champ = "POIDS_FROID", .format = "F", .masque = "#.#.#,,,'x", .longueur = 5},
-                     {.table = "PESEE", .champ = "POIDS_FROID", .format = "F", .masque = "." + QString(48, '0'),
-                      .longueur = 5},
-                     {.table = "PESEE", .champ = "POIDS_FROID", .format = "F", .masque = QString(50, '0'),
-                      .longueur = 5}}));
+    prepare(avecCle(
+        "MASQUES",
+        {{.table = "PESEE", .champ = "NO_PESEE", .format = "A", .masque = "%$\"'E+;;", .longueur = 5},
+         {.table = "PESEE", .champ = "NO_PESEE", .format = "A", .masque = "cadre\xC3\xA9", .longueur = 5},
+         {.table = "PESEE", .champ = "POIDS_FROID", .format = "F", .masque = "\"", .longueur = 5},
+         {.table = "PESEE", .champ = "POIDS_FROID", .format = "F", .masque = "E+E-E+0;;;;", .longueur = 5},
+         {.table = "PESEE", .champ = "POIDS_FROID", .format = "F", .masque = "#.#.#,,,'x", .longueur = 5},
+         {.table = "PESEE", .champ = "POIDS_FROID", .format = "F", .masque = "." + QString(48, '0'), .longueur = 5},
+         {.table = "PESEE", .champ = "POIDS_FROID", .format = "F", .masque = QString(50, '0'), .longueur = 5}}));
     // A "partie" line without start or length does not make a statement.
     prepare(avecCle("PARTIE", {{.table = "PESEE", .champ = "NO_PESEE", .format = "A", .masque = "partie"}}));
     // A criterion that is not SQL.
@@ -241,22 +250,39 @@ TEST_F(MauvaisesEntreesTest, FailuresGiveTheirOutcome)
     const QStringList valeurs = {"UPDATE PESEE SET OBSPESEE = '1'",
                                  "UPDATE PESEE SET OBSPESEE = 'pas un nombre' WHERE RDB$DB_KEY = (SELECT FIRST 1"
                                  " RDB$DB_KEY FROM PESEE)"};
-    prepare(avecCle("NOMBRE", {{.table = "PESEE", .champ = "OBSPESEE", .libelle = "Obs", .tri = 1, .format = "F",
-                                .masque = "000.00", .longueur = 6}}),
+    prepare(avecCle("NOMBRE", {{.table = "PESEE",
+                                .champ = "OBSPESEE",
+                                .libelle = "Obs",
+                                .tri = 1,
+                                .format = "F",
+                                .masque = "000.00",
+                                .longueur = 6}}),
             valeurs);
-    prepare(avecCle("DATE", {{.table = "PESEE", .champ = "OBSPESEE", .libelle = "Obs", .tri = 1, .format = "A",
-                              .masque = "dd/mm/yyyy", .longueur = 10}}));
+    prepare(avecCle("DATE", {{.table = "PESEE",
+                              .champ = "OBSPESEE",
+                              .libelle = "Obs",
+                              .tri = 1,
+                              .format = "A",
+                              .masque = "dd/mm/yyyy",
+                              .longueur = 10}}));
     // Scripts that fail to compile or while running: empty values, the run goes on.
-    prepare(avecCle("SCRIPT", {{.table = "PESEE", .champ = "NO_BON", .format = "A", .expression = "Resultat := ;"},
-                               {.table = "PESEE", .champ = "NO_BON", .format = "A",
-                                .expression = "Resultat := IntToStr(StrToInt(ValeurInit) div 0);"},
-                               {.table = "PESEE", .champ = "NO_BON", .format = "A",
-                                .expression = "Resultat := IntToStr(StrToInt('x' + ValeurInit));"},
-                               {.table = "PESEE", .champ = "NO_BON", .format = "A",
-                                .expression = "raise Exception.Create('panne');"},
-                               {.table = "PESEE", .champ = "NO_BON", .format = "A",
-                                .expression = "var q := TQuery.Create('SELECT = = 3 FROM PESEE'); q.First;"
-                                              " Resultat := q.getStringByName('X');"}}));
+    prepare(
+        avecCle("SCRIPT",
+                {{.table = "PESEE", .champ = "NO_BON", .format = "A", .expression = "Resultat := ;"},
+                 {.table = "PESEE",
+                  .champ = "NO_BON",
+                  .format = "A",
+                  .expression = "Resultat := IntToStr(StrToInt(ValeurInit) div 0);"},
+                 {.table = "PESEE",
+                  .champ = "NO_BON",
+                  .format = "A",
+                  .expression = "Resultat := IntToStr(StrToInt('x' + ValeurInit));"},
+                 {.table = "PESEE", .champ = "NO_BON", .format = "A", .expression = "raise Exception.Create('panne');"},
+                 {.table = "PESEE",
+                  .champ = "NO_BON",
+                  .format = "A",
+                  .expression = "var q := TQuery.Create('SELECT = = 3 FROM PESEE'); q.First;"
+                                " Resultat := q.getStringByName('X');"}}));
 
     const QChar haut(0xD800);
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
@@ -286,18 +312,22 @@ TEST_F(MauvaisesEntreesTest, FailuresGiveTheirOutcome)
         {"masks of garbage", "MASQUES", periode, fichier, "", Fichier::Lignes, pesees},
         {"partie without start", "PARTIE", periode, fichier, "EIBInterBaseError -- ", Fichier::Vide, 0, true},
         {"criterion that is not SQL", "CRITERE", periode, fichier, "EIBInterBaseError -- ", Fichier::Vide, 0, true},
-        {"filter that is not SQL", "E", diese + "|PUSAG#= = 3", fichier, "EIBInterBaseError -- ", Fichier::Vide, 0, true},
-        {"filter with an open parenthesis", "E", diese + "|PFOUR#IN (", fichier, "EIBInterBaseError -- ", Fichier::Vide, 0, true},
-        {"filter with an open quote", "E", diese + "|PLOT#= 'abc", fichier, "EIBInterBaseError -- ", Fichier::Vide, 0, true},
+        {"filter that is not SQL", "E", diese + "|PUSAG#= = 3", fichier, "EIBInterBaseError -- ", Fichier::Vide, 0,
+         true},
+        {"filter with an open parenthesis", "E", diese + "|PFOUR#IN (", fichier, "EIBInterBaseError -- ", Fichier::Vide,
+         0, true},
+        {"filter with an open quote", "E", diese + "|PLOT#= 'abc", fichier, "EIBInterBaseError -- ", Fichier::Vide, 0,
+         true},
         {"filter that is a comment", "E", diese + "|PESP#--", fichier, "EIBInterBaseError -- ", Fichier::Vide, 0, true},
         // A parameter nobody binds reads as null: no weighing matches.
         {"filter with an unknown parameter", "E", diese + "|PELEV#= :INCONNU", fichier, "", Fichier::Vide},
         // Not cut at the null character, which would drop the filters after it.
         {"filter with NUL", "E", diese + "|PUSAG#IS NOT NULL" + QChar(0) + "|PFOUR#= -12345", fichier,
          "EIBClientError -- ", Fichier::Vide, 0, true},
-        {"1 MB filter", "E", diese + "|PUSAG#IN ('" + mega('A') + "')", fichier, "EIBInterBaseError -- ", Fichier::Vide, 0, true},
-        {"F value that does not read", "NOMBRE", periode + ";ENTETE=O", fichier, "EConvertError -- ",
-         Fichier::Partiel, pesees},
+        {"1 MB filter", "E", diese + "|PUSAG#IN ('" + mega('A') + "')", fichier, "EIBInterBaseError -- ", Fichier::Vide,
+         0, true},
+        {"F value that does not read", "NOMBRE", periode + ";ENTETE=O", fichier, "EConvertError -- ", Fichier::Partiel,
+         pesees},
         {"date mask on a value that does not read", "DATE", periode + ";ENTETE=O", fichier, "EConvertError -- ",
          Fichier::Partiel, 1},
         {"scripts that fail", "SCRIPT", periode, fichier, "", Fichier::Lignes, pesees},
@@ -359,12 +389,37 @@ TEST_F(MauvaisesEntreesTest, OutputPathWithoutWritePermission)
 TEST(MasqueDeRebut, NeverFails)
 {
     platform::ScopedFormatSettings fr(platform::FormatSettings::french());
-    const QString motifs[] = {"\"", "'", "\"abc", "''''", "E+", "E-", "e+0000000", "0E+", "E+0E-0E+0", ";", ";;",
-                              ";;;", ";;;;;#", "#;#;#;#", ".", "..", ",", ",,,.,,,", "0.0.0", "#,#.#,#",
-                              "0E+\"", "\"E+\"0", "%$!", QString::fromUtf8("\xF0\x9F\x98\x80"),
-                              QString(QChar(0xD800)), QString(QChar(0)), QString(400, '0'),
-                              "." + QString(400, '0'), QString(400, '#') + "." + QString(400, '#'),
-                              "0." + QString(400, '0') + "E+" + QString(400, '0'), QString(400, ',')};
+    const QString motifs[] = {"\"",
+                              "'",
+                              "\"abc",
+                              "''''",
+                              "E+",
+                              "E-",
+                              "e+0000000",
+                              "0E+",
+                              "E+0E-0E+0",
+                              ";",
+                              ";;",
+                              ";;;",
+                              ";;;;;#",
+                              "#;#;#;#",
+                              ".",
+                              "..",
+                              ",",
+                              ",,,.,,,",
+                              "0.0.0",
+                              "#,#.#,#",
+                              "0E+\"",
+                              "\"E+\"0",
+                              "%$!",
+                              QString::fromUtf8("\xF0\x9F\x98\x80"),
+                              QString(QChar(0xD800)),
+                              QString(QChar(0)),
+                              QString(400, '0'),
+                              "." + QString(400, '0'),
+                              QString(400, '#') + "." + QString(400, '#'),
+                              "0." + QString(400, '0') + "E+" + QString(400, '0'),
+                              QString(400, ',')};
     const QString valeurs[] = {"0", "-1", "12,5", "1E300", "-1E-300", "123456789012345678"};
     for (const QString& m : motifs) {
         for (const QString& v : valeurs) {

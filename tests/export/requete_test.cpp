@@ -32,7 +32,8 @@ TEST_F(RequeteTest, ColumnsOfOrdinaryListAndEmptyLinesLastWithoutItsComma)
     const QStringList s = construit("E");
     QStringList attendu = {"SELECT PESEE.NO_BON,PESEE.NO_TUERIE,PESEE.NO_PESEE,", "PESEE.NO_IDF,", "'' LISTE_LESION,",
                            "'' CHAMP_VIDE", ""};
-    attendu << clauseFrom(true) << "" << "";
+    attendu << clauseFrom(true) << ""
+            << "";
     EXPECT_EQ(s, attendu);
 
     // The statement is valid as it stands on the host database.
@@ -92,7 +93,12 @@ TEST_F(RequeteTest, FiltersCriteriaAndSortInTheirPlaces)
     ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "NO_BON", .tri = 2});
     ajoute({.nomFic = "E", .position = 2, .table = "PESEE", .champ = "POIDS_FROID", .critere = ">= 300"});
     // Not output, still a filter and a sort key.
-    ajoute({.nomFic = "E", .position = 0, .table = "PESEE", .champ = "SEXE", .exporte = "N", .tri = 1,
+    ajoute({.nomFic = "E",
+            .position = 0,
+            .table = "PESEE",
+            .champ = "SEXE",
+            .exporte = "N",
+            .tri = 1,
             .critere = "= 'F'"});
     ajoute({.nomFic = "E", .position = 3, .table = "PESEE", .champ = "TARE", .critere = "   "});
 
@@ -109,20 +115,19 @@ TEST_F(RequeteTest, FiltersCriteriaAndSortInTheirPlaces)
     r.ConstruitRequete("E", filtres);
     const QStringList s = dm->IBQ_ExpReq.sql();
     const QStringList fin = s.mid(s.indexOf("AND     PESEE.DATEPESEE <= :PDATEFIN") + 1);
-    EXPECT_EQ(fin, (QStringList{"AND BONENTRE.USAGER   = 12", "AND DAB.NO_IDF LIKE 'FR%'",
-                                "AND PESEE.SEXE = 'F'", "AND PESEE.POIDS_FROID >= 300", "",
-                                "ORDER BY PESEE.SEXE,PESEE.NO_BON"}));
+    EXPECT_EQ(fin, (QStringList{"AND BONENTRE.USAGER   = 12", "AND DAB.NO_IDF LIKE 'FR%'", "AND PESEE.SEXE = 'F'",
+                                "AND PESEE.POIDS_FROID >= 300", "", "ORDER BY PESEE.SEXE,PESEE.NO_BON"}));
     EXPECT_EQ(affiche, "ORDER BY PESEE.SEXE,PESEE.NO_BON");
 }
 
 TEST_F(RequeteTest, AllFiltersInOrderAndStringModeKey)
 {
     FiltresExport f{"=1", "=2", "=3", "=4", "=5", "=6", "=7", "=8", true};
-    EXPECT_EQ(f.lignes(), (QStringList{"AND BONENTRE.USAGER =1", "AND BONENTRE.FOURNISSEUR =2",
-                                       "AND LOTENTRE.CHEPTEL_DETENTEUR =3", "AND LOTENTRE.ARTICLE =4",
-                                       "AND ARTICLES.FAMILLE =5", "AND ARTICLES.ESPECE =6",
-                                       "AND LOTENTRE.NO_LOT =7", "AND DAB.NO_IDF =8", "AND PESEE.NO_BON=:PBON",
-                                       "AND PESEE.NO_TUERIE=:PTUERIE", "AND PESEE.NO_PESEE=:PPESEE"}));
+    EXPECT_EQ(f.lignes(),
+              (QStringList{"AND BONENTRE.USAGER =1", "AND BONENTRE.FOURNISSEUR =2", "AND LOTENTRE.CHEPTEL_DETENTEUR =3",
+                           "AND LOTENTRE.ARTICLE =4", "AND ARTICLES.FAMILLE =5", "AND ARTICLES.ESPECE =6",
+                           "AND LOTENTRE.NO_LOT =7", "AND DAB.NO_IDF =8", "AND PESEE.NO_BON=:PBON",
+                           "AND PESEE.NO_TUERIE=:PTUERIE", "AND PESEE.NO_PESEE=:PPESEE"}));
 }
 
 TEST_F(RequeteTest, LotModePutsTheLotKeyFirstEvenWithoutSortLines)
@@ -146,8 +151,8 @@ TEST_F(RequeteTest, SortTiesFollowThePositionAndBlankCriteriaAreNone)
     ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "NO_BON", .tri = 2, .critere = "   "});
     ajoute({.nomFic = "E", .position = 2, .table = "PESEE", .champ = "SEXE", .tri = 1, .critere = "  = 'F'"});
     ajoute({.nomFic = "E", .position = 3, .table = "PESEE", .champ = "NO_TUERIE", .tri = 2});
-    ajoute({.nomFic = "E", .position = 4, .table = "PESEE", .champ = "TARE", .exporte = "N", .tri = 0,
-            .critere = ">= 0"});
+    ajoute(
+        {.nomFic = "E", .position = 4, .table = "PESEE", .champ = "TARE", .exporte = "N", .tri = 0, .critere = ">= 0"});
     TRequeteExport r(*dm);
     EXPECT_EQ(r.TriExport("E"), "ORDER BY PESEE.SEXE,PESEE.NO_BON,PESEE.NO_TUERIE");
     QStringList criteres;
@@ -164,8 +169,13 @@ TEST_F(RequeteTest, StringModeLeavesOutTheJoinsNothingNames)
         QStringList t;
         for (const QString& l : s)
             if (l.startsWith("FROM ") || l.contains(" JOIN "))
-                t << l.section(' ', l.startsWith("FROM ") ? 1 : l.startsWith("INNER") ? 2 : 3,
-                               l.startsWith("FROM ") ? 1 : l.startsWith("INNER") ? 2 : 3);
+                t << l.section(' ',
+                               l.startsWith("FROM ")   ? 1
+                               : l.startsWith("INNER") ? 2
+                                                       : 3,
+                               l.startsWith("FROM ")   ? 1
+                               : l.startsWith("INNER") ? 2
+                                                       : 3);
         return t;
     };
     const QStringList interieures = {"PESEE", "INFABAT", "BONENTRE", "LOTENTRE", "ARTICLES", "CATEGORIE", "USAGERS"};
@@ -175,19 +185,27 @@ TEST_F(RequeteTest, StringModeLeavesOutTheJoinsNothingNames)
         QStringList filtres;
         QStringList externes;
     } cas[] = {
-        {"the weighing and its category", {{.table = "PESEE", .champ = "NO_IDF"}, {.table = "CATEGORIE", .champ = "CATEG"}},
-         {}, {}},
+        {"the weighing and its category",
+         {{.table = "PESEE", .champ = "NO_IDF"}, {.table = "CATEGORIE", .champ = "CATEG"}},
+         {},
+         {}},
         {"the lot's breed is the first join of RACES", {{.table = "RACES", .champ = "LIBELLE"}}, {}, {"RACES"}},
         {"a sire's breed needs its slaughter details",
-         {{.table = "PESEE", .champ = "NO_IDF", .critere = "<> COALESCE(RACES_PERE.LIBELLE, '-')"}}, {},
+         {{.table = "PESEE", .champ = "NO_IDF", .critere = "<> COALESCE(RACES_PERE.LIBELLE, '-')"}},
+         {},
          {"DAB", "RACES"}},
         {"a criterion naming another table",
-         {{.table = "PESEE", .champ = "NO_IDF", .critere = "<> COALESCE(MOTIFS.LIBELLE, '-')"}}, {}, {"CONSIGNE", "MOTIFS"}},
+         {{.table = "PESEE", .champ = "NO_IDF", .critere = "<> COALESCE(MOTIFS.LIBELLE, '-')"}},
+         {},
+         {"CONSIGNE", "MOTIFS"}},
         {"a sort line and a host filter",
          {{.table = "PESEE", .champ = "NO_IDF"}, {.table = "FOURNI", .champ = "NOM", .exporte = "N", .tri = 1}},
-         {"AND DAB.NO_IDF LIKE 'FR%'"}, {"FOURNI", "DAB"}},
+         {"AND DAB.NO_IDF LIKE 'FR%'"},
+         {"FOURNI", "DAB"}},
         {"a supplier's category needs the supplier",
-         {{.table = "CATEFOURNI", .champ = "LIBELLE"}}, {}, {"FOURNI", "CATEFOURNI"}},
+         {{.table = "CATEFOURNI", .champ = "LIBELLE"}},
+         {},
+         {"FOURNI", "CATEFOURNI"}},
     };
     for (const Cas& c : cas) {
         exec("DELETE FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'E'");
@@ -223,9 +241,10 @@ TEST_F(RequeteTest, RepeatedJoinsReadTheirFirstJoin)
 {
     ouvrir({}, 30);
     db::Query p(&base(), &tr());
-    p.setSql("SELECT FIRST 1 P.NO_BON, P.NO_TUERIE, P.NO_PESEE, A.FAMILLE FROM PESEE P"
-             " JOIN LOTENTRE L ON L.NO_BON = P.NO_BON AND L.NO_TUERIE = P.NO_TUERIE"
-             " JOIN ARTICLES A ON A.CODE = L.ARTICLE ORDER BY P.NO_BON, P.NO_TUERIE");
+    p.setSql(
+        "SELECT FIRST 1 P.NO_BON, P.NO_TUERIE, P.NO_PESEE, A.FAMILLE FROM PESEE P"
+        " JOIN LOTENTRE L ON L.NO_BON = P.NO_BON AND L.NO_TUERIE = P.NO_TUERIE"
+        " JOIN ARTICLES A ON A.CODE = L.ARTICLE ORDER BY P.NO_BON, P.NO_TUERIE");
     p.open();
     ASSERT_FALSE(p.eof());
     const int bon = int(p.field(0).asInteger()), tuerie = int(p.field(1).asInteger());
@@ -240,17 +259,22 @@ TEST_F(RequeteTest, RepeatedJoinsReadTheirFirstJoin)
     exec(QString("INSERT INTO RACES (CODE, FAMILLE, LIBELLE) VALUES ('XR1', '%1', 'Race du lot')").arg(famille));
     exec(QString("INSERT INTO RACES (CODE, FAMILLE, LIBELLE) VALUES ('XR2', '%1', 'Race du pere')").arg(famille));
     exec(QString("INSERT INTO RACES (CODE, FAMILLE, LIBELLE) VALUES ('XR3', '%1', 'Race de la mere')").arg(famille));
-    exec("UPDATE LOTENTRE SET RACE = 'XR1', PAYS_NAISSANCE = 'XA', PAYS_ELEVAGE = 'XB', CHEPTEL_DETENTEUR = 'XE2',"
-         " CHEPTEL_EDITION = 'XE3'" + cle);
+    exec(
+        "UPDATE LOTENTRE SET RACE = 'XR1', PAYS_NAISSANCE = 'XA', PAYS_ELEVAGE = 'XB', CHEPTEL_DETENTEUR = 'XE2',"
+        " CHEPTEL_EDITION = 'XE3'"
+        + cle);
     exec(QString("UPDATE OR INSERT INTO DAB (NO_BON, NO_TUERIE, RACE_PERE, RACE_MERE) VALUES (%1, %2, 'XR2', 'XR3')"
-                 " MATCHING (NO_BON, NO_TUERIE)").arg(bon).arg(tuerie));
+                 " MATCHING (NO_BON, NO_TUERIE)")
+             .arg(bon)
+             .arg(tuerie));
     exec(QString("UPDATE OR INSERT INTO DETENTRE (BON, TUERIE, CHEPTEL_NAISSEUR) VALUES (%1, %2, 'XE1')"
-                 " MATCHING (BON, TUERIE)").arg(bon).arg(tuerie));
+                 " MATCHING (BON, TUERIE)")
+             .arg(bon)
+             .arg(tuerie));
     ajoute({.nomFic = "E", .position = 1, .table = "RACES", .champ = "LIBELLE", .tri = 1});
     ajoute({.nomFic = "E", .position = 2, .table = "PAYS", .champ = "LIBELLE", .critere = "= 'Pays de naissance'"});
     ajoute({.nomFic = "E", .position = 3, .table = "ELEVEURS", .champ = "NOM", .critere = "= 'Naisseur'"});
-    ajoute({.nomFic = "E", .position = 4, .table = "RACES", .champ = "CODE", .exporte = "N",
-            .critere = "= 'XR1'"});
+    ajoute({.nomFic = "E", .position = 4, .table = "RACES", .champ = "CODE", .exporte = "N", .critere = "= 'XR1'"});
     const QStringList attendu = {"Race du lot", "Pays de naissance", "Naisseur"};
     for (const bool chaine : {false, true}) {
         TRequeteExport r(*dm);
@@ -286,15 +310,15 @@ TEST_F(RequeteTest, FixedFieldIsComputedOnceWithQuotesDoubledAndErrorsEmpty)
         int bon, tuerie;
     };
     std::vector<Appel> appels;
-    contexte.evaluateur = ([&](const QString& init, int bon, int tuerie, const QString& pesee, const QString& script,
-                                QString& erreur) {
-        appels.push_back({init, pesee, script, bon, tuerie});
-        if (script == "ERR") {
-            erreur = "Erreur Script : refus";
-            return QString("ignoré");
-        }
-        return script == "ABC" ? QString("ABC") : QString("O'Neil");
-    });
+    contexte.evaluateur =
+        ([&](const QString& init, int bon, int tuerie, const QString& pesee, const QString& script, QString& erreur) {
+            appels.push_back({init, pesee, script, bon, tuerie});
+            if (script == "ERR") {
+                erreur = "Erreur Script : refus";
+                return QString("ignoré");
+            }
+            return script == "ABC" ? QString("ABC") : QString("O'Neil");
+        });
     ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "CHAMP_FIXE", .expression = "ABC"});
     ajoute({.nomFic = "E", .position = 2, .table = "PESEE", .champ = "CHAMP_FIXE", .expression = "QUOTE"});
     ajoute({.nomFic = "E", .position = 3, .table = "PESEE", .champ = "CHAMP_FIXE", .expression = "ERR"});
@@ -328,7 +352,12 @@ TEST_F(RequeteTest, CriteriaAndSortRestrictAndOrderTheRows)
 {
     ouvrir({}, 60);
     ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "POIDS_FROID"});
-    ajoute({.nomFic = "E", .position = 2, .table = "PESEE", .champ = "SEXE", .exporte = "N", .tri = 1,
+    ajoute({.nomFic = "E",
+            .position = 2,
+            .table = "PESEE",
+            .champ = "SEXE",
+            .exporte = "N",
+            .tri = 1,
             .critere = "= 'F'"});
     TRequeteExport r(*dm);
     r.ConstruitRequete("E", {});
@@ -355,12 +384,16 @@ TEST_F(RequeteTest, FixedFieldThroughTheScriptHost)
 {
     ouvrir();
     ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "CHAMP_FIXE", .expression = "Resultat := 'ABC';"});
-    ajoute({.nomFic = "E", .position = 2, .table = "PESEE", .champ = "CHAMP_FIXE",
+    ajoute({.nomFic = "E",
+            .position = 2,
+            .table = "PESEE",
+            .champ = "CHAMP_FIXE",
             .expression = "Resultat := 'O''Neil' + ValeurInit + IntToStr(NoBon);"});
     ajoute({.nomFic = "E", .position = 3, .table = "PESEE", .champ = "CHAMP_FIXE", .expression = "Resultat := ;"});
     // Each evaluation rolls back what is not committed, as definitions always are.
     tr().commitRetaining();
-    EXPECT_EQ(colonnes(construit("E")), (QStringList{" 'ABC' CHAMP_FIXE,", " 'O''Neil0' CHAMP_FIXE,", " '' CHAMP_FIXE"}));
+    EXPECT_EQ(colonnes(construit("E")),
+              (QStringList{" 'ABC' CHAMP_FIXE,", " 'O''Neil0' CHAMP_FIXE,", " '' CHAMP_FIXE"}));
 }
 
 TEST_F(RequeteTest, AnEmptyScriptPassesTheValueThrough)

@@ -55,8 +55,9 @@ protected:
             u.paramByName("PESEE").setAsString(pesee);
         };
         db::Query u(&base(), &tr());
-        u.setSql("UPDATE PESEE SET CLASSEMENT = 'U3+=', CONSIGNE = 'T' WHERE NO_BON = :BON AND NO_TUERIE = :TUERIE"
-                 " AND NO_PESEE = :PESEE");
+        u.setSql(
+            "UPDATE PESEE SET CLASSEMENT = 'U3+=', CONSIGNE = 'T' WHERE NO_BON = :BON AND NO_TUERIE = :TUERIE"
+            " AND NO_PESEE = :PESEE");
         cle(u);
         u.execSql();
         exec("DELETE FROM DSD WHERE NO_PESEE = '" + pesee + "'");
@@ -74,8 +75,9 @@ protected:
         l.execSql();
         for (int ordre = 1; ordre <= 2; ++ordre) {
             db::Query i(&base(), &tr());
-            i.setSql("INSERT INTO CARCASSE_LESIONS (ESPECE_CODE, ENTREE_TUERIE, ENTREE_DATE, ANIM_PAYS, ANIM_NO_IDENT,"
-                     " ORGA_CODE, LESI_CODE, CARLE_N_ORDRE) VALUES (:E, :T, :D, :P, :I, '10005', :L, :O)");
+            i.setSql(
+                "INSERT INTO CARCASSE_LESIONS (ESPECE_CODE, ENTREE_TUERIE, ENTREE_DATE, ANIM_PAYS, ANIM_NO_IDENT,"
+                " ORGA_CODE, LESI_CODE, CARLE_N_ORDRE) VALUES (:E, :T, :D, :P, :I, '10005', :L, :O)");
             i.paramByName("E").setAsString(famille);
             i.paramByName("T").setAsInteger(tuerie);
             i.paramByName("D").setAsDateTime(entree);
@@ -171,9 +173,8 @@ TEST_F(ValeurTest, OrdinaryAndSpecialColumnsOfOneWeighing)
 
 TEST_F(ValeurTest, RepeatedSpecialColumnsKeepTheirKind)
 {
-    contexte.evaluateur = ([](const QString&, int, int, const QString&, const QString& script, QString&) {
-        return script;
-    });
+    contexte.evaluateur =
+        ([](const QString&, int, int, const QString&, const QString& script, QString&) { return script; });
     int pos = 0;
     auto ligne = [&](test::Ligne l) {
         l.nomFic = "E";
@@ -201,10 +202,15 @@ TEST_F(ValeurTest, ReferenceExportsFixedFormatting)
     int pos = 0;
     for (const char* nfic : {"DETAIL", "DETAIL_COM", "AUTRE"}) {
         pos = 0;
-        for (auto [table, champ] : {std::pair{"PESEE", "CLASSEMENT"}, {"PESEE", "CONSIGNE"}, {"DAB", "MRS"},
-                                    {"CONSIGNE", "DATE_SORTIE"}})
-            ajoute({.nomFic = nfic, .position = ++pos, .table = table, .champ = champ, .format = "A",
-                    .masque = "cadreAvecX", .longueur = 8});
+        for (auto [table, champ] :
+             {std::pair{"PESEE", "CLASSEMENT"}, {"PESEE", "CONSIGNE"}, {"DAB", "MRS"}, {"CONSIGNE", "DATE_SORTIE"}})
+            ajoute({.nomFic = nfic,
+                    .position = ++pos,
+                    .table = table,
+                    .champ = champ,
+                    .format = "A",
+                    .masque = "cadreAvecX",
+                    .longueur = 8});
     }
     exec(QString("UPDATE DAB SET MRS = 'O' WHERE NO_BON = %1 AND NO_TUERIE = %2").arg(bon).arg(tuerie));
     db::Query m(&base(), &tr());
@@ -215,8 +221,7 @@ TEST_F(ValeurTest, ReferenceExportsFixedFormatting)
         SCOPED_TRACE(nfic);
         EXPECT_EQ(valeurs(nfic), (QStringList{"U3+  ", "C", mrs == "O" ? "O" : "N", QString(10, ' ')}));
     }
-    EXPECT_EQ(valeurs("AUTRE"),
-              (QStringList{"U3+=xxxx", "Txxxxxxx", mrs.leftJustified(8, 'x'), "xxxxxxxx"}));
+    EXPECT_EQ(valeurs("AUTRE"), (QStringList{"U3+=xxxx", "Txxxxxxx", mrs.leftJustified(8, 'x'), "xxxxxxxx"}));
     dm->Clasteng = true;
     EXPECT_EQ(valeurs("DETAIL").first(), "U3+= ");
 }
@@ -265,7 +270,7 @@ TEST(ValeurClassementTest, PeseeColumnsNamedAfterParts)
 {
     const PartiesClassement p{"FC", "CO", "CF", "TC", "GR", "TG"};
     const std::pair<const char*, const char*> cas[] = {
-        {"CLASSEMENT_FORMATE", "FC"}, {"COULEUR", "CO"}, {"CONFORMATION", "CF"}, {"T_CONFORMATION", "TC"},
+        {"CLASSEMENT_FORMATE", "FC"}, {"COULEUR", "CO"},         {"CONFORMATION", "CF"},       {"T_CONFORMATION", "TC"},
         {"ENGRAISSEMENT", "GR"},      {"T_ENGRAISSEMENT", "TG"}, {"TIERS_ENGRAISSEMENT", "v"}, {"CLASSEMENT", "v"}};
     for (auto [colonne, attendu] : cas) {
         QString v = "v";

@@ -176,10 +176,11 @@ TEST_F(ConnexionTest, VersionRecords)
 TEST_F(ConnexionTest, VersionThatCannotBeWrittenSaysSo)
 {
     t->db().connect();
-    t->exec("CREATE EXCEPTION REFUS 'VERSCRIPT is read-only here';"
-            "SET TERM ^ ;"
-            "CREATE TRIGGER VERSCRIPT_REFUS FOR VERSCRIPT BEFORE INSERT AS BEGIN EXCEPTION REFUS; END^"
-            "SET TERM ; ^");
+    t->exec(
+        "CREATE EXCEPTION REFUS 'VERSCRIPT is read-only here';"
+        "SET TERM ^ ;"
+        "CREATE TRIGGER VERSCRIPT_REFUS FOR VERSCRIPT BEFORE INSERT AS BEGIN EXCEPTION REFUS; END^"
+        "SET TERM ; ^");
     t->tr().commit();
     t->db().disconnect();
     writeRegistry({t->path(), "SYSDBA", "masterkey"});

@@ -54,10 +54,17 @@ TEST_F(GenUtilBTest, CheckTableFindsTablesWhateverTheCase)
         bool existe;
     };
     const Cas cas[] = {
-        {"exportdetail", true}, {"EXPORTDETAIL", true}, {"ExportDetail", true}, {"INFABAT", true},
-        {"RDB$RELATIONS", true}, {"NOPE", false}, {"", false}, {"EXPORT", false},
+        {"exportdetail", true},
+        {"EXPORTDETAIL", true},
+        {"ExportDetail", true},
+        {"INFABAT", true},
+        {"RDB$RELATIONS", true},
+        {"NOPE", false},
+        {"", false},
+        {"EXPORT", false},
         // The name is a parameter: quotes in it are only characters.
-        {"X' OR '1'='1", false}, {"X\" OR \"1\"=\"1", false},
+        {"X' OR '1'='1", false},
+        {"X\" OR \"1\"=\"1", false},
     };
     for (const Cas& c : cas)
         EXPECT_EQ(DMB->CHECKTABLE(QString::fromUtf8(c.nom)), c.existe) << c.nom;
@@ -78,9 +85,8 @@ TEST_F(GenUtilBTest, CheckFieldNeedsTheTableAndTheColumn)
         bool existe;
     };
     const Cas cas[] = {
-        {"infabat", "l1", true},     {"INFABAT", "LOGO", true},  {"Races", "TypeRacial", true},
-        {"INFABAT", "NOPE", false},  {"NOPE", "L1", false},      {"RACES", "L1", false},
-        {"INFABAT", "", false},
+        {"infabat", "l1", true}, {"INFABAT", "LOGO", true}, {"Races", "TypeRacial", true}, {"INFABAT", "NOPE", false},
+        {"NOPE", "L1", false},   {"RACES", "L1", false},    {"INFABAT", "", false},
     };
     for (const Cas& c : cas)
         EXPECT_EQ(DMB->CHECKFIELD(QString::fromUtf8(c.table), QString::fromUtf8(c.champ)), c.existe)
@@ -89,14 +95,15 @@ TEST_F(GenUtilBTest, CheckFieldNeedsTheTableAndTheColumn)
 
 TEST_F(GenUtilBTest, CheckTriggerProcedureGeneratorAndIndexFindUserObjects)
 {
-    ailleurs("CREATE TABLE ESSAI (A INTEGER, B INTEGER);"
-             "CREATE INDEX IDX_ESSAI_B ON ESSAI (B);"
-             "CREATE GENERATOR GEN_ESSAI;"
-             "SET TERM ^ ;"
-             "CREATE TRIGGER TRG_ACTIF FOR ESSAI ACTIVE BEFORE INSERT AS BEGIN NEW.B = 1; END^"
-             "CREATE TRIGGER TRG_INACTIF FOR ESSAI INACTIVE BEFORE INSERT AS BEGIN NEW.B = 2; END^"
-             "CREATE PROCEDURE P_ESSAI RETURNS (R INTEGER) AS BEGIN R = 1; SUSPEND; END^"
-             "SET TERM ; ^");
+    ailleurs(
+        "CREATE TABLE ESSAI (A INTEGER, B INTEGER);"
+        "CREATE INDEX IDX_ESSAI_B ON ESSAI (B);"
+        "CREATE GENERATOR GEN_ESSAI;"
+        "SET TERM ^ ;"
+        "CREATE TRIGGER TRG_ACTIF FOR ESSAI ACTIVE BEFORE INSERT AS BEGIN NEW.B = 1; END^"
+        "CREATE TRIGGER TRG_INACTIF FOR ESSAI INACTIVE BEFORE INSERT AS BEGIN NEW.B = 2; END^"
+        "CREATE PROCEDURE P_ESSAI RETURNS (R INTEGER) AS BEGIN R = 1; SUSPEND; END^"
+        "SET TERM ; ^");
 
     EXPECT_TRUE(DMB->CHECKTRIGGER("trg_actif"));
     EXPECT_FALSE(DMB->CHECKTRIGGER("TRG_INACTIF"));  // inactive triggers do not count
@@ -117,16 +124,16 @@ TEST_F(GenUtilBTest, CheckTriggerProcedureGeneratorAndIndexFindUserObjects)
 
 TEST_F(GenUtilBTest, CheckPrimaryKeyGivesTheConstraintNameOrNothing)
 {
-    ailleurs("CREATE TABLE SANS_CLE (A INTEGER);"
-             "CREATE TABLE AVEC_CLE (A INTEGER NOT NULL, CONSTRAINT MA_CLE PRIMARY KEY (A));"
-             "CREATE TABLE UNIQUE_SEUL (A INTEGER NOT NULL, CONSTRAINT UQ_SEUL UNIQUE (A))");
+    ailleurs(
+        "CREATE TABLE SANS_CLE (A INTEGER);"
+        "CREATE TABLE AVEC_CLE (A INTEGER NOT NULL, CONSTRAINT MA_CLE PRIMARY KEY (A));"
+        "CREATE TABLE UNIQUE_SEUL (A INTEGER NOT NULL, CONSTRAINT UQ_SEUL UNIQUE (A))");
     struct Cas {
         const char* table;
         const char* cle;
     };
     const Cas cas[] = {
-        {"infabat", "PK_INFABAT"}, {"avec_cle", "MA_CLE"}, {"SANS_CLE", ""},
-        {"UNIQUE_SEUL", ""},       {"AUCUNE", ""},
+        {"infabat", "PK_INFABAT"}, {"avec_cle", "MA_CLE"}, {"SANS_CLE", ""}, {"UNIQUE_SEUL", ""}, {"AUCUNE", ""},
     };
     for (const Cas& c : cas)
         EXPECT_EQ(DMB->CHECKPRIMARYKEY(QString::fromUtf8(c.table)), QString::fromUtf8(c.cle)) << c.table;
@@ -173,8 +180,9 @@ TEST_F(GenUtilBTest, ChecksUseTheirOwnQueriesAndTheMainTransaction)
 
 TEST_F(GenUtilBTest, RglLeavesTheQueryOpenOnTheFirstRow)
 {
-    ailleurs("INSERT INTO RACES (CODE, FAMILLE, LIBELLE, TYPERACIAL) VALUES ('39', 'B', 'Croisée', '3');"
-             "INSERT INTO USAGERS (CODE, NOM) VALUES (7, 'Boucherie Kerjean')");
+    ailleurs(
+        "INSERT INTO RACES (CODE, FAMILLE, LIBELLE, TYPERACIAL) VALUES ('39', 'B', 'Croisée', '3');"
+        "INSERT INTO USAGERS (CODE, NOM) VALUES (7, 'Boucherie Kerjean')");
     EXPECT_TRUE(DMB->RGL("races", "code", "39"));
     EXPECT_TRUE(DMB->ibqRGL.active());
     EXPECT_EQ(DMB->ibqRGL.fieldByName("LIBELLE").asString(), "Croisée");
@@ -250,7 +258,7 @@ TEST_F(GenUtilBTest, CalculerTypeRacialPrefersTheLowestParentType)
         const char* type;
     };
     const Cas sansRace39[] = {
-        {" 2", "3", "2"}, {"3", "1 ", "1"}, {"1", "2", "1"}, {"", "3", "3"}, {"3 ", "", "3"},
+        {" 2", "3", "2"}, {"3", "1 ", "1"}, {"1", "2", "1"}, {"", "3", "3"},   {"3 ", "", "3"},
         {"2", "2", "2"},  {"4", "x", ""},   {"", "", ""},    {"12", "21", ""},
     };
     for (const Cas& c : sansRace39)
@@ -268,8 +276,9 @@ TEST_F(GenUtilBTest, CalculerTypeRacialPrefersTheLowestParentType)
 
 TEST_F(GenUtilBTest, LectInfAbatReopensTheSiteRecordWithItsDeclaredFields)
 {
-    ailleurs("INSERT INTO INFABAT (CEE, L1, SIRET, APE) VALUES ('FR29001', 'Abattoir de Kerjean', "
-             "'12345678901234', '1011Z')");
+    ailleurs(
+        "INSERT INTO INFABAT (CEE, L1, SIRET, APE) VALUES ('FR29001', 'Abattoir de Kerjean', "
+        "'12345678901234', '1011Z')");
     DMB->LectInfAbat();
     ASSERT_TRUE(DMB->IBQ_INFABAT.active());
     EXPECT_EQ(DMB->IBQ_INFABAT.fieldByName("L1").asString(), "Abattoir de Kerjean");
@@ -370,8 +379,8 @@ TEST(CompleterZeros, PadsOrCutsToTheLength)
         const char* resultat;
     };
     const Cas cas[] = {
-        {"7", 3, "007"}, {"12345", 3, "123"}, {"123", 3, "123"}, {"", 3, "000"},
-        {"ab", 4, "00ab"}, {" 7", 3, "0 7"}, {"7", 0, ""}, {"7", -2, ""},
+        {"7", 3, "007"},   {"12345", 3, "123"}, {"123", 3, "123"}, {"", 3, "000"},
+        {"ab", 4, "00ab"}, {" 7", 3, "0 7"},    {"7", 0, ""},      {"7", -2, ""},
     };
     for (const Cas& c : cas)
         EXPECT_EQ(CompleterZeros(QString::fromUtf8(c.texte), c.n), QString::fromUtf8(c.resultat))

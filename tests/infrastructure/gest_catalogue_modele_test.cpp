@@ -49,29 +49,29 @@ QStringList resume(int numero)
         return {QStringLiteral("<absente>")};
     for (const OperationModele& op : e->operations) {
         switch (op.genre) {
-        case Genre::Definition:
-            r << QStringLiteral("definition %1 %2 %3").arg(op.fichier, op.section, op.champ);
-            break;
-        case Genre::ModifChamp:
-            r << QStringLiteral("modifChamp %1 %2 %3 %4=%5 %6")
-                     .arg(op.fichier, op.section, op.champ, op.colonne, op.valeur,
-                          op.silence ? QStringLiteral("silencieux") : QStringLiteral("signale"));
-            break;
-        case Genre::Suppression:
-            r << QStringLiteral("suppression %1 %2 %3").arg(op.fichier, op.section, op.champ);
-            break;
-        case Genre::Conversion:
-            r << QStringLiteral("conversion %1 %2 %3 %4>%5").arg(op.fichier, op.section, op.champ, op.ancienneValeur,
-                                                                 op.valeur);
-            break;
-        case Genre::Migration:
-            r << QStringLiteral("migration %1 %2 %3 <- %4 %5 %6 (%7)")
-                     .arg(op.fichier, op.section, op.champ, op.fichierSource, op.sectionSource, op.champSource,
-                          op.valeurDef);
-            break;
-        case Genre::Vide:
-            r << QStringLiteral("vide");
-            break;
+            case Genre::Definition:
+                r << QStringLiteral("definition %1 %2 %3").arg(op.fichier, op.section, op.champ);
+                break;
+            case Genre::ModifChamp:
+                r << QStringLiteral("modifChamp %1 %2 %3 %4=%5 %6")
+                         .arg(op.fichier, op.section, op.champ, op.colonne, op.valeur,
+                              op.silence ? QStringLiteral("silencieux") : QStringLiteral("signale"));
+                break;
+            case Genre::Suppression:
+                r << QStringLiteral("suppression %1 %2 %3").arg(op.fichier, op.section, op.champ);
+                break;
+            case Genre::Conversion:
+                r << QStringLiteral("conversion %1 %2 %3 %4>%5")
+                         .arg(op.fichier, op.section, op.champ, op.ancienneValeur, op.valeur);
+                break;
+            case Genre::Migration:
+                r << QStringLiteral("migration %1 %2 %3 <- %4 %5 %6 (%7)")
+                         .arg(op.fichier, op.section, op.champ, op.fichierSource, op.sectionSource, op.champSource,
+                              op.valeurDef);
+                break;
+            case Genre::Vide:
+                r << QStringLiteral("vide");
+                break;
         }
     }
     return r;
@@ -143,9 +143,9 @@ TEST(CatalogueModele, RowsTheProductReliesOn)
 TEST(CatalogueModele, NamedSteps)
 {
     EXPECT_EQ(resume(9), QStringList{"vide"});
-    EXPECT_EQ(resume(17), (QStringList{"modifChamp VAREN SELENTREE REPRECHFOURNI CHAMP=REPRECHFOURN silencieux",
-                                       "suppression VAREN SELENTREE REPRECHFOURNI",
-                                       "definition VAREN SELENTREE REPRECHFOURN"}));
+    EXPECT_EQ(resume(17),
+              (QStringList{"modifChamp VAREN SELENTREE REPRECHFOURNI CHAMP=REPRECHFOURN silencieux",
+                           "suppression VAREN SELENTREE REPRECHFOURNI", "definition VAREN SELENTREE REPRECHFOURN"}));
     EXPECT_EQ(resume(23),
               (QStringList{"modifChamp BRAVIC GESTION_ACHAT NUMACHATAUTO CHAMP_VALEURDEF=VRAI signale",
                            "modifChamp BRAVIC GESTION_ACHAT NUMACHATAUTO CHAMP_VALEURPOSSIBLE=VRAI¤FAUX signale",
@@ -161,8 +161,8 @@ TEST(CatalogueModele, NamedSteps)
                            "conversion BRAVIC GESTION_ACHAT NUMACHATANNUEL FALSE>FAUX"}));
     EXPECT_EQ(resume(29), (QStringList{"migration VAREN BOVINS TYPEPESEE <- VAREN INIPESEE TYPEPESEEDEFBOV (0)",
                                        "definition VAREN BOVINS TYPEPESEE"}));
-    EXPECT_EQ(resume(136), (QStringList{"definition VAREN PLANNING RAPPELVEILLE",
-                                        "definition VAREN PLANNING CRENEAUXFERMES"}));
+    EXPECT_EQ(resume(136),
+              (QStringList{"definition VAREN PLANNING RAPPELVEILLE", "definition VAREN PLANNING CRENEAUXFERMES"}));
     for (const OperationModele& op : etape(136)->operations)
         EXPECT_EQ(op.sectionRubrique, "PLANNING D'ARRIVEE");
 
@@ -198,8 +198,8 @@ TEST(CatalogueModele, EveryOperationFitsTheTableAndNamesAKnownKey)
     std::set<Cle> definies;
     std::map<std::pair<QString, QString>, std::set<std::pair<QString, QString>>> sections;
     const QRegularExpression nom(QStringLiteral("^[A-Z0-9_]+$"));
-    const QStringList colonnes{"CHAMP", "CHAMP_AIDE", "CHAMP_VALEURPOSSIBLE", "CHAMP_VALEURDEF", "SECTION_LIB",
-                               "SECTION_RUBRIQUE"};
+    const QStringList colonnes{"CHAMP",           "CHAMP_AIDE",  "CHAMP_VALEURPOSSIBLE",
+                               "CHAMP_VALEURDEF", "SECTION_LIB", "SECTION_RUBRIQUE"};
     for (const EtapeModele& e : catalogueModele()) {
         for (const OperationModele& op : e.operations) {
             SCOPED_TRACE(QStringLiteral("line %1").arg(op.ligne).toStdString());
@@ -214,37 +214,37 @@ TEST(CatalogueModele, EveryOperationFitsTheTableAndNamesAKnownKey)
             }
             const Cle cle{op.fichier, op.section, op.champ};
             switch (op.genre) {
-            case Genre::Definition:
-                EXPECT_LE(op.sectionLib.size(), 50);
-                EXPECT_LE(op.sectionRubrique.size(), 50);
-                EXPECT_LE(op.valeur.size(), 200);
-                EXPECT_LE(op.valeurPossible.size(), 200);
-                EXPECT_LE(op.valeurDef.size(), 200);
-                EXPECT_LE(op.aide.size(), 200);
-                EXPECT_FALSE(op.aide.isEmpty());
-                EXPECT_TRUE(op.sectionNiveau == 2 || op.sectionNiveau == 3 || op.sectionNiveau == -1);
-                EXPECT_TRUE(op.champNiveau == 2 || op.champNiveau == 3);
-                if (!op.valeurPossible.isEmpty()) {
-                    const QStringList permises = op.valeurPossible.split(QChar(0x00A4));
-                    EXPECT_TRUE(permises.contains(op.valeur)) << op.champ.toStdString();
-                    EXPECT_TRUE(permises.contains(op.valeurDef)) << op.champ.toStdString();
-                }
-                definies.insert(cle);
-                sections[{op.fichier, op.section}].insert({op.sectionLib, op.sectionRubrique});
-                break;
-            case Genre::ModifChamp:
-                EXPECT_TRUE(colonnes.contains(op.colonne)) << op.colonne.toStdString();
-                EXPECT_TRUE(definies.count(cle)) << op.champ.toStdString();
-                break;
-            case Genre::Suppression:
-            case Genre::Conversion:
-                EXPECT_TRUE(definies.count(cle)) << op.champ.toStdString();
-                break;
-            case Genre::Migration:
-                EXPECT_TRUE(definies.count({op.fichierSource, op.sectionSource, op.champSource}));
-                break;
-            case Genre::Vide:
-                break;
+                case Genre::Definition:
+                    EXPECT_LE(op.sectionLib.size(), 50);
+                    EXPECT_LE(op.sectionRubrique.size(), 50);
+                    EXPECT_LE(op.valeur.size(), 200);
+                    EXPECT_LE(op.valeurPossible.size(), 200);
+                    EXPECT_LE(op.valeurDef.size(), 200);
+                    EXPECT_LE(op.aide.size(), 200);
+                    EXPECT_FALSE(op.aide.isEmpty());
+                    EXPECT_TRUE(op.sectionNiveau == 2 || op.sectionNiveau == 3 || op.sectionNiveau == -1);
+                    EXPECT_TRUE(op.champNiveau == 2 || op.champNiveau == 3);
+                    if (!op.valeurPossible.isEmpty()) {
+                        const QStringList permises = op.valeurPossible.split(QChar(0x00A4));
+                        EXPECT_TRUE(permises.contains(op.valeur)) << op.champ.toStdString();
+                        EXPECT_TRUE(permises.contains(op.valeurDef)) << op.champ.toStdString();
+                    }
+                    definies.insert(cle);
+                    sections[{op.fichier, op.section}].insert({op.sectionLib, op.sectionRubrique});
+                    break;
+                case Genre::ModifChamp:
+                    EXPECT_TRUE(colonnes.contains(op.colonne)) << op.colonne.toStdString();
+                    EXPECT_TRUE(definies.count(cle)) << op.champ.toStdString();
+                    break;
+                case Genre::Suppression:
+                case Genre::Conversion:
+                    EXPECT_TRUE(definies.count(cle)) << op.champ.toStdString();
+                    break;
+                case Genre::Migration:
+                    EXPECT_TRUE(definies.count({op.fichierSource, op.sectionSource, op.champSource}));
+                    break;
+                case Genre::Vide:
+                    break;
             }
         }
     }

@@ -48,7 +48,9 @@ protected:
         test::ParamDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        { TGestionParam creation("Varen.ini", "INI_CONFIG"); }  // makes the tables
+        {
+            TGestionParam creation("Varen.ini", "INI_CONFIG");
+        }  // makes the tables
         connexionCourante()->IBTransaction1.commitRetaining();
         poste = platform::computerName();
         user = platform::userName();
@@ -70,8 +72,8 @@ protected:
     void write(const Ecriture& e)
     {
         store->WriteStringAvance(e.mode, e.poste, e.posteLib, e.session, e.sessionLib, e.fichier, e.section,
-                                 e.sectionLib, e.sectionNiveau, e.rubrique, e.champ, e.actif, e.valeur,
-                                 e.champNiveau, e.possible, e.defaut, e.aide);
+                                 e.sectionLib, e.sectionNiveau, e.rubrique, e.champ, e.actif, e.valeur, e.champNiveau,
+                                 e.possible, e.defaut, e.aide);
     }
     // The row as the store's own transaction sees it.
     std::optional<Row> row(const QString& p, const QString& s, const QString& champ, const QString& section = "SEC",
@@ -128,8 +130,8 @@ TEST_F(IniBddTest, OtherModesKeepEachWorkstationApartWithoutInheritance)
         {"MIEN", "defaut", "defaut", "ici"},
         {"AILLEURS", "defaut", "defaut", "<default>"},  // another workstation's row
         {"AILLEURS", "autreposte", "defaut", "là-bas"},
-        {"TOUS", "defaut", "defaut", "<default>"},      // "%" is not a fallback
-        {"SIEN", "defaut", "defaut", "<default>"},      // another user's row
+        {"TOUS", "defaut", "defaut", "<default>"},  // "%" is not a fallback
+        {"SIEN", "defaut", "defaut", "<default>"},  // another user's row
         {"SIEN", "defaut", "autre_usager", "lui"},
         {"BRAVIC_SEUL", "defaut", "defaut", "<default>"},  // another file
     };
@@ -180,8 +182,14 @@ TEST_F(IniBddTest, ReadingFallsBackOnlyForMissingInactiveOrUnreadable)
 TEST_F(IniBddTest, WriteModes)
 {
     open("O");
-    const Ecriture definition{.mode = 1, .sectionLib = "Section", .sectionNiveau = 2, .rubrique = "RUB",
-                              .champ = "K", .valeur = "initiale", .possible = "VRAI¤FAUX", .defaut = "VRAI",
+    const Ecriture definition{.mode = 1,
+                              .sectionLib = "Section",
+                              .sectionNiveau = 2,
+                              .rubrique = "RUB",
+                              .champ = "K",
+                              .valeur = "initiale",
+                              .possible = "VRAI¤FAUX",
+                              .defaut = "VRAI",
                               .aide = "Aide"};
     write(definition);
     Row r = *row(poste, user, "K");
@@ -211,26 +219,45 @@ TEST_F(IniBddTest, WriteModes)
     EXPECT_EQ(r["CHAMP_AIDE"], "Nouvelle aide");
 
     // Mode 2 on a missing key: value and levels, no description.
-    write({.mode = 2, .posteLib = "P", .sectionLib = "S", .sectionNiveau = 2, .rubrique = "R", .champ = "NEUF",
-           .valeur = "v", .champNiveau = 2, .possible = "a¤b", .defaut = "d", .aide = "h"});
+    write({.mode = 2,
+           .posteLib = "P",
+           .sectionLib = "S",
+           .sectionNiveau = 2,
+           .rubrique = "R",
+           .champ = "NEUF",
+           .valeur = "v",
+           .champNiveau = 2,
+           .possible = "a¤b",
+           .defaut = "d",
+           .aide = "h"});
     r = *row(poste, user, "NEUF");
     EXPECT_EQ(r["CHAMP_VALEUR"], "v");
     EXPECT_EQ(r["SECTION_NIVEAU"], "2");
     EXPECT_EQ(r["CHAMP_NIVEAU"], "2");
-    for (const char* column : {"POSTE_LIB", "SECTION_LIB", "SECTION_RUBRIQUE", "CHAMP_VALEURPOSSIBLE",
-                               "CHAMP_VALEURDEF", "CHAMP_AIDE"})
+    for (const char* column :
+         {"POSTE_LIB", "SECTION_LIB", "SECTION_RUBRIQUE", "CHAMP_VALEURPOSSIBLE", "CHAMP_VALEURDEF", "CHAMP_AIDE"})
         EXPECT_EQ(r[column], "<null>") << column;
 
     // Mode 3 writes everything; the levels of an existing row never change.
-    write({.mode = 3, .posteLib = "Poste", .sessionLib = "Usager", .sectionLib = "S3", .sectionNiveau = 3,
-           .rubrique = "R3", .champ = "NEUF", .actif = "N", .valeur = "w", .champNiveau = 3, .possible = "p",
-           .defaut = "d3", .aide = "h3"});
+    write({.mode = 3,
+           .posteLib = "Poste",
+           .sessionLib = "Usager",
+           .sectionLib = "S3",
+           .sectionNiveau = 3,
+           .rubrique = "R3",
+           .champ = "NEUF",
+           .actif = "N",
+           .valeur = "w",
+           .champNiveau = 3,
+           .possible = "p",
+           .defaut = "d3",
+           .aide = "h3"});
     r = *row(poste, user, "NEUF");
-    const Row expected3{{"POSTE", poste},       {"POSTE_LIB", "Poste"},  {"SESSION", user},
-                        {"SESSION_LIB", "Usager"}, {"FICHIER", "VAREN"},   {"SECTION", "SEC"},
-                        {"SECTION_LIB", "S3"},  {"SECTION_NIVEAU", "2"}, {"SECTION_RUBRIQUE", "R3"},
-                        {"CHAMP", "NEUF"},      {"CHAMP_ACTIF", "N"},    {"CHAMP_VALEUR", "w"},
-                        {"CHAMP_NIVEAU", "2"},  {"CHAMP_VALEURPOSSIBLE", "p"}, {"CHAMP_VALEURDEF", "d3"},
+    const Row expected3{{"POSTE", poste},          {"POSTE_LIB", "Poste"},        {"SESSION", user},
+                        {"SESSION_LIB", "Usager"}, {"FICHIER", "VAREN"},          {"SECTION", "SEC"},
+                        {"SECTION_LIB", "S3"},     {"SECTION_NIVEAU", "2"},       {"SECTION_RUBRIQUE", "R3"},
+                        {"CHAMP", "NEUF"},         {"CHAMP_ACTIF", "N"},          {"CHAMP_VALEUR", "w"},
+                        {"CHAMP_NIVEAU", "2"},     {"CHAMP_VALEURPOSSIBLE", "p"}, {"CHAMP_VALEURDEF", "d3"},
                         {"CHAMP_AIDE", "h3"}};
     EXPECT_EQ(r, expected3);
 
@@ -259,8 +286,13 @@ TEST_F(IniBddTest, DescriptionsAreCutAndValuesOverTheColumnAreRefused)
     open("O");
     const QString help250 = QString(250, 'h');
     const QString label60 = QString(60, 'l');
-    write({.mode = 1, .posteLib = label60, .sessionLib = label60, .sectionLib = label60, .rubrique = label60,
-           .champ = "LONG", .aide = help250});
+    write({.mode = 1,
+           .posteLib = label60,
+           .sessionLib = label60,
+           .sectionLib = label60,
+           .rubrique = label60,
+           .champ = "LONG",
+           .aide = help250});
     const Row r = *row(poste, user, "LONG");
     EXPECT_EQ(r.at("CHAMP_AIDE"), QString(200, 'h'));
     for (const char* column : {"POSTE_LIB", "SESSION_LIB", "SECTION_LIB", "SECTION_RUBRIQUE"})
@@ -428,8 +460,14 @@ TEST_F(IniBddTest, ModifyingAColumnBindsTheValues)
 TEST_F(IniBddTest, CopyingBranches)
 {
     open("O");
-    write({.mode = 3, .poste = "SRC", .posteLib = "Source", .session = "U", .sectionLib = "Lib", .champ = "A",
-           .valeur = "1", .aide = "aide A"});
+    write({.mode = 3,
+           .poste = "SRC",
+           .posteLib = "Source",
+           .session = "U",
+           .sectionLib = "Lib",
+           .champ = "A",
+           .valeur = "1",
+           .aide = "aide A"});
     write({.poste = "SRC", .session = "U", .champ = "B", .valeur = "2"});
     write({.poste = "SRC", .session = "U", .fichier = "BRAVIC", .champ = "C", .valeur = "3"});
 
@@ -438,7 +476,8 @@ TEST_F(IniBddTest, CopyingBranches)
         const char* message;
     };
     const Refusal refusals[] = {
-        {{"SRC", "U", "", "", "", "DST", "", "", "", ""}, "Operation impossible : Grille source et destination differente."},
+        {{"SRC", "U", "", "", "", "DST", "", "", "", ""},
+         "Operation impossible : Grille source et destination differente."},
         {{"SRC", "U", "VAREN", "", "", "DST", "U", "BRAVIC", "", ""},
          "Operation impossible : Arborescence source et destination différente."},
         {{"SRC", "U", "VAREN", "SEC", "", "SRC", "U", "VAREN", "AUTRE", ""},
@@ -474,11 +513,14 @@ TEST_F(IniBddTest, CopyingBranches)
     };
     write({.poste = "SRC", .session = "U", .champ = "OFF", .actif = "N"});
     const InPlace inPlace[] = {
-        {{"SRC", "U", "VAREN", "SEC", "OFF"}, "NEWCHAMP",
+        {{"SRC", "U", "VAREN", "SEC", "OFF"},
+         "NEWCHAMP",
          "SELECT CHAMP_ACTIF FROM INI_CONFIG WHERE POSTE = 'SRC' AND CHAMP = 'NEWCHAMP'"},
-        {{"SRC", "U", "VAREN", "SEC", ""}, "NEWSECTION",
+        {{"SRC", "U", "VAREN", "SEC", ""},
+         "NEWSECTION",
          "SELECT COUNT(*) FROM INI_CONFIG WHERE POSTE = 'SRC' AND SECTION = 'NEWSECTION'"},
-        {{"SRC", "U", "BRAVIC", "", ""}, "NEWFICHIER",
+        {{"SRC", "U", "BRAVIC", "", ""},
+         "NEWFICHIER",
          "SELECT COUNT(*) FROM INI_CONFIG WHERE POSTE = 'SRC' AND FICHIER = 'NEWFICHIER'"},
         {{"DST", "U", "", "", ""}, "NEWSESSION", "SELECT COUNT(*) FROM INI_CONFIG WHERE SESSION = 'NEWSESSION'"},
         {{"DST", "", "", "", ""}, "NEWPOSTE", "SELECT COUNT(*) FROM INI_CONFIG WHERE POSTE = 'NEWPOSTE'"},
@@ -513,7 +555,7 @@ TEST_F(IniBddTest, ImportTakesAFileOnceUnlessForced)
     EXPECT_EQ(read("MACH_CLAS", "defaut", "defaut", "INIPESEE"), "FAUX");
     EXPECT_EQ(inStore("SELECT COUNT(*) FROM INI_CONFIG"), "3");
     EXPECT_EQ(others("SELECT COUNT(*) FROM INI_CONFIG"), "1");  // the import is the caller's to commit:
-                                                                 // only the earlier write went with it
+        // only the earlier write went with it
 
     test::writeFile(folder + "/Varen.ini", "[Varen]\r\nNouvCCC=CHANGE\r\n");
     store->ImportationFichierIni(folder + "/VAREN.INI", false, "defaut", "defaut");
@@ -528,8 +570,8 @@ TEST_F(IniBddTest, ImportReportsARefusedKeyAndGoesOn)
     open("O");
     QTemporaryDir dir;
     const QString path = dir.filePath("Bravic.INI");
-    test::writeFile(path, "[Gestion_Achat]\r\nAvant=1\r\nTropLong=" + QByteArray(250, 'x') +
-                              "\r\nApres=2\r\n[Suite]\r\nEncore=3\r\n");
+    test::writeFile(path, "[Gestion_Achat]\r\nAvant=1\r\nTropLong=" + QByteArray(250, 'x')
+                              + "\r\nApres=2\r\n[Suite]\r\nEncore=3\r\n");
     store->ImportationFichierIni(path, false, "P9", "u9");
     const QStringList messages = session.dialogs->messages();
     ASSERT_EQ(messages.size(), 1);

@@ -26,7 +26,9 @@ class GestionParamTest : public test::ParamDatabaseTest {
 protected:
     void setMode(const QString& mode)
     {
-        { TGestionParam creation("Varen.ini", "INI_CONFIG"); }
+        {
+            TGestionParam creation("Varen.ini", "INI_CONFIG");
+        }
         connexionCourante()->IBTransaction1.commitRetaining();
         t->exec("UPDATE LICENCE SET LICEENRG = '" + mode + "' WHERE LICECODE = 1");
     }
@@ -69,23 +71,25 @@ TEST_F(GestionParamTest, FirstFacadeCreatesTheTablesAndTheModeRowThenUsesFiles)
         QStringList columns;
         for (q.first(); !q.eof(); q.next()) {
             const int type = int(q.field(1).asInteger());
-            QString c = q.field(0).asString() + ' ' +
-                        (type == 37 ? "VARCHAR(" + q.field(2).asString() + ")"
-                         : type == 14 ? "CHAR(" + q.field(2).asString() + ")"
-                         : type == 8  ? QString("INTEGER")
-                         : type == 35 ? QString("DATE")  // dialect 1: DATE is a timestamp
-                                      : QString::number(type));
+            QString c = q.field(0).asString() + ' '
+                        + (type == 37   ? "VARCHAR(" + q.field(2).asString() + ")"
+                           : type == 14 ? "CHAR(" + q.field(2).asString() + ")"
+                           : type == 8  ? QString("INTEGER")
+                           : type == 35 ? QString("DATE")  // dialect 1: DATE is a timestamp
+                                        : QString::number(type));
             if (q.field(3).asInteger())
                 c += " NOT NULL";
             columns << c;
         }
         return columns;
     };
-    const QStringList iniConfig{"POSTE VARCHAR(50) NOT NULL", "POSTE_LIB VARCHAR(50)", "SESSION VARCHAR(50) NOT NULL",
-                                "SESSION_LIB VARCHAR(50)", "FICHIER VARCHAR(50) NOT NULL",
-                                "SECTION VARCHAR(50) NOT NULL", "SECTION_LIB VARCHAR(50)", "SECTION_NIVEAU INTEGER",
-                                "SECTION_RUBRIQUE VARCHAR(50)", "CHAMP VARCHAR(50) NOT NULL", "CHAMP_ACTIF CHAR(1)",
-                                "CHAMP_VALEUR VARCHAR(200)", "CHAMP_NIVEAU INTEGER", "CHAMP_VALEURPOSSIBLE VARCHAR(200)",
+    const QStringList iniConfig{"POSTE VARCHAR(50) NOT NULL",   "POSTE_LIB VARCHAR(50)",
+                                "SESSION VARCHAR(50) NOT NULL", "SESSION_LIB VARCHAR(50)",
+                                "FICHIER VARCHAR(50) NOT NULL", "SECTION VARCHAR(50) NOT NULL",
+                                "SECTION_LIB VARCHAR(50)",      "SECTION_NIVEAU INTEGER",
+                                "SECTION_RUBRIQUE VARCHAR(50)", "CHAMP VARCHAR(50) NOT NULL",
+                                "CHAMP_ACTIF CHAR(1)",          "CHAMP_VALEUR VARCHAR(200)",
+                                "CHAMP_NIVEAU INTEGER",         "CHAMP_VALEURPOSSIBLE VARCHAR(200)",
                                 "CHAMP_VALEURDEF VARCHAR(200)", "CHAMP_AIDE VARCHAR(200)"};
     EXPECT_EQ(describe("INI_CONFIG"), iniConfig);
     EXPECT_EQ(describe("INI_CONFIG_TMP"), iniConfig + QStringList{"FLAG_MODIF VARCHAR(1)"});
@@ -99,7 +103,9 @@ TEST_F(GestionParamTest, FirstFacadeCreatesTheTablesAndTheModeRowThenUsesFiles)
     EXPECT_EQ(others(QString(keys).arg("PK_INI_CONFIG_ARCH")), "DATE_ARCH,POSTE,SESSION,FICHIER,SECTION,CHAMP");
 
     // A second facade finds everything in place.
-    { TGestionParam again("Varen.ini", "INI_CONFIG"); }
+    {
+        TGestionParam again("Varen.ini", "INI_CONFIG");
+    }
     EXPECT_TRUE(session.dialogs->messages().isEmpty());
     EXPECT_EQ(main("SELECT COUNT(*) FROM LICENCE"), "1");
 }
@@ -148,7 +154,8 @@ TEST_F(GestionParamTest, TheFirstFailingStepIsShownAndStopsTheRest)
     EXPECT_EQ(p.getMode(), "N");
     const QStringList messages = session.dialogs->messages();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("Erreur GestionIni, creation table INI_CONFIG_TMP : ")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].startsWith("Erreur GestionIni, creation table INI_CONFIG_TMP : "))
+        << messages[0].toStdString();
     EXPECT_GT(messages[0].size(), 52);
     EXPECT_EQ(main(kIniTables), "1");
     EXPECT_EQ(main("SELECT COUNT(*) FROM LICENCE"), "0");  // step 5 skipped
@@ -168,7 +175,8 @@ TEST(GestionParamWithoutLicence, ModeRowThatCannotBeMadeGivesFileMode)
     }
     const QStringList messages = session.dialogs->messages();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("Erreur GestionIni, activation dans table licence : ")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].startsWith("Erreur GestionIni, activation dans table licence : "))
+        << messages[0].toStdString();
     LibereConnexion();
 }
 
@@ -225,8 +233,8 @@ TEST_F(GestionParamTest, DatabaseModeIsThisWorkstationAndUserOnly)
     {
         TDMGest_GestionIniBdd store;
         store.InitialisationIni("O", "INI_CONFIG");
-        store.WriteStringAvance(2, "AUTREPOSTE", "", "defaut", "", "VAREN", "VAREN", "", 2, "", "AILLEURS", "O", "x",
-                                2, "", "", "");
+        store.WriteStringAvance(2, "AUTREPOSTE", "", "defaut", "", "VAREN", "VAREN", "", 2, "", "AILLEURS", "O", "x", 2,
+                                "", "", "");
         store.WriteStringAvance(2, "defaut", "", "AUTRE_USAGER", "", "VAREN", "VAREN", "", 2, "", "SIEN", "O", "y", 2,
                                 "", "", "");
     }
@@ -238,8 +246,8 @@ TEST_F(GestionParamTest, DatabaseModeIsThisWorkstationAndUserOnly)
     // Writes are committed at once, for this workstation and user.
     p.WriteString("Inipesee", "Poids", "12,5");
     p.WriteInteger("Inipesee", "Nombre", 8);
-    EXPECT_EQ(others("SELECT COUNT(*) FROM INI_CONFIG WHERE POSTE = '" + poste + "' AND SESSION = '" + user +
-                     "' AND SECTION = 'INIPESEE' AND SECTION_NIVEAU = 2 AND CHAMP_NIVEAU = 2 AND CHAMP_ACTIF = 'O'"),
+    EXPECT_EQ(others("SELECT COUNT(*) FROM INI_CONFIG WHERE POSTE = '" + poste + "' AND SESSION = '" + user
+                     + "' AND SECTION = 'INIPESEE' AND SECTION_NIVEAU = 2 AND CHAMP_NIVEAU = 2 AND CHAMP_ACTIF = 'O'"),
               "2");
     EXPECT_DOUBLE_EQ(p.ReadFloat("INIPESEE", "POIDS", 0), 12.5);
     EXPECT_EQ(p.ReadInteger("INIPESEE", "NOMBRE", 0), 8);
@@ -301,7 +309,8 @@ TEST_F(GestionParamTest, LoadingTheSuitesFilesOnce)
     }
     EXPECT_TRUE(session.dialogs->messages().isEmpty());
     EXPECT_EQ(others("SELECT CHAMP_VALEUR || '/' || SECTION_NIVEAU || '/' || CHAMP_NIVEAU FROM INI_CONFIG "
-                     "WHERE POSTE = '%' AND SESSION = '" + user + "' AND FICHIER = 'VAREN' AND SECTION = 'VERSION'"),
+                     "WHERE POSTE = '%' AND SESSION = '"
+                     + user + "' AND FICHIER = 'VAREN' AND SECTION = 'VERSION'"),
               "0/3/3");
     EXPECT_EQ(others("SELECT CHAMP_VALEUR FROM INI_CONFIG WHERE FICHIER = 'VAREN' AND CHAMP = 'NOUVCCC'"), "VRAI");
     EXPECT_EQ(others("SELECT CHAMP_VALEUR FROM INI_CONFIG WHERE FICHIER = 'BRAVIC' AND CHAMP = 'NUMAUTO'"), "1");

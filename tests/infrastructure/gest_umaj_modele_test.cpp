@@ -75,11 +75,13 @@ Contenu contenu(db::Database& d, const QString& table = "INI_CONFIG", const QStr
                 const QString& session = {})
 {
     db::Transaction tr(&d);
-    tr.params() << "read_committed" << "rec_version" << "nowait";
+    tr.params() << "read_committed"
+                << "rec_version"
+                << "nowait";
     db::Query q(&d, &tr);
     q.sql() << "SELECT POSTE, SESSION, FICHIER, SECTION, CHAMP, SECTION_LIB, SECTION_NIVEAU, SECTION_RUBRIQUE, "
-               "CHAMP_ACTIF, CHAMP_VALEUR, CHAMP_NIVEAU, CHAMP_VALEURPOSSIBLE, CHAMP_VALEURDEF, CHAMP_AIDE FROM " +
-                   table;
+               "CHAMP_ACTIF, CHAMP_VALEUR, CHAMP_NIVEAU, CHAMP_VALEURPOSSIBLE, CHAMP_VALEURDEF, CHAMP_AIDE FROM "
+                   + table;
     if (!poste.isEmpty())
         q.sql() << "WHERE POSTE = :P AND SESSION = :S";
     if (!poste.isEmpty()) {
@@ -108,8 +110,8 @@ std::string differences(const Contenu& attendu, const Contenu& lu)
         if (it == lu.end())
             r += "missing " + cle.toStdString() + " = " + valeur.toStdString() + "\n", ++n;
         else if (it->second != valeur)
-            r += "differs " + cle.toStdString() + "\n  expected " + valeur.toStdString() + "\n  found    " +
-                 it->second.toStdString() + "\n",
+            r += "differs " + cle.toStdString() + "\n  expected " + valeur.toStdString() + "\n  found    "
+                 + it->second.toStdString() + "\n",
                 ++n;
         if (n >= 10)
             return r + "...";
@@ -174,64 +176,65 @@ Modele modeleAttendu(Modele m, int version)
         for (const OperationModele& op : e.operations) {
             const auto cle = std::make_tuple(op.fichier, op.section, op.champ);
             switch (op.genre) {
-            case G::Definition: {
-                auto it = m.find(cle);
-                if (it == m.end()) {
-                    Ligne l;
-                    l.valeur = op.valeur;
-                    l.niveauChamp = op.champNiveau;
-                    l.niveauSection =
-                        op.sectionNiveau == -1 ? niveauSection(m, op.fichier, op.section) : op.sectionNiveau;
-                    it = m.emplace(cle, l).first;
-                }
-                it->second.lib = op.sectionLib;
-                it->second.rubrique = op.sectionRubrique;
-                it->second.possibles = op.valeurPossible;
-                it->second.defaut = op.valeurDef;
-                it->second.aide = op.aide;
-                break;
-            }
-            case G::ModifChamp: {
-                auto it = m.find(cle);
-                if (it == m.end())
-                    break;
-                if (op.colonne == "CHAMP") {
-                    const auto nouvelle = std::make_tuple(op.fichier, op.section, op.valeur);
-                    if (!m.count(nouvelle)) {
-                        m[nouvelle] = it->second;
-                        m.erase(it);
+                case G::Definition: {
+                    auto it = m.find(cle);
+                    if (it == m.end()) {
+                        Ligne l;
+                        l.valeur = op.valeur;
+                        l.niveauChamp = op.champNiveau;
+                        l.niveauSection =
+                            op.sectionNiveau == -1 ? niveauSection(m, op.fichier, op.section) : op.sectionNiveau;
+                        it = m.emplace(cle, l).first;
                     }
-                } else if (op.colonne == "CHAMP_AIDE") {
-                    it->second.aide = op.valeur;
-                } else if (op.colonne == "CHAMP_VALEURPOSSIBLE") {
-                    it->second.possibles = op.valeur;
-                } else if (op.colonne == "CHAMP_VALEURDEF") {
-                    it->second.defaut = op.valeur;
-                } else {
-                    ADD_FAILURE() << "column " << op.colonne.toStdString();
+                    it->second.lib = op.sectionLib;
+                    it->second.rubrique = op.sectionRubrique;
+                    it->second.possibles = op.valeurPossible;
+                    it->second.defaut = op.valeurDef;
+                    it->second.aide = op.aide;
+                    break;
                 }
-                break;
-            }
-            case G::Suppression:
-                m.erase(cle);
-                break;
-            case G::Conversion: {
-                auto it = m.find(cle);
-                if (it != m.end() && it->second.valeur == op.ancienneValeur)
-                    it->second.valeur = op.valeur;
-                break;
-            }
-            case G::Migration:
-                if (!m.count(cle)) {
-                    auto source = m.find(std::make_tuple(op.fichierSource, op.sectionSource, op.champSource));
-                    Ligne l;
-                    l.valeur = source != m.end() && source->second.actif != "N" ? source->second.valeur : op.valeurDef;
-                    l.niveauSection = niveauSection(m, op.fichier, op.section);
-                    m[cle] = l;
+                case G::ModifChamp: {
+                    auto it = m.find(cle);
+                    if (it == m.end())
+                        break;
+                    if (op.colonne == "CHAMP") {
+                        const auto nouvelle = std::make_tuple(op.fichier, op.section, op.valeur);
+                        if (!m.count(nouvelle)) {
+                            m[nouvelle] = it->second;
+                            m.erase(it);
+                        }
+                    } else if (op.colonne == "CHAMP_AIDE") {
+                        it->second.aide = op.valeur;
+                    } else if (op.colonne == "CHAMP_VALEURPOSSIBLE") {
+                        it->second.possibles = op.valeur;
+                    } else if (op.colonne == "CHAMP_VALEURDEF") {
+                        it->second.defaut = op.valeur;
+                    } else {
+                        ADD_FAILURE() << "column " << op.colonne.toStdString();
+                    }
+                    break;
                 }
-                break;
-            case G::Vide:
-                break;
+                case G::Suppression:
+                    m.erase(cle);
+                    break;
+                case G::Conversion: {
+                    auto it = m.find(cle);
+                    if (it != m.end() && it->second.valeur == op.ancienneValeur)
+                        it->second.valeur = op.valeur;
+                    break;
+                }
+                case G::Migration:
+                    if (!m.count(cle)) {
+                        auto source = m.find(std::make_tuple(op.fichierSource, op.sectionSource, op.champSource));
+                        Ligne l;
+                        l.valeur =
+                            source != m.end() && source->second.actif != "N" ? source->second.valeur : op.valeurDef;
+                        l.niveauSection = niveauSection(m, op.fichier, op.section);
+                        m[cle] = l;
+                    }
+                    break;
+                case G::Vide:
+                    break;
             }
         }
     }
@@ -254,8 +257,9 @@ Contenu enContenu(const Modele& m, const QString& poste, const QString& session)
     for (const auto& [cle, l] : m) {
         const auto& [fichier, section, champ] = cle;
         c[QStringList{poste, session, fichier, section, champ}.join('|')] =
-            QStringList{l.lib, QString::number(l.niveauSection), l.rubrique, l.actif, l.valeur,
-                        QString::number(l.niveauChamp), l.possibles, l.defaut, l.aide}
+            QStringList{l.lib,    QString::number(l.niveauSection), l.rubrique,  l.actif,
+                        l.valeur, QString::number(l.niveauChamp),   l.possibles, l.defaut,
+                        l.aide}
                 .join('|');
     }
     return c;
@@ -340,7 +344,10 @@ protected:
         autre.params() = t->params();
         autre.connect();
         db::Transaction tr(&autre);
-        tr.params() << "read_committed" << "rec_version" << "nowait" << "lock_write=INI_CONFIG_LOCK"
+        tr.params() << "read_committed"
+                    << "rec_version"
+                    << "nowait"
+                    << "lock_write=INI_CONFIG_LOCK"
                     << "protected";
         try {
             tr.start();
@@ -364,8 +371,7 @@ protected:
 TEST_F(MajModeleTest, PairsFromAnyFileReachTheCurrentModel)
 {
     ouvrir();
-    const std::vector<Graine> jean{{"VAREN", "INIPESEE", "ARRONDI", "1"},
-                                   {"VAREN", "SELENTREE", "REPRECHFOURNI", "2"}};
+    const std::vector<Graine> jean{{"VAREN", "INIPESEE", "ARRONDI", "1"}, {"VAREN", "SELENTREE", "REPRECHFOURNI", "2"}};
     // This pair exists only through other files: a sibling program's and one the model ignores.
     const std::vector<Graine> marie{{"BRAVIC", "GESTION_ACHAT", "NUMACHATAUTO", "TRUE"},
                                     {"PERSO", "DIVERS", "CLE", "x"}};
@@ -390,11 +396,12 @@ TEST_F(MajModeleTest, PairsFromAnyFileReachTheCurrentModel)
     EXPECT_FALSE(lu.count("POSTE1|JEAN|VAREN|SELENTREE|REPRECHFOURNI"));
     EXPECT_EQ(lu.at("POSTE2|MARIE|BRAVIC|GESTION_ACHAT|NUMACHATAUTO").section('|', 4, 4), "VRAI");
     EXPECT_EQ(lu.at("POSTE2|MARIE|VAREN|VERSION|NUMERO"), "|3||O|135|3|||");
-    EXPECT_EQ(lu.at("POSTE1|JEAN|VAREN|MDP|MDPADMIN"), "Gestion mot de passe Gestion Ini|3||O|4pexil|3|||"
-                                                       "Mot de passe administrateur");
+    EXPECT_EQ(lu.at("POSTE1|JEAN|VAREN|MDP|MDPADMIN"),
+              "Gestion mot de passe Gestion Ini|3||O|4pexil|3|||"
+              "Mot de passe administrateur");
 
     EXPECT_EQ(librePendant, std::optional<bool>(false));  // held during the run
-    EXPECT_TRUE(verrouLibre());                            // and released
+    EXPECT_TRUE(verrouLibre());  // and released
     EXPECT_EQ(notice->events(), (QStringList{kDebut, kPatienter, "fermer"}));
     EXPECT_TRUE(session.dialogs->messages().isEmpty()) << session.dialogs->messages().join('\n').toStdString();
 }
@@ -501,24 +508,35 @@ TEST_F(MajModeleTest, RenameConversionMigrationAndDeletionOnTheirOwnSteps)
         std::vector<Graine> graines;
         std::vector<std::pair<const char*, const char*>> attendus;  // key -> value, null: absent
     } cas[] = {
-        {"R1", "16", {{"VAREN", "SELENTREE", "REPRECHFOURNI", "2"}},
+        {"R1",
+         "16",
+         {{"VAREN", "SELENTREE", "REPRECHFOURNI", "2"}},
          {{"VAREN|SELENTREE|REPRECHFOURN", "2"}, {"VAREN|SELENTREE|REPRECHFOURNI", nullptr}}},
         // Both names already there: the rename fails silently and the old key goes.
-        {"R2", "16", {{"VAREN", "SELENTREE", "REPRECHFOURNI", "2"}, {"VAREN", "SELENTREE", "REPRECHFOURN", "0"}},
+        {"R2",
+         "16",
+         {{"VAREN", "SELENTREE", "REPRECHFOURNI", "2"}, {"VAREN", "SELENTREE", "REPRECHFOURN", "0"}},
          {{"VAREN|SELENTREE|REPRECHFOURN", "0"}, {"VAREN|SELENTREE|REPRECHFOURNI", nullptr}}},
-        {"C1", "22",
+        {"C1",
+         "22",
          {{"BRAVIC", "GESTION_ACHAT", "NUMACHATAUTO", "TRUE"},
           {"BRAVIC", "GESTION_ACHAT", "NUMACHATPARESPECE", "FALSE"},
           {"BRAVIC", "GESTION_ACHAT", "NUMACHATANNUEL", "peut-etre"}},
          {{"BRAVIC|GESTION_ACHAT|NUMACHATAUTO", "VRAI"},
           {"BRAVIC|GESTION_ACHAT|NUMACHATPARESPECE", "FAUX"},
           {"BRAVIC|GESTION_ACHAT|NUMACHATANNUEL", "peut-etre"}}},
-        {"M1", "28", {{"VAREN", "INIPESEE", "TYPEPESEEDEFBOV", "2"}},
+        {"M1",
+         "28",
+         {{"VAREN", "INIPESEE", "TYPEPESEEDEFBOV", "2"}},
          {{"VAREN|BOVINS|TYPEPESEE", "2"}, {"VAREN|INIPESEE|TYPEPESEEDEFBOV", nullptr}}},
         {"M2", "28", {{"TOLSAN", "GENERAL", "LANGUE", "EN"}}, {{"VAREN|BOVINS|TYPEPESEE", "0"}}},
-        {"M3", "28", {{"VAREN", "INIPESEE", "TYPEPESEEDEFBOV", "2"}, {"VAREN", "BOVINS", "TYPEPESEE", "1"}},
+        {"M3",
+         "28",
+         {{"VAREN", "INIPESEE", "TYPEPESEEDEFBOV", "2"}, {"VAREN", "BOVINS", "TYPEPESEE", "1"}},
          {{"VAREN|BOVINS|TYPEPESEE", "1"}}},
-        {"S1", "75", {{"VAREN", "ECRANS", "RESOLUTION800", "VRAI"}, {"VAREN", "ECRANS", "THEME", "SOMBRE"}},
+        {"S1",
+         "75",
+         {{"VAREN", "ECRANS", "RESOLUTION800", "VRAI"}, {"VAREN", "ECRANS", "THEME", "SOMBRE"}},
          {{"VAREN|ECRANS|RESOLUTION800", nullptr}, {"VAREN|ECRANS|THEME", "SOMBRE"}}},
     };
     for (const auto& c : cas) {
@@ -590,7 +608,8 @@ TEST_F(MajModeleTest, ErrorEndsTheRunReleasesTheLockAndKeepsNoHalfPair)
         executer("DELETE FROM INI_CONFIG");
         ouvrir();
         const std::vector<Graine> a{{"VAREN", "INIPESEE", "ARRONDI", "1"}};
-        const std::vector<Graine> b{{"VAREN", "INIPESEE", "ARRONDI", "0.1"}, {"VAREN", "VERSION", "NUMERO", c.versionB}};
+        const std::vector<Graine> b{{"VAREN", "INIPESEE", "ARRONDI", "0.1"},
+                                    {"VAREN", "VERSION", "NUMERO", c.versionB}};
         semer("A", "U", a);
         semer("B", "U", b);
         const Contenu bAvant = contenu(base(), "INI_CONFIG", "B", "U");
@@ -599,7 +618,9 @@ TEST_F(MajModeleTest, ErrorEndsTheRunReleasesTheLockAndKeepsNoHalfPair)
         autre.params() = t->params();
         autre.connect();
         db::Transaction trAutre(&autre);
-        trAutre.params() << "read_committed" << "rec_version" << "nowait";
+        trAutre.params() << "read_committed"
+                         << "rec_version"
+                         << "nowait";
         if (c.verrouLigneB) {
             db::Query q(&autre, &trAutre);
             q.sql() << "UPDATE INI_CONFIG SET CHAMP_VALEUR = '0.2' WHERE POSTE = 'B' AND CHAMP = 'ARRONDI'";
@@ -676,8 +697,7 @@ TEST_F(MajModeleTest, RectifierSectionGivesEveryKeyItsSiblingsSectionAttributes)
         {"complete labels that differ are left alone",
          {{"P", "A", "Un", 2, "R"}, {"P", "B", "Deux", 2, "R"}},
          {{"P", "A", "Un", 2, "R"}, {"P", "B", "Deux", 2, "R"}}},
-        {"no sibling, nothing to take",
-         {{"P", "A", "", 2, ""}}, {{"P", "A", "", 2, ""}}},
+        {"no sibling, nothing to take", {{"P", "A", "", 2, ""}}, {{"P", "A", "", 2, ""}}},
         {"the same section of another workstation is no sibling",
          {{"P", "A", "Lib", 2, "RUB"}, {"Q", "A", "", 2, ""}},
          {{"P", "A", "Lib", 2, "RUB"}, {"Q", "A", "", 2, ""}}},
@@ -733,7 +753,7 @@ QStringList toutLeContenu(const QString& chemin)
 
 struct Passage {
     std::uint64_t instructions = 0, bornes = 0;  // statements and transaction boundaries
-    std::map<QString, int> etapes;                // steps reported, by pair
+    std::map<QString, int> etapes;  // steps reported, by pair
 };
 
 Passage mettreAJourBase(const QString& chemin, bool raccourcis)
@@ -771,11 +791,13 @@ TEST(MajModeleRaccourcis, TheShortWayLeavesTheSameRowsAsTheLongWay)
         bool longueVoie;  // a pair under another spelling: every pair goes the long way
     } cas[] = {
         {"ordinary pairs", nullptr, false},
-        {"a pair under three labels", "UPDATE INI_CONFIG SET POSTE_LIB = 'autre' WHERE POSTE = 'D135' AND "
-                                      "CHAMP = 'RAPPELVEILLE'",
+        {"a pair under three labels",
+         "UPDATE INI_CONFIG SET POSTE_LIB = 'autre' WHERE POSTE = 'D135' AND "
+         "CHAMP = 'RAPPELVEILLE'",
          false},
-        {"a pair in lower case", "INSERT INTO INI_CONFIG (POSTE, SESSION, FICHIER, SECTION, CHAMP, CHAMP_ACTIF, "
-                                 "CHAMP_VALEUR) VALUES ('d135', 'U', 'VAREN', 'VAREN', 'NOUVCCC', 'O', 'x')",
+        {"a pair in lower case",
+         "INSERT INTO INI_CONFIG (POSTE, SESSION, FICHIER, SECTION, CHAMP, CHAMP_ACTIF, "
+         "CHAMP_VALEUR) VALUES ('d135', 'U', 'VAREN', 'VAREN', 'NOUVCCC', 'O', 'x')",
          true},
     };
     for (const auto& c : cas) {
@@ -798,13 +820,13 @@ TEST(MajModeleRaccourcis, TheShortWayLeavesTheSameRowsAsTheLongWay)
             d.disconnect();
         };
         auto ligne = [](const char* poste, const char* fichier, const char* section, const char* champ,
-                        const char* valeur, const char* lib = nullptr, const char* rubrique = nullptr,
-                        int niveau = 2) {
+                        const char* valeur, const char* lib = nullptr, const char* rubrique = nullptr, int niveau = 2) {
             auto texte = [](const char* v) { return v ? QStringLiteral("'%1'").arg(v) : QStringLiteral("NULL"); };
-            return QStringLiteral("INSERT INTO INI_CONFIG (POSTE, POSTE_LIB, SESSION, SESSION_LIB, FICHIER, SECTION, "
-                                  "SECTION_LIB, SECTION_NIVEAU, SECTION_RUBRIQUE, CHAMP, CHAMP_ACTIF, CHAMP_VALEUR, "
-                                  "CHAMP_NIVEAU) VALUES ('%1', '%1', 'U', 'U', '%2', '%3', %4, %5, %6, '%7', 'O', "
-                                  "%8, 2);\n")
+            return QStringLiteral(
+                       "INSERT INTO INI_CONFIG (POSTE, POSTE_LIB, SESSION, SESSION_LIB, FICHIER, SECTION, "
+                       "SECTION_LIB, SECTION_NIVEAU, SECTION_RUBRIQUE, CHAMP, CHAMP_ACTIF, CHAMP_VALEUR, "
+                       "CHAMP_NIVEAU) VALUES ('%1', '%1', 'U', 'U', '%2', '%3', %4, %5, %6, '%7', 'O', "
+                       "%8, 2);\n")
                 .arg(poste, fichier, section, texte(lib))
                 .arg(niveau)
                 .arg(texte(rubrique), champ, texte(valeur));
@@ -823,24 +845,24 @@ TEST(MajModeleRaccourcis, TheShortWayLeavesTheSameRowsAsTheLongWay)
             // A pair without labels, listed once, whose only change is one description.
             "UPDATE INI_CONFIG SET CHAMP_AIDE = 'abimee' WHERE POSTE = 'H135' AND CHAMP = 'CRENEAUXFERMES';\n"
             "DELETE FROM INI_CONFIG WHERE POSTE = 'C135' AND CHAMP = 'CRENEAUXFERMES';\n"
-            "UPDATE INI_CONFIG SET SECTION_NIVEAU = NULL WHERE POSTE = 'C135' AND CHAMP = 'NOUVCCC';\n" +
-            ligne("C135", "VAREN", "INIPESEE", "AJOUT", "v") +
+            "UPDATE INI_CONFIG SET SECTION_NIVEAU = NULL WHERE POSTE = 'C135' AND CHAMP = 'NOUVCCC';\n"
+            + ligne("C135", "VAREN", "INIPESEE", "AJOUT", "v") +
             // A section whose labels tie, with keys to set right among them.
-            ligne("G135", "PERSO", "EGAUX", "A", "1", "L", nullptr) +
-            ligne("G135", "PERSO", "EGAUX", "B", "1", "L", "R2") +
-            ligne("G135", "PERSO", "EGAUX", "C", "1", "L", "R1", 3) + ligne("G135", "PERSO", "EGAUX", "D", "1") +
-            ligne("G135", "PERSO", "EGAUX", "E", "1", "", "") +
+            ligne("G135", "PERSO", "EGAUX", "A", "1", "L", nullptr)
+            + ligne("G135", "PERSO", "EGAUX", "B", "1", "L", "R2")
+            + ligne("G135", "PERSO", "EGAUX", "C", "1", "L", "R1", 3) + ligne("G135", "PERSO", "EGAUX", "D", "1")
+            + ligne("G135", "PERSO", "EGAUX", "E", "1", "", "") +
             // Pairs behind: from nothing before and after the others, at 22 with the old
             // values of the conversions, above the model.
-            ligne("A0", "VAREN", "INIPESEE", "ARRONDI", "1") + ligne("A0", "PERSO", "DIVERS", "CLE", "y") +
-            ligne("B22", "VAREN", "VERSION", "NUMERO", "22", nullptr, nullptr, 3) +
-            ligne("B22", "BRAVIC", "GESTION_ACHAT", "NUMACHATAUTO", "FALSE") +
-            ligne("B22", "BRAVIC", "GESTION_ACHAT", "NUMACHATANNUEL", "TRUE") +
-            ligne("Z0", "VAREN", "SELENTREE", "REPRECHFOURNI", "2") +
-            ligne("E200", "VAREN", "VERSION", "NUMERO", "200", nullptr, nullptr, 3) +
-            ligne("E200", "BRAVIC", "GESTION_ACHAT", "NUMACHATAUTO", "TRUE") +
-            ligne("E200", "PERSO", "DIVERS", "A", "1", "L", "R") + ligne("E200", "PERSO", "DIVERS", "B", "1") +
-            (c.enPlus ? QString(c.enPlus) : QString()));
+            ligne("A0", "VAREN", "INIPESEE", "ARRONDI", "1") + ligne("A0", "PERSO", "DIVERS", "CLE", "y")
+            + ligne("B22", "VAREN", "VERSION", "NUMERO", "22", nullptr, nullptr, 3)
+            + ligne("B22", "BRAVIC", "GESTION_ACHAT", "NUMACHATAUTO", "FALSE")
+            + ligne("B22", "BRAVIC", "GESTION_ACHAT", "NUMACHATANNUEL", "TRUE")
+            + ligne("Z0", "VAREN", "SELENTREE", "REPRECHFOURNI", "2")
+            + ligne("E200", "VAREN", "VERSION", "NUMERO", "200", nullptr, nullptr, 3)
+            + ligne("E200", "BRAVIC", "GESTION_ACHAT", "NUMACHATAUTO", "TRUE")
+            + ligne("E200", "PERSO", "DIVERS", "A", "1", "L", "R") + ligne("E200", "PERSO", "DIVERS", "B", "1")
+            + (c.enPlus ? QString(c.enPlus) : QString()));
 
         const QString longue = dossier.filePath("longue.fdb"), courte = dossier.filePath("courte.fdb");
         ASSERT_TRUE(QFile::copy(modele, longue));
@@ -860,10 +882,12 @@ TEST(MajModeleRaccourcis, TheShortWayLeavesTheSameRowsAsTheLongWay)
             }
             EXPECT_EQ(r.etapes, l.etapes);
             // The fixture does reach what it is about.
-            EXPECT_TRUE(attendu.filter(QRegularExpression("^\\[C135\\].*\\[NUMACHATAUTO\\]\\|\\[O\\]\\|\\[VRAI\\]"))
-                            .size() == 1);
-            EXPECT_TRUE(attendu.filter(QRegularExpression("^\\[E200\\].*\\[NUMACHATAUTO\\]\\|\\[O\\]\\|\\[VRAI\\]"))
-                            .size() == 1);
+            EXPECT_TRUE(
+                attendu.filter(QRegularExpression("^\\[C135\\].*\\[NUMACHATAUTO\\]\\|\\[O\\]\\|\\[VRAI\\]")).size()
+                == 1);
+            EXPECT_TRUE(
+                attendu.filter(QRegularExpression("^\\[E200\\].*\\[NUMACHATAUTO\\]\\|\\[O\\]\\|\\[VRAI\\]")).size()
+                == 1);
             EXPECT_TRUE(attendu.filter(QRegularExpression("^\\[C135\\].*\\[CRENEAUXFERMES\\]")).size() == 1);
             EXPECT_TRUE(attendu.filter("abimee").isEmpty());
             EXPECT_EQ(

@@ -31,8 +31,8 @@ TEST(AdapterAddresses, KernelOrderWithoutLoopbackOrEmptyAddresses)
     addInterface(root, "lo", 1, 772, "00:00:00:00:00:00");
     addInterface(root, "wlan0", 3, 1, "a4:5e:60:0b:1c:2d");
     addInterface(root, "eth0", 2, 1, "02:fc:00:00:00:01");
-    addInterface(root, "tun0", 4, 65534, "");                  // no hardware address
-    addInterface(root, "dummy0", 5, 1, "00:00:00:00:00:00");   // all zero
+    addInterface(root, "tun0", 4, 65534, "");  // no hardware address
+    addInterface(root, "dummy0", 5, 1, "00:00:00:00:00:00");  // all zero
     addInterface(root, "ib0", 6, 32, "80:00:00:48:fe:80:00:00:00:00:00:00:00:00:00:00:00:00:00:00");
     EXPECT_EQ(adapterAddresses(root.path()), (QStringList{"02-FC-00-00-00-01", "A4-5E-60-0B-1C-2D"}));
 }

@@ -14,13 +14,15 @@ using namespace varen::platform;
 
 namespace {
 
-QByteArray contents(const QString& path) {
+QByteArray contents(const QString& path)
+{
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -28,7 +30,8 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-TEST(AnsiTextFile, WritesWindows1252WithCrLf) {
+TEST(AnsiTextFile, WritesWindows1252WithCrLf)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("export.txt"));
     AnsiTextFile file(path);
@@ -38,24 +41,34 @@ TEST(AnsiTextFile, WritesWindows1252WithCrLf) {
     file.writeLine();
     file.writeLine(u"");
     file.close();
-    EXPECT_EQ(contents(path), QByteArray("Carcasse n\xB0" "1;12,5 \x80\r\nd\xE9" "but\r\n\r\n"));
+    EXPECT_EQ(contents(path), QByteArray("Carcasse n\xB0"
+                                         "1;12,5 \x80\r\nd\xE9"
+                                         "but\r\n\r\n"));
 }
 
-TEST(AnsiTextFile, RewriteEmptiesAndAppendKeepsOrCreates) {
+TEST(AnsiTextFile, RewriteEmptiesAndAppendKeepsOrCreates)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.txt"));
     writeBytes(path, "old\r\n");
-    { AnsiTextFile(path, AnsiTextFile::Mode::Append).writeLine(u"new"); }
+    {
+        AnsiTextFile(path, AnsiTextFile::Mode::Append).writeLine(u"new");
+    }
     EXPECT_EQ(contents(path), QByteArray("old\r\nnew\r\n"));
-    { AnsiTextFile(path, AnsiTextFile::Mode::Rewrite).writeLine(u"only"); }
+    {
+        AnsiTextFile(path, AnsiTextFile::Mode::Rewrite).writeLine(u"only");
+    }
     EXPECT_EQ(contents(path), QByteArray("only\r\n"));
 
     const QString fresh = dir.filePath(QStringLiteral("fresh.txt"));
-    { AnsiTextFile(fresh, AnsiTextFile::Mode::Append).writeLine(u"first"); }
+    {
+        AnsiTextFile(fresh, AnsiTextFile::Mode::Append).writeLine(u"first");
+    }
     EXPECT_EQ(contents(fresh), QByteArray("first\r\n"));
 }
 
-TEST(AnsiTextFile, FailuresNameTheFileAndTheReason) {
+TEST(AnsiTextFile, FailuresNameTheFileAndTheReason)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing/dir/out.txt"));
     try {
@@ -73,7 +86,8 @@ TEST(AnsiTextFile, FailuresNameTheFileAndTheReason) {
     EXPECT_THROW(closed.writeLine(u"late"), varen::EInOutError);
 }
 
-TEST(AnsiTextFile, WritesAHundredThousandLinesQuickly) {
+TEST(AnsiTextFile, WritesAHundredThousandLinesQuickly)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.txt"));
     const QString line = QStringLiteral("0001234567;BOVIN;Génisse;2023-01-31;  412,50;ABATTOIR VAREN");
@@ -90,7 +104,8 @@ TEST(AnsiTextFile, WritesAHundredThousandLinesQuickly) {
     EXPECT_EQ(QFileInfo(path).size(), 100000 * (toAnsi(line).size() + 2));
 }
 
-TEST(ReadAnsiTextLines, AcceptsEveryLineEnd) {
+TEST(ReadAnsiTextLines, AcceptsEveryLineEnd)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("in.txt"));
     struct Case {

@@ -4,7 +4,8 @@
 
 using namespace varen::platform;
 
-TEST(Codepage, ConvertsBothWaysThroughTheTable) {
+TEST(Codepage, ConvertsBothWaysThroughTheTable)
+{
     struct Case {
         const char16_t* text;
         QByteArray ansi;
@@ -24,14 +25,18 @@ TEST(Codepage, ConvertsBothWaysThroughTheTable) {
     }
 }
 
-TEST(Codepage, CharactersOutsideTheCodePageBecomeQuestionMarks) {
-    EXPECT_EQ(toAnsi(u"Łódź"), QByteArray("?\xF3" "d?"));
-    EXPECT_EQ(toAnsi(u"a€b\u4E2D"), QByteArray("a\x80" "b?"));
+TEST(Codepage, CharactersOutsideTheCodePageBecomeQuestionMarks)
+{
+    EXPECT_EQ(toAnsi(u"Łódź"), QByteArray("?\xF3"
+                                          "d?"));
+    EXPECT_EQ(toAnsi(u"a€b\u4E2D"), QByteArray("a\x80"
+                                               "b?"));
     // One mark per character, not per UTF-16 unit.
     EXPECT_EQ(toAnsi(QString::fromUtf8("x\xF0\x9F\x98\x80y")), QByteArray("x?y"));
 }
 
-TEST(Codepage, AppendAddsToWhatIsThere) {
+TEST(Codepage, AppendAddsToWhatIsThere)
+{
     QByteArray out("ab");
     appendAnsi(out, u"ç");
     EXPECT_EQ(out, QByteArray("ab\xE7"));

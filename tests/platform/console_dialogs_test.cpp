@@ -12,16 +12,19 @@ namespace {
 // A console whose input is a plain file, not a terminal.
 class NoTerminal : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         in_ = std::tmpfile();
         out_ = std::tmpfile();
         ASSERT_TRUE(in_ && out_);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         std::fclose(in_);
         std::fclose(out_);
     }
-    QString written() {
+    QString written()
+    {
         std::fflush(out_);
         std::rewind(out_);
         QByteArray bytes;
@@ -37,7 +40,8 @@ protected:
 
 }  // namespace
 
-TEST_F(NoTerminal, QuestionsTakeTheirDefaults) {
+TEST_F(NoTerminal, QuestionsTakeTheirDefaults)
+{
     ConsoleDialogs console(in_, out_);
     ASSERT_FALSE(console.interactive());
     struct Case {
@@ -65,7 +69,8 @@ TEST_F(NoTerminal, QuestionsTakeTheirDefaults) {
     EXPECT_TRUE(out.contains(QStringLiteral("Erreur : Base introuvable")));
 }
 
-TEST_F(NoTerminal, ProgressWritesAFewLinesNotOnePerStep) {
+TEST_F(NoTerminal, ProgressWritesAFewLinesNotOnePerStep)
+{
     ConsoleDialogs console(in_, out_);
     auto progress = console.progress(QStringLiteral("Export"));
     progress->setText(QStringLiteral("Du 01/01/2023\nAu 31/01/2023"));
@@ -83,7 +88,8 @@ TEST_F(NoTerminal, ProgressWritesAFewLinesNotOnePerStep) {
 
 // On a terminal: one line redrawn in place, a few times a second, within the terminal's
 // width, cleared at the end; nothing else.
-TEST(OnTerminal, ProgressIsOneLineRedrawnInPlace) {
+TEST(OnTerminal, ProgressIsOneLineRedrawnInPlace)
+{
     varen::test::PseudoTerminal terminal(100);
     ASSERT_TRUE(terminal.ok());
     ConsoleDialogs console(stdin, terminal.slave());
@@ -123,7 +129,8 @@ TEST(OnTerminal, ProgressIsOneLineRedrawnInPlace) {
     EXPECT_EQ(d.mid(d.lastIndexOf('\r')), "\rExporation : DETAIL [########\x1b[K");
 }
 
-TEST(OnTerminal, QuietSilencesTheProgress) {
+TEST(OnTerminal, QuietSilencesTheProgress)
+{
     varen::test::PseudoTerminal terminal;
     ASSERT_TRUE(terminal.ok());
     qputenv("VAREN_QUIET", "1");
@@ -141,7 +148,8 @@ TEST(OnTerminal, QuietSilencesTheProgress) {
 
 // End of input on the terminal (Ctrl-D): the question is cancelled, and so is every
 // later one without waiting, each with one line saying why.
-TEST(OnTerminal, EndOfInputCancelsThisAndEveryLaterQuestion) {
+TEST(OnTerminal, EndOfInputCancelsThisAndEveryLaterQuestion)
+{
     varen::test::PseudoTerminal terminal(80, false);
     ASSERT_TRUE(terminal.ok());
     std::FILE* out = std::tmpfile();

@@ -11,7 +11,8 @@ namespace {
 
 const FormatSettings kFrench = FormatSettings::french();
 
-FormatSettings american() {
+FormatSettings american()
+{
     FormatSettings fs = FormatSettings::french();
     fs.shortDateFormat = QStringLiteral("M/d/yyyy");
     fs.longTimeFormat = QStringLiteral("h:nn:ss AM/PM");
@@ -19,13 +20,15 @@ FormatSettings american() {
     return fs;
 }
 
-DateTime at(int y, int m, int d, int h = 0, int n = 0, int s = 0, int ms = 0) {
+DateTime at(int y, int m, int d, int h = 0, int n = 0, int s = 0, int ms = 0)
+{
     return composeDateTime(encodeDate(y, m, d), encodeTime(h, n, s, ms));
 }
 
 }  // namespace
 
-TEST(DateText, ReadsDatesInTheShortDateOrder) {
+TEST(DateText, ReadsDatesInTheShortDateOrder)
+{
     const int thisYear = QDate::currentDate().year();
     struct Case {
         const char* text;
@@ -33,12 +36,9 @@ TEST(DateText, ReadsDatesInTheShortDateOrder) {
         DateTime expected;
     };
     const Case cases[] = {
-        {"31/01/2023", kFrench, at(2023, 1, 31)},
-        {" 1/2/2023 ", kFrench, at(2023, 2, 1)},
-        {"29/02/2024", kFrench, at(2024, 2, 29)},
-        {"31/01", kFrench, at(thisYear, 1, 31)},
-        {"1/31/2023", american(), at(2023, 1, 31)},
-        {"31/01/0031", kFrench, at(31, 1, 31)},
+        {"31/01/2023", kFrench, at(2023, 1, 31)},   {" 1/2/2023 ", kFrench, at(2023, 2, 1)},
+        {"29/02/2024", kFrench, at(2024, 2, 29)},   {"31/01", kFrench, at(thisYear, 1, 31)},
+        {"1/31/2023", american(), at(2023, 1, 31)}, {"31/01/0031", kFrench, at(31, 1, 31)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(strToDate(QString::fromUtf8(c.text), c.fs), c.expected) << c.text;
@@ -49,7 +49,8 @@ TEST(DateText, ReadsDatesInTheShortDateOrder) {
     EXPECT_EQ(strToDate(QStringLiteral("2023-01-31"), ymd), at(2023, 1, 31));
 }
 
-TEST(DateText, TwoDigitYearsFallInTheCenturyWindow) {
+TEST(DateText, TwoDigitYearsFallInTheCenturyWindow)
+{
     // With the usual 50-year window a two-digit year is the one within 50 years before now.
     const int thisYear = QDate::currentDate().year();
     for (const int twoDigits : {0, 23, thisYear % 100, (thisYear - 49) % 100, (thisYear - 51) % 100}) {
@@ -61,7 +62,8 @@ TEST(DateText, TwoDigitYearsFallInTheCenturyWindow) {
     }
 }
 
-TEST(DateText, ReadsTimesAndDateTimes) {
+TEST(DateText, ReadsTimesAndDateTimes)
+{
     struct Case {
         const char* text;
         DateTime expected;
@@ -88,7 +90,8 @@ TEST(DateText, ReadsTimesAndDateTimes) {
         EXPECT_DOUBLE_EQ(strToDateTime(QString::fromUtf8(c.text), kFrench), c.expected) << c.text;
 }
 
-TEST(DateText, InvalidTextNamesItself) {
+TEST(DateText, InvalidTextNamesItself)
+{
     struct Case {
         DateTime (*convert)(const QString&, const FormatSettings&);
         const char* text;
@@ -120,7 +123,8 @@ TEST(DateText, InvalidTextNamesItself) {
     EXPECT_EQ(untouched, 7);
 }
 
-TEST(DateText, WritesInTheSettingsFormats) {
+TEST(DateText, WritesInTheSettingsFormats)
+{
     EXPECT_EQ(dateToStr(at(2023, 1, 5, 10), kFrench), QStringLiteral("05/01/2023"));
     EXPECT_EQ(timeToStr(at(2023, 1, 5, 7, 5, 9), kFrench), QStringLiteral("07:05:09"));
     EXPECT_EQ(dateTimeToStr(at(2023, 1, 5, 7, 5, 9), kFrench), QStringLiteral("05/01/2023 07:05:09"));
@@ -128,7 +132,8 @@ TEST(DateText, WritesInTheSettingsFormats) {
     EXPECT_EQ(dateTimeToStr(at(2023, 1, 5, 13, 7), american()), QStringLiteral("1/5/2023 1:07:00 PM"));
 }
 
-TEST(DateText, UsesTheGlobalSettingsByDefault) {
+TEST(DateText, UsesTheGlobalSettingsByDefault)
+{
     ScopedFormatSettings scope(american());
     EXPECT_EQ(dateToStr(at(2023, 1, 31)), QStringLiteral("1/31/2023"));
     EXPECT_EQ(strToDate(QStringLiteral("1/31/2023")), at(2023, 1, 31));

@@ -6,13 +6,14 @@
 
 using namespace varen::platform;
 
-TEST(DateTime, DayCountsFromThe30thOfDecember1899) {
+TEST(DateTime, DayCountsFromThe30thOfDecember1899)
+{
     struct Case {
         int y, m, d;
         double days;
     };
     const Case cases[] = {
-        {1899, 12, 30, 0}, {1900, 1, 1, 2}, {1899, 12, 29, -1}, {1996, 1, 1, 35065},
+        {1899, 12, 30, 0},    {1900, 1, 1, 2},      {1899, 12, 29, -1}, {1996, 1, 1, 35065},
         {2023, 1, 31, 44957}, {2000, 2, 29, 36585}, {1, 1, 1, -693593}, {9999, 12, 31, 2958465},
     };
     for (const Case& c : cases) {
@@ -23,7 +24,8 @@ TEST(DateTime, DayCountsFromThe30thOfDecember1899) {
     }
 }
 
-TEST(DateTime, RejectsImpossibleDatesAndTimes) {
+TEST(DateTime, RejectsImpossibleDatesAndTimes)
+{
     EXPECT_THROW(encodeDate(2023, 2, 29), varen::EConvertError);
     EXPECT_THROW(encodeDate(0, 1, 1), varen::EConvertError);
     EXPECT_THROW(encodeDate(10000, 1, 1), varen::EConvertError);
@@ -32,7 +34,8 @@ TEST(DateTime, RejectsImpossibleDatesAndTimes) {
     EXPECT_THROW(encodeTime(10, 0, 0, 1000), varen::EConvertError);
 }
 
-TEST(DateTime, FractionIsTheTimeOfDayAlsoBeforeTheEpoch) {
+TEST(DateTime, FractionIsTheTimeOfDayAlsoBeforeTheEpoch)
+{
     struct Case {
         double value;
         int y, m, d, h, n, s, ms;
@@ -49,8 +52,7 @@ TEST(DateTime, FractionIsTheTimeOfDayAlsoBeforeTheEpoch) {
         int y, m, d, h, n, s, ms;
         decodeDate(c.value, y, m, d);
         decodeTime(c.value, h, n, s, ms);
-        EXPECT_EQ(std::tuple(y, m, d, h, n, s, ms), std::tuple(c.y, c.m, c.d, c.h, c.n, c.s, c.ms))
-            << c.value;
+        EXPECT_EQ(std::tuple(y, m, d, h, n, s, ms), std::tuple(c.y, c.m, c.d, c.h, c.n, c.s, c.ms)) << c.value;
     }
     EXPECT_EQ(composeDateTime(encodeDate(1899, 12, 29), encodeTime(6, 0, 0)), -1.25);
     EXPECT_EQ(composeDateTime(encodeDate(1900, 1, 1), encodeTime(18, 0, 0)), 2.75);
@@ -60,7 +62,8 @@ TEST(DateTime, FractionIsTheTimeOfDayAlsoBeforeTheEpoch) {
     EXPECT_EQ(dayOfWeek(encodeDate(2023, 2, 4)), 7);
 }
 
-TEST(DateTime, ConvertsToAndFromQt) {
+TEST(DateTime, ConvertsToAndFromQt)
+{
     const QDateTime qt(QDate(2023, 1, 31), QTime(10, 30, 15, 250));
     const DateTime value = fromQDateTime(qt);
     EXPECT_DOUBLE_EQ(value, composeDateTime(encodeDate(2023, 1, 31), encodeTime(10, 30, 15, 250)));
@@ -70,7 +73,8 @@ TEST(DateTime, ConvertsToAndFromQt) {
     EXPECT_FALSE(toQDateTime(1e300).isValid());
 }
 
-TEST(DateTime, NowAndToday) {
+TEST(DateTime, NowAndToday)
+{
     const DateTime before = fromQDateTime(QDateTime::currentDateTime());
     const DateTime current = now();
     EXPECT_GE(current, before);

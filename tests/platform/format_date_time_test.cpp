@@ -6,13 +6,15 @@ using namespace varen::platform;
 
 namespace {
 
-DateTime at(int y, int m, int d, int h = 0, int n = 0, int s = 0, int ms = 0) {
+DateTime at(int y, int m, int d, int h = 0, int n = 0, int s = 0, int ms = 0)
+{
     return composeDateTime(encodeDate(y, m, d), encodeTime(h, n, s, ms));
 }
 
 }  // namespace
 
-TEST(FormatDateTime, FollowsTheHostsLetters) {
+TEST(FormatDateTime, FollowsTheHostsLetters)
+{
     FormatSettings fs = FormatSettings::french();
     fs.dateSeparator = QLatin1Char('-');
     fs.timeSeparator = QLatin1Char('h');
@@ -49,11 +51,11 @@ TEST(FormatDateTime, FollowsTheHostsLetters) {
         {"[yyyymmdd-hhnnss]", afternoon, "[20230205-130809]"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(formatDateTime(QString::fromUtf8(c.format), c.value, fs), QString::fromUtf8(c.expected))
-            << c.format;
+        EXPECT_EQ(formatDateTime(QString::fromUtf8(c.format), c.value, fs), QString::fromUtf8(c.expected)) << c.format;
 }
 
-TEST(FormatDateTime, DatesBeforeTheEpoch) {
+TEST(FormatDateTime, DatesBeforeTheEpoch)
+{
     const FormatSettings fs = FormatSettings::french();
     EXPECT_EQ(formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), -1.25, fs), QStringLiteral("29/12/1899 06:00"));
     EXPECT_EQ(formatDateTime(QStringLiteral("dd/mm/yyyy"), 0, fs), QStringLiteral("30/12/1899"));

@@ -4,7 +4,8 @@
 
 using namespace varen::platform;
 
-TEST(FormatFloat, MasksAsTheExportsUseThem) {
+TEST(FormatFloat, MasksAsTheExportsUseThem)
+{
     const FormatSettings fs = FormatSettings::french();
     struct Case {
         const char* format;
@@ -57,7 +58,8 @@ TEST(FormatFloat, MasksAsTheExportsUseThem) {
             << c.format << " " << c.value;
 }
 
-TEST(FormatFloat, UsesTheSettingsSeparators) {
+TEST(FormatFloat, UsesTheSettingsSeparators)
+{
     FormatSettings fs = FormatSettings::french();
     fs.decimalSeparator = QLatin1Char('.');
     fs.thousandSeparator = QLatin1Char(',');

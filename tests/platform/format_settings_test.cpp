@@ -5,7 +5,8 @@
 
 using namespace varen::platform;
 
-TEST(FormatSettings, TheCLocaleGetsTheFrenchSettings) {
+TEST(FormatSettings, TheCLocaleGetsTheFrenchSettings)
+{
     const FormatSettings fs = FormatSettings::fromLocale(QLocale::c());
     EXPECT_EQ(fs.shortDateFormat, QStringLiteral("dd/mm/yyyy"));
     EXPECT_EQ(fs.longTimeFormat, QStringLiteral("hh:nn:ss"));
@@ -17,7 +18,8 @@ TEST(FormatSettings, TheCLocaleGetsTheFrenchSettings) {
     EXPECT_EQ(fs.longDayNames[0], QStringLiteral("dimanche"));
 }
 
-TEST(FormatSettings, OtherLocalesTranslateQtsFormatLetters) {
+TEST(FormatSettings, OtherLocalesTranslateQtsFormatLetters)
+{
     const FormatSettings us = FormatSettings::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(us.decimalSeparator, QLatin1Char('.'));
     EXPECT_EQ(us.thousandSeparator, QLatin1Char(','));
@@ -34,7 +36,8 @@ TEST(FormatSettings, OtherLocalesTranslateQtsFormatLetters) {
     EXPECT_FALSE(de.longTimeFormat.contains(QLatin1Char('t'))) << "time zone kept";
 }
 
-TEST(FormatSettings, ScopedOverrideRestoresThePrevious) {
+TEST(FormatSettings, ScopedOverrideRestoresThePrevious)
+{
     const QChar before = formatSettings().decimalSeparator;
     FormatSettings fs = FormatSettings::french();
     fs.decimalSeparator = QLatin1Char('#');
@@ -45,7 +48,8 @@ TEST(FormatSettings, ScopedOverrideRestoresThePrevious) {
     EXPECT_EQ(formatSettings().decimalSeparator, before);
 }
 
-TEST(FormatSettings, AFrenchLocaleMatchesTheFrenchSettings) {
+TEST(FormatSettings, AFrenchLocaleMatchesTheFrenchSettings)
+{
     const FormatSettings fr = FormatSettings::fromLocale(QLocale(QLocale::French, QLocale::France));
     const FormatSettings expected = FormatSettings::french();
     EXPECT_EQ(fr.shortDateFormat, expected.shortDateFormat);

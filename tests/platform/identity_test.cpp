@@ -10,7 +10,8 @@
 
 using namespace varen::platform;
 
-TEST(Identity, ComputerNameIsTheHostNameInUpperCaseWithoutDomain) {
+TEST(Identity, ComputerNameIsTheHostNameInUpperCaseWithoutDomain)
+{
     const QString name = computerName();
     EXPECT_FALSE(name.isEmpty());
     EXPECT_EQ(name, QSysInfo::machineHostName().section(QLatin1Char('.'), 0, 0).toUpper());
@@ -18,7 +19,8 @@ TEST(Identity, ComputerNameIsTheHostNameInUpperCaseWithoutDomain) {
 }
 
 #ifndef _WIN32
-TEST(Identity, UserNameIsTheAccountOfTheEffectiveUserInUpperCase) {
+TEST(Identity, UserNameIsTheAccountOfTheEffectiveUserInUpperCase)
+{
     const passwd* entry = getpwuid(geteuid());
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(userName(), QString::fromLocal8Bit(entry->pw_name).toUpper());

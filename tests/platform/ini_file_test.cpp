@@ -91,14 +91,14 @@ TEST(IniFile, ReadsThePlatformsWay)
         QString expected;
     };
     const Case cases[] = {
-        {"VAREN", "NOUVCCC", "VRAI"},           // case, blanks, first of two
+        {"VAREN", "NOUVCCC", "VRAI"},  // case, blanks, first of two
         {"varen", "nouvccc", "VRAI"},
         {"Varen", "Chemin", "/srv/varen files/"},  // one pair of quotes removed
         {"Varen", "Quote", "x"},
         {"Varen", "Half", "\"open"},
         {"Varen", "Commented", "<default>"},
         {"Varen", "orphan", "<default>"},
-        {"Varen", "Empty", ""},                 // present and empty: not the default
+        {"Varen", "Empty", ""},  // present and empty: not the default
         {"Varen", "Later", "<default>"},
         {"INIPESEE", "mach_clas", "FAUX"},
         {"Vide", "\u00e9t\u00e9", "caf\u00e9"},
@@ -122,8 +122,8 @@ TEST(IniFile, ReadsThePlatformsWay)
     EXPECT_EQ(sections, (QStringList{"Varen", "inipesee", "Vide"}));
     QStringList keys;
     ini.ReadSection("VAREN", keys);
-    EXPECT_EQ(keys, (QStringList{"NouvCCC", "Chemin", "Quote", "Half", "Empty", "Nombre", "Hexa", "Virgule",
-                                 "Point", "Mot"}));
+    EXPECT_EQ(keys, (QStringList{"NouvCCC", "Chemin", "Quote", "Half", "Empty", "Nombre", "Hexa", "Virgule", "Point",
+                                 "Mot"}));
     QStringList values;
     ini.ReadSectionValues("inipesee", values);
     EXPECT_EQ(values, QStringList{"MACH_CLAS=FAUX"});
@@ -151,9 +151,9 @@ TEST(IniFile, WritesKeepEverythingElse)
     const QString path = dir.filePath("messy.ini");
     writeBytes(path, kMessy);
     IniFile ini(path);
-    ini.WriteString("varen", "NOUVCCC", "FAUX");   // first match replaced, its spelling kept
+    ini.WriteString("varen", "NOUVCCC", "FAUX");  // first match replaced, its spelling kept
     ini.WriteString("INIPESEE", "CLAS_USAG", "VRAI");  // new key at the end of its section
-    ini.WriteInteger("Nouvelle", "Compte", 7);        // new section at the end
+    ini.WriteInteger("Nouvelle", "Compte", 7);  // new section at the end
     ini.WriteString("Vide", "\u00e9t\u00e9", "hiver");
 
     QByteArray expected = kMessy;

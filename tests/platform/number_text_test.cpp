@@ -12,7 +12,8 @@ namespace {
 
 const FormatSettings kFrench = FormatSettings::french();
 
-FormatSettings withPoint() {
+FormatSettings withPoint()
+{
     FormatSettings fs = FormatSettings::french();
     fs.decimalSeparator = QLatin1Char('.');
     return fs;
@@ -20,13 +21,14 @@ FormatSettings withPoint() {
 
 }  // namespace
 
-TEST(NumberText, ReadsFloatsWithTheDecimalSeparator) {
+TEST(NumberText, ReadsFloatsWithTheDecimalSeparator)
+{
     struct Case {
         const char* text;
         double expected;
     };
     const Case cases[] = {
-        {"3,14", 3.14}, {"-0,5", -0.5}, {" +12 ", 12}, {",5", 0.5}, {"5,", 5},
+        {"3,14", 3.14},  {"-0,5", -0.5}, {" +12 ", 12}, {",5", 0.5}, {"5,", 5},
         {"1,5E3", 1500}, {"2e-2", 0.02}, {"1E-400", 0}, {"007", 7},
     };
     for (const Case& c : cases)
@@ -38,12 +40,14 @@ TEST(NumberText, ReadsFloatsWithTheDecimalSeparator) {
             strToFloat(QString::fromUtf8(bad), kFrench);
             ADD_FAILURE() << "accepted " << bad;
         } catch (const varen::EConvertError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromUtf8(bad)));
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromUtf8(bad)));
         }
     }
 }
 
-TEST(NumberText, FloatToStrWritesTheShortestGeneralForm) {
+TEST(NumberText, FloatToStrWritesTheShortestGeneralForm)
+{
     struct Case {
         double value;
         const char* expected;
@@ -74,14 +78,23 @@ TEST(NumberText, FloatToStrWritesTheShortestGeneralForm) {
     EXPECT_EQ(floatToStr(3.14, withPoint()), QStringLiteral("3.14"));
 }
 
-TEST(NumberText, IntegersBothWays) {
+TEST(NumberText, IntegersBothWays)
+{
     struct Case {
         const char* text;
         int expected;
     };
     const Case cases[] = {
-        {"42", 42}, {"-42", -42}, {"+7", 7}, {"  12", 12}, {"007", 7}, {"$FF", 255}, {"0x1f", 31},
-        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"$FFFFFFFF", -1},
+        {"42", 42},
+        {"-42", -42},
+        {"+7", 7},
+        {"  12", 12},
+        {"007", 7},
+        {"$FF", 255},
+        {"0x1f", 31},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"$FFFFFFFF", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(strToInt(QString::fromUtf8(c.text)), c.expected) << c.text;

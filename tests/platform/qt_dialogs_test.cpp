@@ -21,7 +21,8 @@ namespace {
 using varen::test::whenModalShown;
 
 template <typename T = QPushButton>
-T* child(QWidget* window, const char* name) {
+T* child(QWidget* window, const char* name)
+{
     T* found = window->findChild<T*>(QString::fromLatin1(name));
     if (!found)
         ADD_FAILURE() << "no " << name << " in " << window->windowTitle().toStdString();
@@ -30,18 +31,21 @@ T* child(QWidget* window, const char* name) {
 
 class QtDialogsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    void SetUp() override {
+    void SetUp() override
+    {
         // Busy needs the application: QtDialogs makes one when there is none.
         dialogs_.setBusy(true);
         dialogs_.setBusy(false);
         ASSERT_NE(qobject_cast<QApplication*>(QCoreApplication::instance()), nullptr);
     }
 
-    static PromptRequest databaseRequest() {
+    static PromptRequest databaseRequest()
+    {
         PromptRequest r;
         r.caption = QStringLiteral("Chemin de La Base Varen");
         r.label = QStringLiteral("Indiquez le chemin de la base :");
@@ -58,7 +62,8 @@ protected:
 
 }  // namespace
 
-TEST_F(QtDialogsTest, PromptAcceptedReturnsTheEditedText) {
+TEST_F(QtDialogsTest, PromptAcceptedReturnsTheEditedText)
+{
     whenModalShown<QDialog>([](QDialog* w) {
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Chemin de La Base Varen"));
         EXPECT_EQ(w->size(), QSize(441, 258));
@@ -75,7 +80,8 @@ TEST_F(QtDialogsTest, PromptAcceptedReturnsTheEditedText) {
     EXPECT_EQ(value, QStringLiteral("/data/VAREN.FDB"));
 }
 
-TEST_F(QtDialogsTest, PromptTellsCancelFromClose) {
+TEST_F(QtDialogsTest, PromptTellsCancelFromClose)
+{
     struct Case {
         const char* how;
         std::function<void(QDialog*)> act;
@@ -97,7 +103,8 @@ TEST_F(QtDialogsTest, PromptTellsCancelFromClose) {
     }
 }
 
-TEST_F(QtDialogsTest, BrowsePutsTheChosenFileInTheEditBox) {
+TEST_F(QtDialogsTest, BrowsePutsTheChosenFileInTheEditBox)
+{
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("VAREN.FDB"));
     QFile(file).open(QIODevice::WriteOnly);
@@ -130,7 +137,8 @@ TEST_F(QtDialogsTest, BrowsePutsTheChosenFileInTheEditBox) {
     EXPECT_EQ(value, file);
 }
 
-TEST_F(QtDialogsTest, MessageBoxAnswers) {
+TEST_F(QtDialogsTest, MessageBoxAnswers)
+{
     struct Case {
         MsgButtons buttons;
         const char* press;  // "first", "second" or "Escape"
@@ -166,7 +174,8 @@ TEST_F(QtDialogsTest, MessageBoxAnswers) {
     }
 }
 
-TEST_F(QtDialogsTest, ProgressWindowShowsAndCancels) {
+TEST_F(QtDialogsTest, ProgressWindowShowsAndCancels)
+{
     auto progress = dialogs_.progress(QStringLiteral("Export VAREN"));
     progress->setText(QStringLiteral("Carcasses"));
     progress->setRange(200);
@@ -185,7 +194,8 @@ TEST_F(QtDialogsTest, ProgressWindowShowsAndCancels) {
     EXPECT_TRUE(progress->cancelled());
 }
 
-TEST_F(QtDialogsTest, BusyCursorNests) {
+TEST_F(QtDialogsTest, BusyCursorNests)
+{
     dialogs_.setBusy(true);
     dialogs_.setBusy(true);
     dialogs_.setBusy(false);

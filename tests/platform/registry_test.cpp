@@ -15,13 +15,15 @@ const QString kKey = QStringLiteral("\\Software\\Tessamont\\Varen Dizorira");
 // Points the user's configuration at a fresh directory for one test.
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         savedXdg_ = qgetenv("XDG_CONFIG_HOME");
         hadXdg_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
         savedHome_ = qgetenv("HOME");
         qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (hadXdg_)
             qputenv("XDG_CONFIG_HOME", savedXdg_);
         else
@@ -37,7 +39,8 @@ protected:
 
 }  // namespace
 
-TEST_F(RegistryTest, MissingKeyOpensOnlyWhenAskedToCreate) {
+TEST_F(RegistryTest, MissingKeyOpensOnlyWhenAskedToCreate)
+{
     RegistryKey key;
     EXPECT_FALSE(key.openKey(kKey, false));
     EXPECT_FALSE(key.isOpen());
@@ -47,7 +50,8 @@ TEST_F(RegistryTest, MissingKeyOpensOnlyWhenAskedToCreate) {
     EXPECT_TRUE(RegistryKey().openKey(kKey, false));
 }
 
-TEST_F(RegistryTest, ValuesLandWhereTheUsersSettingsAre) {
+TEST_F(RegistryTest, ValuesLandWhereTheUsersSettingsAre)
+{
     const QString base = QStringLiteral("serveur:C:\\Varen\\Base, 2023\\VAREN.GDB");
     {
         RegistryKey key;
@@ -71,7 +75,8 @@ TEST_F(RegistryTest, ValuesLandWhereTheUsersSettingsAre) {
     EXPECT_EQ(same.value(QStringLiteral("Utilisateur")).toString(), QStringLiteral("Jérôme"));
 }
 
-TEST_F(RegistryTest, WithoutXdgConfigHomeTheStoreIsUnderHomeConfig) {
+TEST_F(RegistryTest, WithoutXdgConfigHomeTheStoreIsUnderHomeConfig)
+{
     qunsetenv("XDG_CONFIG_HOME");
     qputenv("HOME", dir_.path().toLocal8Bit());
     RegistryKey key;

@@ -5,7 +5,8 @@
 
 using namespace varen::platform;
 
-TEST(ScriptedDialogs, RecordsWhatIsShownInOrderAndAnswersFromItsQueues) {
+TEST(ScriptedDialogs, RecordsWhatIsShownInOrderAndAnswersFromItsQueues)
+{
     auto owned = std::make_unique<ScriptedDialogs>();
     ScriptedDialogs& script = *owned;
     ScopedDialogs scope(std::move(owned));
@@ -46,7 +47,8 @@ TEST(ScriptedDialogs, RecordsWhatIsShownInOrderAndAnswersFromItsQueues) {
     EXPECT_EQ(shown[3].kind, ScriptedDialogs::Kind::OpenFile);
 }
 
-TEST(ScriptedDialogs, AQuestionWithoutAnAnswerThrowsNamingIt) {
+TEST(ScriptedDialogs, AQuestionWithoutAnAnswerThrowsNamingIt)
+{
     ScriptedDialogs script;
     try {
         script.message(QStringLiteral("Écraser le fichier ?"), MsgButtons::YesCancel);
@@ -62,7 +64,8 @@ TEST(ScriptedDialogs, AQuestionWithoutAnAnswerThrowsNamingIt) {
     EXPECT_EQ(script.shown().size(), 3u);
 }
 
-TEST(ScriptedDialogs, ProgressReportsCancelWhereTheTestSays) {
+TEST(ScriptedDialogs, ProgressReportsCancelWhereTheTestSays)
+{
     ScriptedDialogs script;
     script.cancelProgressAt(3);
     auto progress = script.progress(QStringLiteral("Export"));
@@ -76,7 +79,8 @@ TEST(ScriptedDialogs, ProgressReportsCancelWhereTheTestSays) {
     EXPECT_EQ(script.shown().back().caption, QStringLiteral("Export"));
 }
 
-TEST(ScopedDialogs, PutsThePreviousDialogsBack) {
+TEST(ScopedDialogs, PutsThePreviousDialogsBack)
+{
     auto outer = std::make_unique<ScriptedDialogs>();
     ScriptedDialogs* outerPtr = outer.get();
     ScopedDialogs outerScope(std::move(outer));

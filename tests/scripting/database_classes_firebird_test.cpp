@@ -70,19 +70,21 @@ TEST_F(FirebirdClasses, NextMovesByItsCountAndStopsAtTheEnd)
         const char* attendu;  // the row reached, or eof
     } cas[] = {{0, "P1"}, {-2, "P1"}, {1, "P2"}, {2, "P3"}, {3, "eof"}, {40, "eof"}};
     for (const auto& c : cas) {
-        const QString programme = QStringLiteral(
-                                      "var q := TQuery.Create('select NO_PESEE from PESEE where NO_BON = 7 order by ORDRE');"
-                                      " q.First; q.Next(%1);"
-                                      " if q.eof then Resultat := 'eof' else Resultat := q.getStringByName('NO_PESEE');")
-                                      .arg(c.pas);
+        const QString programme =
+            QStringLiteral(
+                "var q := TQuery.Create('select NO_PESEE from PESEE where NO_BON = 7 order by ORDRE');"
+                " q.First; q.Next(%1);"
+                " if q.eof then Resultat := 'eof' else Resultat := q.getStringByName('NO_PESEE');")
+                .arg(c.pas);
         EXPECT_EQ(evaluer(programme).valeur, c.attendu) << c.pas;
     }
     // Two moves of one row from the first make the same as one move of two.
-    EXPECT_EQ(evaluer(QStringLiteral("var q := TQuery.Create('select NO_PESEE from PESEE order by ORDRE');"
-                                     " q.First; q.Next(1); q.Next(1); Resultat := q.getStringByName('NO_PESEE'); q.Close;"
-                                     " q.First; Resultat := Resultat + q.getStringByName('NO_PESEE');"))
-                  .valeur,
-              "P3P1");
+    EXPECT_EQ(
+        evaluer(QStringLiteral("var q := TQuery.Create('select NO_PESEE from PESEE order by ORDRE');"
+                               " q.First; q.Next(1); q.Next(1); Resultat := q.getStringByName('NO_PESEE'); q.Close;"
+                               " q.First; Resultat := Resultat + q.getStringByName('NO_PESEE');"))
+            .valeur,
+        "P3P1");
 }
 
 TEST_F(FirebirdClasses, WritesInTheSharedTransactionNeedCommitBaseFirebird)
@@ -96,7 +98,8 @@ TEST_F(FirebirdClasses, WritesInTheSharedTransactionNeedCommitBaseFirebird)
     EXPECT_EQ(evaluer(miseAJour + QStringLiteral(" commitBaseFirebird;"), {}, 0, 0, QStringLiteral("P2")).valeur, "0");
     EXPECT_EQ(lire("select SEXE from PESEE where NO_PESEE = 'P2'"), "X");
     // rollBackBaseFirebird discards what came before it in the same run.
-    evaluer(QStringLiteral("var q := TQuery.Create('delete from PESEE'); q.execSql; rollBackBaseFirebird; commitBaseFirebird;"));
+    evaluer(QStringLiteral(
+        "var q := TQuery.Create('delete from PESEE'); q.execSql; rollBackBaseFirebird; commitBaseFirebird;"));
     EXPECT_EQ(lire("select count(*) from PESEE"), "4");
     // The release also discards what the caller left uncommitted in the shared transaction.
     db::Query enAttente(&connexionCourante()->IBDatabase1);
@@ -153,13 +156,14 @@ TEST_F(FirebirdClasses, TransactionsOfTheScriptCommitThemselves)
     };
     for (const auto& c : cas) {
         executer({"update PESEE set SEXE = 'M' where NO_PESEE = 'P3'"});
-        const QString programme = QStringLiteral(
-                                      "var t := TibTransaction.Create('read_committed' + #13#10 + 'rec_version' + #13#10 + 'nowait');"
-                                      " if t.intransaction then raise Exception.Create('already');"
-                                      " t.StartTransaction;"
-                                      " var q := TQuery.Create('update PESEE set SEXE = ''Y'' where NO_PESEE = ''P3''', t);"
-                                      " q.execSql; q.free; %1")
-                                      .arg(QString::fromUtf8(c.fin));
+        const QString programme =
+            QStringLiteral(
+                "var t := TibTransaction.Create('read_committed' + #13#10 + 'rec_version' + #13#10 + 'nowait');"
+                " if t.intransaction then raise Exception.Create('already');"
+                " t.StartTransaction;"
+                " var q := TQuery.Create('update PESEE set SEXE = ''Y'' where NO_PESEE = ''P3''', t);"
+                " q.execSql; q.free; %1")
+                .arg(QString::fromUtf8(c.fin));
         const Evaluation e = evaluer(programme);
         EXPECT_EQ(e.erreur, "") << c.fin;
         EXPECT_EQ(lire("select SEXE from PESEE where NO_PESEE = 'P3'"), c.sexe) << c.fin;
@@ -186,8 +190,10 @@ TEST_F(FirebirdClasses, FailuresAreRecordedWithTheirTexts)
          "Field 'NO_PESEE' not found"},
         {"var q := TQuery.Create('select NO_PESEE from PESEE'); q.First; Resultat := FloatToStr(q.getFloatByname('NO_PESEE'));",
          "'P1' is not a valid floating point value"},
-        {"var q := TQuery.Create('select * from ABSENTE'); q.First;", " Erreur Execution requête base Firebird \n\r..."},
-        {"var q := TQuery.Create('update ABSENTE set X = 1'); q.execSql;", "Erreur Execution requête base Firebird\n\r..."},
+        {"var q := TQuery.Create('select * from ABSENTE'); q.First;",
+         " Erreur Execution requête base Firebird \n\r..."},
+        {"var q := TQuery.Create('update ABSENTE set X = 1'); q.execSql;",
+         "Erreur Execution requête base Firebird\n\r..."},
     };
     for (const auto& c : cas) {
         QString retour;
@@ -202,13 +208,14 @@ TEST_F(FirebirdClasses, FailuresAreRecordedWithTheirTexts)
         EXPECT_EQ(retour, "") << c.programme;
     }
     // Through traitementDws: no error text, the value as it stood.
-    const Evaluation e = evaluer(QStringLiteral(
-        "Resultat := 'lu'; var q := TQuery.Create('select NO_PESEE from PESEE'); q.First;"
-        " Resultat := IntToStr(q.getIntegerByName('ABSENT'));"));
+    const Evaluation e =
+        evaluer(QStringLiteral("Resultat := 'lu'; var q := TQuery.Create('select NO_PESEE from PESEE'); q.First;"
+                               " Resultat := IntToStr(q.getIntegerByName('ABSENT'));"));
     EXPECT_EQ(e.valeur, "lu");
     EXPECT_EQ(e.erreur, "");
     // Errors of the data layer that nothing records: an ordinary run-time error.
-    EXPECT_EQ(errScriptApres(QStringLiteral("var q := TQuery.Create('select * from PESEE'); q.setParam('ABSENT', 1);")), "");
+    EXPECT_EQ(errScriptApres(QStringLiteral("var q := TQuery.Create('select * from PESEE'); q.setParam('ABSENT', 1);")),
+              "");
     EXPECT_EQ(evaluer(QStringLiteral("var q := TQuery.Create('select * from PESEE'); q.setParam('ABSENT', 1);")).erreur,
               "Erreur Script : Erreur Execution Script ");
 }
@@ -242,9 +249,12 @@ TEST_F(FirebirdClasses, QueriesLeftOpenByTheScriptAreReleased)
 {
     // The run frees what the script did not; the shared transaction stays usable.
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(evaluer(QStringLiteral("var q := TQuery.Create('select * from PESEE'); q.First; Resultat := q.getStringByName('NO_PESEE');"))
-                      .valeur,
-                  "P1");
+        EXPECT_EQ(
+            evaluer(
+                QStringLiteral(
+                    "var q := TQuery.Create('select * from PESEE'); q.First; Resultat := q.getStringByName('NO_PESEE');"))
+                .valeur,
+            "P1");
     EXPECT_EQ(lire("select count(*) from PESEE"), "4");
 }
 

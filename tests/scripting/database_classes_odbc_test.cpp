@@ -20,10 +20,11 @@ protected:
         ado::Connection cx;
         cx.connectionString = chaine;
         cx.open();
-        for (const char* sql : {"CREATE TABLE ANIMAL (ID INTEGER PRIMARY KEY, NOM TEXT, POIDS DOUBLE, NE TIMESTAMP, RACE TEXT)",
-                                "INSERT INTO ANIMAL VALUES (1, 'Rosette', 612.5, '2021-04-02 00:00:00', 'CH')",
-                                "INSERT INTO ANIMAL VALUES (2, 'Blanchette', 540, '2020-11-15 00:00:00', 'CH')",
-                                "INSERT INTO ANIMAL VALUES (3, 'Noiraude', 498.25, '2022-01-30 00:00:00', NULL)"}) {
+        for (const char* sql :
+             {"CREATE TABLE ANIMAL (ID INTEGER PRIMARY KEY, NOM TEXT, POIDS DOUBLE, NE TIMESTAMP, RACE TEXT)",
+              "INSERT INTO ANIMAL VALUES (1, 'Rosette', 612.5, '2021-04-02 00:00:00', 'CH')",
+              "INSERT INTO ANIMAL VALUES (2, 'Blanchette', 540, '2020-11-15 00:00:00', 'CH')",
+              "INSERT INTO ANIMAL VALUES (3, 'Noiraude', 498.25, '2022-01-30 00:00:00', NULL)"}) {
             ado::Query q(&cx);
             q.setSql(QString::fromUtf8(sql));
             q.execSql();
@@ -78,11 +79,12 @@ TEST_F(OdbcClasses, ExecSqlCountsRowsAndTheReleaseRollsBack)
         {"commitBaseOracle; commitBaseOracle; rollBackBaseOracle;", "X"},
     };
     for (const auto& c : cas) {
-        const Evaluation e = evaluer(avecConnexion(QStringLiteral(
-                                                       "var q := TADOQuery.Create('update ANIMAL set NOM = ''X'' where RACE = :R');"
-                                                       " q.setParam('R', 'CH'); Resultat := IntToStr(q.execSql);"
-                                                       " q.setSql('update ANIMAL set NOM = ''Y'' where ID = 99'); Resultat := Resultat + '/' + IntToStr(q.execSql); %1")
-                                                       .arg(QString::fromUtf8(c.fin))));
+        const Evaluation e = evaluer(avecConnexion(
+            QStringLiteral(
+                "var q := TADOQuery.Create('update ANIMAL set NOM = ''X'' where RACE = :R');"
+                " q.setParam('R', 'CH'); Resultat := IntToStr(q.execSql);"
+                " q.setSql('update ANIMAL set NOM = ''Y'' where ID = 99'); Resultat := Resultat + '/' + IntToStr(q.execSql); %1")
+                .arg(QString::fromUtf8(c.fin))));
         EXPECT_EQ(e.erreur, "") << c.fin;
         EXPECT_EQ(e.valeur, "2/0") << c.fin;
         EXPECT_EQ(lire("select NOM as V from ANIMAL where ID = 1"), c.nomApres) << c.fin;
@@ -118,7 +120,8 @@ TEST_F(OdbcClasses, FailuresAreRecordedWithTheirTexts)
     } cas[] = {
         {"connectBaseOracle('Driver=PasDeTelPilote;Database=x;');", "Probleme connection Oracle\n\r..."},
         {"var q := TADOQuery.Create('select * from ANIMAL'); q.First;", "Erreur Execution requête base Oracle\n\r..."},
-        {"connectBaseOracle('@C'); var q := TADOQuery.Create('select * from ABSENTE'); q.First;", "Erreur Execution requête base Oracle\n\r..."},
+        {"connectBaseOracle('@C'); var q := TADOQuery.Create('select * from ABSENTE'); q.First;",
+         "Erreur Execution requête base Oracle\n\r..."},
         {"connectBaseOracle('@C'); var q := TADOQuery.Create('insert into ABSENTE values (1)'); q.execSql;",
          "Erreur Execution requête base Oracle\n\r..."},
         {"connectBaseOracle('@C'); var q := TADOQuery.Create('select * from ANIMAL'); q.First; q.getStringByName('ABSENT');",
@@ -140,8 +143,10 @@ TEST_F(OdbcClasses, FailuresAreRecordedWithTheirTexts)
         hote.liberer();
     }
     // An unknown parameter name is an ordinary run-time error.
-    EXPECT_EQ(evaluer(avecConnexion(QStringLiteral("var q := TADOQuery.Create('select * from ANIMAL'); q.setParam('X', 1);"))).erreur,
-              "Erreur Script : Erreur Execution Script ");
+    EXPECT_EQ(
+        evaluer(avecConnexion(QStringLiteral("var q := TADOQuery.Create('select * from ANIMAL'); q.setParam('X', 1);")))
+            .erreur,
+        "Erreur Script : Erreur Execution Script ");
 }
 
 TEST_F(OdbcClasses, ParametersKeepQuotedTextAndRepeatedNames)

@@ -11,7 +11,8 @@ using namespace varen::script::testing;
 
 namespace {
 
-std::shared_ptr<Unit> exportLikeUnit() {
+std::shared_ptr<Unit> exportLikeUnit()
+{
     auto u = std::make_shared<Unit>(QStringLiteral("UEtiquette"));
     u->addVariable(QStringLiteral("NoBon: Integer"), VariableAccess::ReadOnly);
     u->addVariable(QStringLiteral("NoTuerie: Integer"), VariableAccess::ReadOnly);
@@ -20,26 +21,27 @@ std::shared_ptr<Unit> exportLikeUnit() {
     u->addVariable(QStringLiteral("Resultat: String"), VariableAccess::ReadWriteText);
     u->addType(QStringLiteral("tableauOfInt = array[0..256] of Integer"));
     u->addType(QStringLiteral("tableauOfInt0 = array of Integer"));
-    for (const char* f : {
-             "function formatfloat(leFormat: String; laValeur: Float): String",
-             "procedure showmessage(laChaine: String; bloquant: Boolean = false)",
-             "function formatdatetime(format: String; valeur: Float): String",
-             "procedure pause(Duration: Integer)",
-             "procedure setEtatScript(valeurEtat: Boolean)",
-             "function now: Float",
-             "function connectBaseOracle(cheminBase: String): Boolean",
-             "procedure commitBaseOracle",
-             "function calc_Classement(classement: String; var Couleur, Conformation, T_Conformation, Gras, T_Gras: String): Boolean",
-             "function stringReplace(source, old, new: String): String",
-             "function getClefCode128(Code: String): String",
-             "function cadre(source, aAjouter: String; nombre: Integer): String",
-             "procedure raiseErreur(valeurErreur: String; codeErreur: String = )",
-             "function MilliSecondsBetween(ANow, AThen: Float): Integer",
-             "function CORRESPONDANCE(process, rubrique, valeurVaren: String): String",
-             "function getDefaut(chaine, chaineparDefaut: String; cote: Boolean): String",
-             "function cvF(chaineFloat: String; sepFinal: String = '.'): String",
-             "function getValeurFichierIni(fichier, section, champ, valeurDef: String): String",
-         })
+    for (
+        const char* f : {
+            "function formatfloat(leFormat: String; laValeur: Float): String",
+            "procedure showmessage(laChaine: String; bloquant: Boolean = false)",
+            "function formatdatetime(format: String; valeur: Float): String",
+            "procedure pause(Duration: Integer)",
+            "procedure setEtatScript(valeurEtat: Boolean)",
+            "function now: Float",
+            "function connectBaseOracle(cheminBase: String): Boolean",
+            "procedure commitBaseOracle",
+            "function calc_Classement(classement: String; var Couleur, Conformation, T_Conformation, Gras, T_Gras: String): Boolean",
+            "function stringReplace(source, old, new: String): String",
+            "function getClefCode128(Code: String): String",
+            "function cadre(source, aAjouter: String; nombre: Integer): String",
+            "procedure raiseErreur(valeurErreur: String; codeErreur: String = )",
+            "function MilliSecondsBetween(ANow, AThen: Float): Integer",
+            "function CORRESPONDANCE(process, rubrique, valeurVaren: String): String",
+            "function getDefaut(chaine, chaineparDefaut: String; cote: Boolean): String",
+            "function cvF(chaineFloat: String; sepFinal: String = '.'): String",
+            "function getValeurFichierIni(fichier, section, champ, valeurDef: String): String",
+        })
         u->addFunction(QString::fromUtf8(f), nullptr);
     u->addClass(QStringLiteral("Entier"))
         .constructor(QStringLiteral("constructor Create(valeur: Integer = 0)"), nullptr)
@@ -105,23 +107,30 @@ end.)";
 
 }  // namespace
 
-TEST(Declarations, TypicalHostUnitAndExpressionCompile) {
+TEST(Declarations, TypicalHostUnitAndExpressionCompile)
+{
     Engine engine;
     engine.addUnit(exportLikeUnit());
     const CompileResult c = engine.compile(QString::fromUtf8(kSample));
-    for (const Message& m : c.messages) ADD_FAILURE() << m.fullText().toStdString();
+    for (const Message& m : c.messages)
+        ADD_FAILURE() << m.fullText().toStdString();
     ASSERT_TRUE(c.ok());
     Execution run(c.program);
     const RunResult r = run.run();  // no rows: eof at once
     EXPECT_TRUE(r.ok) << r.fullText().toStdString();
 }
 
-TEST(Declarations, DeclaredOnlyMembersAndDefaults) {
+TEST(Declarations, DeclaredOnlyMembersAndDefaults)
+{
     auto u = exportLikeUnit();
     EXPECT_EQ(summary(QStringLiteral("var e := Entier.Create; e.set(4); Print(e.get); e.free;"), u), "0");
     EXPECT_EQ(summary(QStringLiteral("raiseErreur('stock'); Print(cvF('1,5'));"), u), "");
     EXPECT_EQ(summary(QStringLiteral("var q := TQuery.Create('x'); Print(q.sql);"), u),
               "compile: Syntax Error: Property \"sql\" cannot be read [line: 1, column: 38]");
-    EXPECT_EQ(summary(QStringLiteral("var a: tableauOfInt; var c, f, t, g, h: String; if calc_Classement('2U+3-', c, f, t, g, h) then Print(a[256]);"), u),
-              "");
+    EXPECT_EQ(
+        summary(
+            QStringLiteral(
+                "var a: tableauOfInt; var c, f, t, g, h: String; if calc_Classement('2U+3-', c, f, t, g, h) then Print(a[256]);"),
+            u),
+        "");
 }

@@ -36,9 +36,11 @@ TEST_F(EvalCommand, ArgumentsValueErrorAndExitCode)
         const char* out;
         const char* err;
     } cas[] = {
-        {{"-e", "Resultat := ValeurInit + '/' + IntToStr(NoBon) + '/' + IntToStr(NoTuerie) + '/' + NoPesee;", "--init", "v",
-          "--bon", "12", "--tuerie", " 3", "--pesee", "P9"},
-         0, "v/12/3/P9\n", ""},
+        {{"-e", "Resultat := ValeurInit + '/' + IntToStr(NoBon) + '/' + IntToStr(NoTuerie) + '/' + NoPesee;", "--init",
+          "v", "--bon", "12", "--tuerie", " 3", "--pesee", "P9"},
+         0,
+         "v/12/3/P9\n",
+         ""},
         // Numbers that do not read as numbers are 0, as in the editor.
         {{"--bon", "douze", "--tuerie", "", "-e", "Resultat := IntToStr(NoBon + NoTuerie);"}, 0, "0\n", ""},
         {{"--init", "garde", "-e", ""}, 0, "garde\n", ""},
@@ -64,9 +66,18 @@ TEST_F(EvalCommand, ArgumentsValueErrorAndExitCode)
          "garde\n",
          "Erreur Script : Erreur Syntaxe Script : \n\rSyntax Error: Expression expected but \";\" found [line: 1, column: 13]\r\n"},
         {{"-e", "Resultat := 'x'; raiseErreur('r');"}, 0, "x\n", ""},
-        {{"--init", "x"}, 2, "", "usage: varen eval [--init TEXT] [--bon N] [--tuerie N] [--pesee TEXT] (--file PATH | -e TEXT)\n"},
-        {{"-e", "a", "-e", "b"}, 2, "", "usage: varen eval [--init TEXT] [--bon N] [--tuerie N] [--pesee TEXT] (--file PATH | -e TEXT)\n"},
-        {{"-e"}, 2, "", "usage: varen eval [--init TEXT] [--bon N] [--tuerie N] [--pesee TEXT] (--file PATH | -e TEXT)\n"},
+        {{"--init", "x"},
+         2,
+         "",
+         "usage: varen eval [--init TEXT] [--bon N] [--tuerie N] [--pesee TEXT] (--file PATH | -e TEXT)\n"},
+        {{"-e", "a", "-e", "b"},
+         2,
+         "",
+         "usage: varen eval [--init TEXT] [--bon N] [--tuerie N] [--pesee TEXT] (--file PATH | -e TEXT)\n"},
+        {{"-e"},
+         2,
+         "",
+         "usage: varen eval [--init TEXT] [--bon N] [--tuerie N] [--pesee TEXT] (--file PATH | -e TEXT)\n"},
     };
     for (const auto& c : cas) {
         const Sortie s = lancer(c.args);

@@ -27,7 +27,8 @@ TEST_F(HostEvaluation, OutcomeOfEachWayAProgramEnds)
         {"var s: String; s := ValeurInit;", "", ""},
         {"Resultat := 'a'; Resultat := Resultat + 'b';", "ab", ""},
         // A run-time error nobody recorded: the initial value and the fixed text.
-        {"Resultat := 'partiel'; Resultat := IntToStr(StrToInt('x'));", "init", "Erreur Script : Erreur Execution Script "},
+        {"Resultat := 'partiel'; Resultat := IntToStr(StrToInt('x'));", "init",
+         "Erreur Script : Erreur Execution Script "},
         {"Resultat := 'x'; raise Exception.Create('stop');", "init", "Erreur Script : Erreur Execution Script "},
         // A recorded error ends the program; the value is Resultat as it stood.
         {"Resultat := 'avant'; raiseErreur('stock', 'E12'); Resultat := 'apres';", "avant", ""},
@@ -50,14 +51,16 @@ TEST_F(HostEvaluation, AnyCompilerMessageRefusesTheProgramWithEveryMessage)
     } cas[] = {
         {"Resultat := ;", "Syntax Error: Expression expected but \";\" found [line: 1, column: 13]\r\n"},
         // A hint alone refuses the program too: nothing runs.
-        {"var inutile: Integer;\nResultat := 'couru';", "Hint: Variable \"inutile\" declared but never used [line: 1, column: 5]\r\n"},
+        {"var inutile: Integer;\nResultat := 'couru';",
+         "Hint: Variable \"inutile\" declared but never used [line: 1, column: 5]\r\n"},
     };
     for (const auto& c : cas) {
         const Evaluation e = evaluer(QString::fromUtf8(c.programme), QStringLiteral("init"));
         EXPECT_EQ(e.valeur, "init") << c.programme;
         EXPECT_EQ(e.erreur, kSyntaxe + c.messages) << c.programme;
     }
-    const Evaluation deux = evaluer(QStringLiteral("function F: Integer; begin end;\nvar t: Integer;\nResultat := 'x';"));
+    const Evaluation deux =
+        evaluer(QStringLiteral("function F: Integer; begin end;\nvar t: Integer;\nResultat := 'x';"));
     EXPECT_EQ(deux.erreur, kSyntaxe +
                                "Warning: Result of function \"F\" is never assigned [line: 1, column: 10]\r\n"
                                "Hint: Variable \"t\" declared but never used [line: 2, column: 5]\r\n");
@@ -157,8 +160,9 @@ TEST_F(HostEvaluation, AnEvaluationInsideAnotherGivesTheOuterHostBack)
     auto dialogues = std::make_unique<DialoguesImbriques>();
     DialoguesImbriques* d = dialogues.get();
     platform::ScopedDialogs installes(std::move(dialogues));
-    const Evaluation e = evaluer(QStringLiteral("Resultat := 'a'; showmessage('x'); Resultat := Resultat + ValeurInit;"),
-                                 QStringLiteral("dehors"));
+    const Evaluation e =
+        evaluer(QStringLiteral("Resultat := 'a'; showmessage('x'); Resultat := Resultat + ValeurInit;"),
+                QStringLiteral("dehors"));
     EXPECT_EQ(e.valeur, "adehors");
     EXPECT_EQ(d->interieur.valeur, "dedans!");
     EXPECT_NE(d->exterieur, nullptr);

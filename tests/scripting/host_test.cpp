@@ -25,15 +25,19 @@ struct Host {
     QString log;
 };
 
-std::shared_ptr<Unit> hostUnit() {
+std::shared_ptr<Unit> hostUnit()
+{
     auto u = std::make_shared<Unit>(QStringLiteral("UTest"));
-    u->addFunction(QStringLiteral("function cadre(valeur: String; longueur: Integer; justification: String = 'G'; caractere: String = ' '): String"),
-                   [](Call& c) {
-                       QString s = c.string(0);
-                       const QString fill = c.string(3);
-                       while (s.size() < c.integer(1)) s = c.string(2) == QLatin1String("G") ? s + fill : fill + s;
-                       return Value(s);
-                   });
+    u->addFunction(
+        QStringLiteral(
+            "function cadre(valeur: String; longueur: Integer; justification: String = 'G'; caractere: String = ' '): String"),
+        [](Call& c) {
+            QString s = c.string(0);
+            const QString fill = c.string(3);
+            while (s.size() < c.integer(1))
+                s = c.string(2) == QLatin1String("G") ? s + fill : fill + s;
+            return Value(s);
+        });
     u->addFunction(QStringLiteral("procedure Split(s: String; var left, right: String)"), [](Call& c) {
         const QString s = c.string(0);
         const qsizetype i = s.indexOf(QLatin1Char('/'));
@@ -45,9 +49,8 @@ std::shared_ptr<Unit> hostUnit() {
         c.host<Host>()->log += c.string(0);
         return Value();
     });
-    u->addFunction(QStringLiteral("function Fails(s: String): Integer"), [](Call& c) -> Value {
-        throw varen::EConvertError(QStringLiteral("bad ") + c.string(0));
-    });
+    u->addFunction(QStringLiteral("function Fails(s: String): Integer"),
+                   [](Call& c) -> Value { throw varen::EConvertError(QStringLiteral("bad ") + c.string(0)); });
     u->addFunction(QStringLiteral("function Now: Float"), [](Call&) { return Value(42.5); });
     u->addVariable(QStringLiteral("NoBon: Integer"), VariableAccess::ReadOnly);
     u->addVariable(QStringLiteral("ValeurInit: String"), VariableAccess::ReadOnly);
@@ -58,67 +61,89 @@ std::shared_ptr<Unit> hostUnit() {
     u->addClass(QStringLiteral("TCounter"))
         .constructor(QStringLiteral("constructor Create(start: Integer = 0)"),
                      [](Call& c) { return std::make_unique<Counter>(c.integer(0)); })
-        .method(QStringLiteral("procedure Add(n: Integer = 1)"), [](Call& c) {
-            c.self<Counter>()->value += c.integer(0);
-            return Value();
-        })
+        .method(QStringLiteral("procedure Add(n: Integer = 1)"),
+                [](Call& c) {
+                    c.self<Counter>()->value += c.integer(0);
+                    return Value();
+                })
         .method(QStringLiteral("function GetValue: Integer"), [](Call& c) { return Value(c.self<Counter>()->value); })
         .method(QStringLiteral("function Twin: TCounter"),
-                [](Call& c) { return c.newObject(c.selfObject()->cls, std::make_unique<Counter>(c.self<Counter>()->value)); })
+                [](Call& c) {
+                    return c.newObject(c.selfObject()->cls, std::make_unique<Counter>(c.self<Counter>()->value));
+                })
         .property(QStringLiteral("property Value: Integer read GetValue"))
-        .property(QStringLiteral("Step: Integer"), [](Call& c) { return Value(c.self<Counter>()->value * 10); },
-                  [](Call& c) {
-                      c.self<Counter>()->value = c.integer(0) / 10;
-                      return Value();
-                  })
+        .property(
+            QStringLiteral("Step: Integer"), [](Call& c) { return Value(c.self<Counter>()->value * 10); },
+            [](Call& c) {
+                c.self<Counter>()->value = c.integer(0) / 10;
+                return Value();
+            })
         .field(QStringLiteral("Tag: String"))
         .method(QStringLiteral("procedure Nothing"), nullptr)
         .destructor(QStringLiteral("destructor Destroy"));
     return u;
 }
 
-const std::shared_ptr<Unit>& unit() {
+const std::shared_ptr<Unit>& unit()
+{
     static const std::shared_ptr<Unit> u = hostUnit();
     return u;
 }
 
-std::string run(const char* program) { return summary(QString::fromUtf8(program), unit()); }
+std::string run(const char* program)
+{
+    return summary(QString::fromUtf8(program), unit());
+}
 
 }  // namespace
 
-TEST(Host, FunctionsWithDefaultsAndVarParameters) {
+TEST(Host, FunctionsWithDefaultsAndVarParameters)
+{
     EXPECT_EQ(run("Print(cadre('ab', 5) + '|');"), "ab   |");
     EXPECT_EQ(run("Print(cadre('ab', 5, 'D', '0'));"), "000ab");
     EXPECT_EQ(run("var l, r: String; Split('12/34', l, r); Print(r + l);"), "3412");
-    EXPECT_EQ(run("var y, m, d: Integer; DecodeDate(EncodeDate(2024, 2, 29), y, m, d); Print(d * 10000 + m * 100 + y mod 100);"), "290224");
-    EXPECT_EQ(run("Split('a/b', 'x', 'y');"), "compile: Syntax Error: Argument 2 of \"Split\" must be a variable [line: 1, column: 14]");
-    EXPECT_EQ(run("Print(cadre('a'));"), "compile: Syntax Error: Too few arguments in call to \"cadre\" [line: 1, column: 7]");
+    EXPECT_EQ(
+        run("var y, m, d: Integer; DecodeDate(EncodeDate(2024, 2, 29), y, m, d); Print(d * 10000 + m * 100 + y mod 100);"),
+        "290224");
+    EXPECT_EQ(run("Split('a/b', 'x', 'y');"),
+              "compile: Syntax Error: Argument 2 of \"Split\" must be a variable [line: 1, column: 14]");
+    EXPECT_EQ(run("Print(cadre('a'));"),
+              "compile: Syntax Error: Too few arguments in call to \"cadre\" [line: 1, column: 7]");
 }
 
-TEST(Host, RegistrationWinsOverTheStandardFunction) { EXPECT_EQ(run("Print(Now);"), "42,5"); }
+TEST(Host, RegistrationWinsOverTheStandardFunction)
+{
+    EXPECT_EQ(run("Print(Now);"), "42,5");
+}
 
-TEST(Host, NativeErrorsBecomeScriptExceptions) {
-    EXPECT_EQ(run("try Fails('x'); except on E: Exception do Print(E.ClassName + ' ' + E.Message); end;"), "EConvertError bad x");
+TEST(Host, NativeErrorsBecomeScriptExceptions)
+{
+    EXPECT_EQ(run("try Fails('x'); except on E: Exception do Print(E.ClassName + ' ' + E.Message); end;"),
+              "EConvertError bad x");
     EXPECT_EQ(run("try Fails('x'); except on E: EConvertError do Print('typed'); end;"), "typed");
     EXPECT_EQ(run("\nFails('y');"), "runtime: Runtime Error: EConvertError: bad y [line: 2, column: 1]");
 }
 
-TEST(Host, VariablesSetBeforeAndReadAfterTheRun) {
+TEST(Host, VariablesSetBeforeAndReadAfterTheRun)
+{
     varen::platform::ScopedFormatSettings french(varen::platform::FormatSettings::french());
     Engine engine;
     engine.addUnit(unit());
-    const auto c = engine.compile(QStringLiteral("if NoBon > 10 then Resultat := ValeurInit + IntToStr(NoBon) + Separateur;"));
+    const auto c =
+        engine.compile(QStringLiteral("if NoBon > 10 then Resultat := ValeurInit + IntToStr(NoBon) + Separateur;"));
     ASSERT_TRUE(c.ok());
     for (int bon : {12, 5, 99}) {
         Execution run(c.program);  // fresh variables each time
         run.setVariable({unit().get(), 0}, Value(bon));
         run.setVariable({unit().get(), 1}, Value(QStringLiteral("v")));
         ASSERT_TRUE(run.run().ok);
-        EXPECT_EQ(run.variable(QStringLiteral("Resultat")).string(), bon > 10 ? QStringLiteral("v%1;").arg(bon) : QString());
+        EXPECT_EQ(run.variable(QStringLiteral("Resultat")).string(),
+                  bon > 10 ? QStringLiteral("v%1;").arg(bon) : QString());
     }
 }
 
-TEST(Host, TextVariableStoresTheTextFormOfAnyValue) {
+TEST(Host, TextVariableStoresTheTextFormOfAnyValue)
+{
     varen::platform::ScopedFormatSettings french(varen::platform::FormatSettings::french());
     const struct {
         const char* program;
@@ -143,32 +168,43 @@ TEST(Host, TextVariableStoresTheTextFormOfAnyValue) {
     EXPECT_EQ(run("NoBon := 3;"), "compile: Syntax Error: Cannot assign to read-only \"NoBon\" [line: 1, column: 1]");
 }
 
-TEST(Host, ClassesWithConstructorsMethodsPropertiesAndFields) {
+TEST(Host, ClassesWithConstructorsMethodsPropertiesAndFields)
+{
     EXPECT_EQ(run("var c := TCounter.Create(5); c.Add; c.Add(3); Print(c.Value); c.Free;"), "9");
-    EXPECT_EQ(run("var c: TCounter; c := TCounter.Create; c.Step := 70; Print(c.GetValue()); Print(c.Step); c.Destroy;"), "7\n70");
-    EXPECT_EQ(run("var c := TCounter.Create; c.Tag := 'tagged'; Print(c.Tag); c.Nothing; Print(c.ClassName);"), "tagged\nTCounter");
+    EXPECT_EQ(
+        run("var c: TCounter; c := TCounter.Create; c.Step := 70; Print(c.GetValue()); Print(c.Step); c.Destroy;"),
+        "7\n70");
+    EXPECT_EQ(run("var c := TCounter.Create; c.Tag := 'tagged'; Print(c.Tag); c.Nothing; Print(c.ClassName);"),
+              "tagged\nTCounter");
     EXPECT_EQ(run("var c := TCounter.Create(2); var d := c.Twin; d.Add; Print(c.Value + d.Value);"), "5");
-    EXPECT_EQ(run("var c: TCounter; Print(Assigned(c)); c := TCounter.Create; Print(Assigned(c)); Print(c is TCounter);"),
-              "False\nTrue\nTrue");
+    EXPECT_EQ(
+        run("var c: TCounter; Print(Assigned(c)); c := TCounter.Create; Print(Assigned(c)); Print(c is TCounter);"),
+        "False\nTrue\nTrue");
 }
 
-TEST(Host, ObjectsAreFreedAtTheEndOfTheRun) {
+TEST(Host, ObjectsAreFreedAtTheEndOfTheRun)
+{
     Counter::alive = 0;
     EXPECT_EQ(run("var i: Integer; for i := 1 to 10 do TCounter.Create(i); Print('made');"), "made");
     EXPECT_EQ(Counter::alive, 0);
-    EXPECT_EQ(run("var c := TCounter.Create; c.Free; c.Free;"), "runtime: Runtime Error: EScriptError: Object already freed [line: 1, column: 35]");
-    EXPECT_EQ(run("var c := TCounter.Create; c.Free; c.Add;"), "runtime: Runtime Error: EScriptError: Object already freed [line: 1, column: 35]");
-    EXPECT_EQ(run("var c: TCounter; c.Add;"), "runtime: Runtime Error: EScriptError: Object not instantiated [line: 1, column: 18]");
+    EXPECT_EQ(run("var c := TCounter.Create; c.Free; c.Free;"),
+              "runtime: Runtime Error: EScriptError: Object already freed [line: 1, column: 35]");
+    EXPECT_EQ(run("var c := TCounter.Create; c.Free; c.Add;"),
+              "runtime: Runtime Error: EScriptError: Object already freed [line: 1, column: 35]");
+    EXPECT_EQ(run("var c: TCounter; c.Add;"),
+              "runtime: Runtime Error: EScriptError: Object not instantiated [line: 1, column: 18]");
     EXPECT_EQ(run("var c: TCounter; c.Free; Print('nil free is fine');"), "nil free is fine");
     EXPECT_EQ(Counter::alive, 0);
 }
 
-TEST(Host, ArrayTypesDeclaredByTheHost) {
+TEST(Host, ArrayTypesDeclaredByTheHost)
+{
     EXPECT_EQ(run("var t: tableauOfInt; t[256] := 3; Print(Length(t)); Print(t[256]);"), "257\n3");
     EXPECT_EQ(run("var t: tableauOfInt0; SetLength(t, 3); t[2] := 1; Print(High(t));"), "2");
 }
 
-TEST(Host, ContextPointerReachesNatives) {
+TEST(Host, ContextPointerReachesNatives)
+{
     Engine engine;
     engine.addUnit(unit());
     const auto c = engine.compile(QStringLiteral("Log('a'); Log('b');"));

@@ -16,7 +16,8 @@ struct Case {
     const char* expected;
 };
 
-void runTable(const Case* begin, const Case* end) {
+void runTable(const Case* begin, const Case* end)
+{
     varen::platform::ScopedFormatSettings french(varen::platform::FormatSettings::french());
     for (const Case* c = begin; c != end; ++c)
         EXPECT_EQ(summary(QString::fromUtf8(c->program)), c->expected) << c->name << "\n" << c->program;
@@ -34,7 +35,8 @@ const Case kExpressions[] = {
     {"bitwise and or xor not", "Print(12 and 10); Print(12 or 3); Print(12 xor 10); Print(not 0);", "8\n15\n6\n-1"},
     {"shifts", "Print(1 shl 4); Print(256 shr 4);", "16\n16"},
     {"boolean operators", "Print(True xor False); Print(False or True); Print(True and False);", "True\nTrue\nFalse"},
-    {"short circuit and", "var s: String; if (Length(s) > 0) and (s[1] = 'x') then Print('x') else Print('empty');", "empty"},
+    {"short circuit and", "var s: String; if (Length(s) > 0) and (s[1] = 'x') then Print('x') else Print('empty');",
+     "empty"},
     {"string concatenation and quotes", "Print('it''s' + ' ' + 'ok');", "it's ok"},
     {"character codes", "Print(Length('a'#13#10'b')); Print(#65#66);", "4\nAB"},
     {"double quoted strings", "Print(\"dq\");", "dq"},
@@ -66,21 +68,32 @@ const Case kStatements[] = {
     {"for bounds evaluated once", "var n := 3; var i: Integer; for i := 1 to n do n := 10; Print(n);", "10"},
     {"empty for range", "var i: Integer; for i := 5 to 1 do Print(i); Print('done');", "done"},
     {"break and continue",
-     "var i: Integer; for i := 1 to 10 do begin if i = 2 then continue; if i = 5 then break; Print(i); end;", "1\n3\n4"},
+     "var i: Integer; for i := 1 to 10 do begin if i = 2 then continue; if i = 5 then break; Print(i); end;",
+     "1\n3\n4"},
     {"begin end dot ends the program", "var x: Integer;\nbegin\n  x := 7;\n  Print(x);\nend.\nthis is ignored", "7"},
     {"end semicolon", "begin Print('a'); end;", "a"},
     {"inline var with type", "var x : Integer := 5; Print(x * 2);", "10"},
-    {"var section then statements", "var a, b: Integer; s: String;\na := 1; b := 2; s := 'r'; Print(s + IntToStr(a + b));", "r3"},
+    {"var section then statements",
+     "var a, b: Integer; s: String;\na := 1; b := 2; s := 'r'; Print(s + IntToStr(a + b));", "r3"},
     {"exit at top level", "Print(1); exit; Print(2);", "1"},
-    {"static array", "var a: array[0..2] of Integer; a[0] := 1; a[2] := 3; Print(a[0] + a[1] + a[2]); Print(High(a));", "4\n2"},
-    {"static arrays are copied", "type T = array[1..2] of Integer; var a, b: T; a[1] := 1; b := a; b[1] := 9; Print(a[1]);", "1"},
-    {"dynamic array", "var a: array of String; SetLength(a, 2); a[0] := 'x'; a[1] := 'y'; Print(Length(a)); Print(a[0] + a[High(a)]);",
+    {"static array", "var a: array[0..2] of Integer; a[0] := 1; a[2] := 3; Print(a[0] + a[1] + a[2]); Print(High(a));",
+     "4\n2"},
+    {"static arrays are copied",
+     "type T = array[1..2] of Integer; var a, b: T; a[1] := 1; b := a; b[1] := 9; Print(a[1]);", "1"},
+    {"dynamic array",
+     "var a: array of String; SetLength(a, 2); a[0] := 'x'; a[1] := 'y'; Print(Length(a)); Print(a[0] + a[High(a)]);",
      "2\nxy"},
     {"dynamic arrays are shared", "var a, b: array of Integer; SetLength(a, 1); b := a; b[0] := 5; Print(a[0]);", "5"},
-    {"setlength keeps content", "var a: array of Integer; SetLength(a, 2); a[1] := 4; SetLength(a, 5); Print(a[1] + a[4]); Print(Low(a));", "4\n0"},
-    {"two-dimensional array", "var m: array[0..1, 0..2] of Integer; m[1, 2] := 6; m[0][1] := 1; Print(m[1][2] + m[0, 1]);", "7"},
-    {"records", "type TP = record x, y: Integer; name: String; end; var p: TP; p.x := 2; p.name := 'p'; Print(p.name + IntToStr(p.x + p.y));", "p2"},
-    {"records are copied", "type TP = record x: Integer; end; var p, q: TP; p.x := 1; q := p; q.x := 2; Print(p.x);", "1"},
+    {"setlength keeps content",
+     "var a: array of Integer; SetLength(a, 2); a[1] := 4; SetLength(a, 5); Print(a[1] + a[4]); Print(Low(a));",
+     "4\n0"},
+    {"two-dimensional array",
+     "var m: array[0..1, 0..2] of Integer; m[1, 2] := 6; m[0][1] := 1; Print(m[1][2] + m[0, 1]);", "7"},
+    {"records",
+     "type TP = record x, y: Integer; name: String; end; var p: TP; p.x := 2; p.name := 'p'; Print(p.name + IntToStr(p.x + p.y));",
+     "p2"},
+    {"records are copied", "type TP = record x: Integer; end; var p, q: TP; p.x := 1; q := p; q.x := 2; Print(p.x);",
+     "1"},
     {"variants", "var v: Variant; v := 3; Print(v + 4); v := 'a'; Print(v + 'b'); v := 1.5; Print(v * 2);", "7\nab\n3"},
     {"variant to typed", "var v: Variant := '12'; var i: Integer; i := v; Print(i + 1);", "13"},
     {"string setlength", "var s := 'ab'; SetLength(s, 1); Print(s);", "a"},
@@ -90,19 +103,27 @@ const Case kStatements[] = {
 const Case kRoutines[] = {
     {"function with result", "function Sq(x: Integer): Integer; begin Result := x * x; end; Print(Sq(7));", "49"},
     {"function name as result", "function Two: Integer; begin Two := 2; end; Print(Two + Two());", "4"},
-    {"procedure with var parameter", "procedure Bump(var x: Integer); begin x := x + 1; end; var n := 1; Bump(n); Bump(n); Print(n);", "3"},
+    {"procedure with var parameter",
+     "procedure Bump(var x: Integer); begin x := x + 1; end; var n := 1; Bump(n); Bump(n); Print(n);", "3"},
     {"var parameter on array element",
-     "procedure Put(var s: String); begin s := 'set'; end; var a: array of String; SetLength(a, 1); Put(a[0]); Print(a[0]);", "set"},
-    {"const parameter", "function Twice(const s: String): String; begin Result := s + s; end; Print(Twice('ab'));", "abab"},
+     "procedure Put(var s: String); begin s := 'set'; end; var a: array of String; SetLength(a, 1); Put(a[0]); Print(a[0]);",
+     "set"},
+    {"const parameter", "function Twice(const s: String): String; begin Result := s + s; end; Print(Twice('ab'));",
+     "abab"},
     {"default parameters",
      "function Pad(s: String; n: Integer = 3; c: String = '*'): String; begin Result := s; while Length(Result) < n do Result := c + Result; end;"
      " Print(Pad('a')); Print(Pad('a', 2)); Print(Pad('a', 4, '0'));",
      "**a\n*a\n000a"},
-    {"recursion", "function Fib(n: Integer): Integer; begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end; Print(Fib(20));", "6765"},
-    {"exit with value", "function F(x: Integer): String; begin if x > 0 then Exit('pos'); Result := 'neg'; end; Print(F(1) + F(-1));", "posneg"},
+    {"recursion",
+     "function Fib(n: Integer): Integer; begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end; Print(Fib(20));",
+     "6765"},
+    {"exit with value",
+     "function F(x: Integer): String; begin if x > 0 then Exit('pos'); Result := 'neg'; end; Print(F(1) + F(-1));",
+     "posneg"},
     {"exit in procedure", "procedure P; begin Print('a'); Exit; Print('b'); end; P;", "a"},
     {"call without parentheses", "procedure Hello; begin Print('hi'); end; Hello; Hello();", "hi\nhi"},
-    {"locals are fresh per call", "function C: Integer; var n: Integer; begin n := n + 1; Result := n; end; Print(C + C);", "2"},
+    {"locals are fresh per call",
+     "function C: Integer; var n: Integer; begin n := n + 1; Result := n; end; Print(C + C);", "2"},
     {"globals from routines", "var g := 1; procedure Add; begin g := g * 10; end; Add; Add; Print(g);", "100"},
     {"forward declaration",
      "function IsEven(n: Integer): Boolean; forward; function IsOdd(n: Integer): Boolean; begin if n = 0 then Result := False else Result := IsEven(n - 1); end;"
@@ -114,17 +135,24 @@ const Case kRoutines[] = {
 const Case kExceptions[] = {
     {"raise and catch", "try raise Exception.Create('boom'); except on E: Exception do Print(E.Message); end;", "boom"},
     {"catch all", "try raise Exception.Create('x'); except Print('caught'); end;", "caught"},
-    {"runtime error is catchable", "var z := 0; try Print(1 div z); except on E: EDivByZero do Print(E.ClassName + ': ' + E.Message); end;",
+    {"runtime error is catchable",
+     "var z := 0; try Print(1 div z); except on E: EDivByZero do Print(E.ClassName + ': ' + E.Message); end;",
      "EDivByZero: Division by zero"},
-    {"conversion error class", "try StrToInt('abc'); except on E: EConvertError do Print(E.Message); end;", "'abc' is not a valid integer value"},
-    {"handler order", "try raise EConvertError.Create('c'); except on E: EDivByZero do Print('div'); on E: Exception do Print('any ' + E.Message); end;",
+    {"conversion error class", "try StrToInt('abc'); except on E: EConvertError do Print(E.Message); end;",
+     "'abc' is not a valid integer value"},
+    {"handler order",
+     "try raise EConvertError.Create('c'); except on E: EDivByZero do Print('div'); on E: Exception do Print('any ' + E.Message); end;",
      "any c"},
     {"finally runs", "try Print('body'); finally Print('finally'); end;", "body\nfinally"},
-    {"finally on exception", "try try raise Exception.Create('e'); finally Print('cleanup'); end; except Print('outer'); end;", "cleanup\nouter"},
-    {"re-raise", "try try raise Exception.Create('inner'); except Print('log'); raise; end; except on E: Exception do Print(E.Message); end;",
+    {"finally on exception",
+     "try try raise Exception.Create('e'); finally Print('cleanup'); end; except Print('outer'); end;",
+     "cleanup\nouter"},
+    {"re-raise",
+     "try try raise Exception.Create('inner'); except Print('log'); raise; end; except on E: Exception do Print(E.Message); end;",
      "log\ninner"},
     {"finally with exit", "procedure P; begin try Exit; finally Print('f'); end; end; P;", "f"},
-    {"except else", "try raise Exception.Create('q'); except on E: EConvertError do Print('no'); else Print('else'); end;", "else"},
+    {"except else",
+     "try raise Exception.Create('q'); except on E: EConvertError do Print('no'); else Print('else'); end;", "else"},
     {"uncaught raise stops the run", "Print('a'); raise Exception.Create('stop'); Print('b');",
      "runtime: Runtime Error: Exception: stop [line: 1, column: 13]"},
 };
@@ -190,9 +218,12 @@ const Case kNestedRoutines[] = {
      "function Depth(n: Integer): String;\n  function Mark: String; begin Result := IntToStr(n); end;\n"
      "begin if n = 0 then Result := Mark else Result := Mark + Depth(n - 1); end;\nPrint(Depth(3));",
      "3210"},
-    {"nested procedure sets the outer result", "function F: Integer;\n  procedure SetIt; begin Result := 7; end;\nbegin SetIt; end;\nPrint(F);", "7"},
-    {"outer result passed by reference", "procedure Bump(var x: Integer); begin x := x + 1; end;\n"
-     "function F: Integer;\n  procedure Two; begin Bump(Result); Bump(Result); end;\nbegin Two; end;\nPrint(F);", "2"},
+    {"nested procedure sets the outer result",
+     "function F: Integer;\n  procedure SetIt; begin Result := 7; end;\nbegin SetIt; end;\nPrint(F);", "7"},
+    {"outer result passed by reference",
+     "procedure Bump(var x: Integer); begin x := x + 1; end;\n"
+     "function F: Integer;\n  procedure Two; begin Bump(Result); Bump(Result); end;\nbegin Two; end;\nPrint(F);",
+     "2"},
     {"outer variables of every type",
      "procedure P(const tag: String);\nvar i: Integer; f: Float; b: Boolean; s: String; a: array of Integer; v: Variant;\n"
      "  procedure Q;\n  begin\n    Inc(i, 5); f := f + 0.5; b := not b; s := s + tag; SetLength(a, 2); a[1] := i; v := '3';\n"
@@ -200,7 +231,8 @@ const Case kNestedRoutines[] = {
      "begin\n  Q; Print(i); Print(f); Print(b); Print(s); Print(a[1]); Print(v + 1);\nend;\nP('x');",
      "7\n0,5\nTrue\nx...\n5\n4"},
     {"local shadows the outer name",
-     "procedure P;\nvar x: Integer;\n  procedure Q; var x: Integer; begin x := 2; end;\nbegin x := 1; Q; Print(x); end;\nP;", "1"},
+     "procedure P;\nvar x: Integer;\n  procedure Q; var x: Integer; begin x := 2; end;\nbegin x := 1; Q; Print(x); end;\nP;",
+     "1"},
     {"exceptions cross nested calls",
      "procedure P;\nvar log: String;\n  procedure Fail; begin log := log + 'f'; raise Exception.Create('x'); end;\n"
      "begin try Fail; except on E: Exception do log := log + E.Message; end; Print(log); end;\nP;",
@@ -219,54 +251,94 @@ const Case kNestedRoutines[] = {
 const Case kBounds[] = {
     {"Integer", "Print(High(Integer)); Print(Low(Integer)); Print(High(Int64));",
      "9223372036854775807\n-9223372036854775808\n9223372036854775807"},
-    {"sized integers", "Print(High(Byte)); Print(Low(Byte)); Print(High(Word)); Print(Low(SmallInt)); Print(High(ShortInt));"
+    {"sized integers",
+     "Print(High(Byte)); Print(Low(Byte)); Print(High(Word)); Print(Low(SmallInt)); Print(High(ShortInt));"
      " Print(High(Cardinal)); Print(High(LongInt)); Print(Low(LongInt));",
      "255\n0\n65535\n-32768\n127\n4294967295\n2147483647\n-2147483648"},
     {"Boolean", "Print(High(Boolean)); Print(Low(Boolean)); Print(Ord(High(Boolean)));", "True\nFalse\n1"},
     {"Char", "Print(Ord(High(Char))); Print(Ord(Low(Char))); Print(Ord(High(AnsiChar)));", "65535\n0\n255"},
     {"static array type", "type T = array[2..5] of Integer; Print(Low(T)); Print(High(T));", "2\n5"},
-    {"static array variable", "var a: array[1..3] of String; Print(Low(a)); Print(High(a)); Print(Length(a));", "1\n3\n3"},
-    {"dynamic array", "var a: array of Integer; Print(High(a)); SetLength(a, 4); Print(Low(a)); Print(High(a));", "-1\n0\n3"},
-    {"loop over the bounds", "var a: array of Integer; SetLength(a, 3); var i, n: Integer; for i := Low(a) to High(a) do n := n + i; Print(n);", "3"},
+    {"static array variable", "var a: array[1..3] of String; Print(Low(a)); Print(High(a)); Print(Length(a));",
+     "1\n3\n3"},
+    {"dynamic array", "var a: array of Integer; Print(High(a)); SetLength(a, 4); Print(Low(a)); Print(High(a));",
+     "-1\n0\n3"},
+    {"loop over the bounds",
+     "var a: array of Integer; SetLength(a, 3); var i, n: Integer; for i := Low(a) to High(a) do n := n + i; Print(n);",
+     "3"},
     {"string", "var s := 'abc'; Print(Low(s)); Print(High(s));", "1\n3"},
     {"a variable named like nothing else", "var Word: Integer; Word := 4; Print(High(Word));",
      "compile: Syntax Error: String or array expected in \"High\" [line: 1, column: 42]"},
-    {"not an ordinal type", "Print(High(Float));", "compile: Syntax Error: Ordinal type or array expected in \"High\" [line: 1, column: 12]"},
+    {"not an ordinal type", "Print(High(Float));",
+     "compile: Syntax Error: Ordinal type or array expected in \"High\" [line: 1, column: 12]"},
     {"MaxInt", "Print(MaxInt); Print(Copy('abc', 2, MaxInt));", "2147483647\nbc"},
 };
 
 // for ... in over arrays and strings.
 const Case kForIn[] = {
-    {"dynamic array", "var a: array of Integer; SetLength(a, 3); a[0] := 1; a[1] := 2; a[2] := 4; var x, n: Integer; for x in a do n := n + x; Print(n);",
+    {"dynamic array",
+     "var a: array of Integer; SetLength(a, 3); a[0] := 1; a[1] := 2; a[2] := 4; var x, n: Integer; for x in a do n := n + x; Print(n);",
      "7"},
-    {"static array from its low bound", "var a: array[1..3] of String; a[1] := 'x'; a[3] := 'z'; var s: String; for s in a do Print('[' + s + ']');",
+    {"static array from its low bound",
+     "var a: array[1..3] of String; a[1] := 'x'; a[3] := 'z'; var s: String; for s in a do Print('[' + s + ']');",
      "[x]\n[]\n[z]"},
     {"characters of a string", "var c: String; for c in 'ab€' do Print(c);", "a\nb\n€"},
-    {"inline loop variable", "var a: array of Float; SetLength(a, 2); a[1] := 1.5; for var f in a do Print(f + 1);", "1\n2,5"},
+    {"inline loop variable", "var a: array of Float; SetLength(a, 2); a[1] := 1.5; for var f in a do Print(f + 1);",
+     "1\n2,5"},
     {"inline character", "for var c in 'hi' do Print(Ord(c));", "104\n105"},
     {"array literal", "var t := 0; for var x in [3, 4, 5] do t := t + x; Print(t);", "12"},
-    {"empty array and string", "var a: array of Integer; var x: Integer; for x in a do Print(x); var c: String; for c in '' do Print(c); Print('none');",
+    {"empty array and string",
+     "var a: array of Integer; var x: Integer; for x in a do Print(x); var c: String; for c in '' do Print(c); Print('none');",
      "none"},
-    {"break and continue", "var x: Integer; for x in [1, 2, 3, 4, 5] do begin if x = 2 then continue; if x = 4 then break; Print(x); end;", "1\n3"},
-    {"records are copied", "type P = record n: Integer; end; var a: array of P; SetLength(a, 2); a[1].n := 9;"
+    {"break and continue",
+     "var x: Integer; for x in [1, 2, 3, 4, 5] do begin if x = 2 then continue; if x = 4 then break; Print(x); end;",
+     "1\n3"},
+    {"records are copied",
+     "type P = record n: Integer; end; var a: array of P; SetLength(a, 2); a[1].n := 9;"
      " for var r in a do begin r.n := r.n + 1; Print(r.n); end; Print(a[1].n);",
      "1\n10\n9"},
-    {"collection read once", "function Items: String; begin Print('read'); Result := 'ab'; end; for var c in Items do Print(c);", "read\na\nb"},
-    {"in a routine, over a parameter", "function Sum(const a: array of Integer): Integer; var x: Integer; begin for x in a do Result := Result + x; end;"
+    {"collection read once",
+     "function Items: String; begin Print('read'); Result := 'ab'; end; for var c in Items do Print(c);", "read\na\nb"},
+    {"in a routine, over a parameter",
+     "function Sum(const a: array of Integer): Integer; var x: Integer; begin for x in a do Result := Result + x; end;"
      " var d: array of Integer; SetLength(d, 2); d[0] := 5; d[1] := 6; Print(Sum(d));",
      "11"},
     {"element type must fit", "var a: array of String; var i: Integer; for i in a do ;",
      "compile: Syntax Error: Incompatible types: loop variable \"Integer\" expected, \"String\" found [line: 1, column: 45]"},
-    {"not a collection", "var i: Integer; for i in 5 do ;", "compile: Syntax Error: Array or string expected after \"in\" [line: 1, column: 26]"},
+    {"not a collection", "var i: Integer; for i in 5 do ;",
+     "compile: Syntax Error: Array or string expected after \"in\" [line: 1, column: 26]"},
 };
 
 }  // namespace
 
-TEST(Language, Expressions) { runTable(std::begin(kExpressions), std::end(kExpressions)); }
-TEST(Language, Statements) { runTable(std::begin(kStatements), std::end(kStatements)); }
-TEST(Language, Routines) { runTable(std::begin(kRoutines), std::end(kRoutines)); }
-TEST(Language, Exceptions) { runTable(std::begin(kExceptions), std::end(kExceptions)); }
-TEST(Language, NestedRoutines) { runTable(std::begin(kNestedRoutines), std::end(kNestedRoutines)); }
-TEST(Language, OrdinalAndArrayBounds) { runTable(std::begin(kBounds), std::end(kBounds)); }
-TEST(Language, ForIn) { runTable(std::begin(kForIn), std::end(kForIn)); }
-TEST(Language, VariantTextMeetsNumber) { runTable(std::begin(kVariantTextAndNumbers), std::end(kVariantTextAndNumbers)); }
+TEST(Language, Expressions)
+{
+    runTable(std::begin(kExpressions), std::end(kExpressions));
+}
+TEST(Language, Statements)
+{
+    runTable(std::begin(kStatements), std::end(kStatements));
+}
+TEST(Language, Routines)
+{
+    runTable(std::begin(kRoutines), std::end(kRoutines));
+}
+TEST(Language, Exceptions)
+{
+    runTable(std::begin(kExceptions), std::end(kExceptions));
+}
+TEST(Language, NestedRoutines)
+{
+    runTable(std::begin(kNestedRoutines), std::end(kNestedRoutines));
+}
+TEST(Language, OrdinalAndArrayBounds)
+{
+    runTable(std::begin(kBounds), std::end(kBounds));
+}
+TEST(Language, ForIn)
+{
+    runTable(std::begin(kForIn), std::end(kForIn));
+}
+TEST(Language, VariantTextMeetsNumber)
+{
+    runTable(std::begin(kVariantTextAndNumbers), std::end(kVariantTextAndNumbers));
+}

@@ -22,7 +22,8 @@ TEST_F(LibraryClasses, WorkingObjectsAndTypes)
         {"var l := Tlist.Create; l.Add(Entier.Create(3)); l.Add(nil); Resultat := IntToStr(l.Count) + IntToStr(Entier(l.Get(0)).get);"
          " l.Clear; Resultat := Resultat + IntToStr(l.GetCount); l.Destroy;",
          "230"},
-        {"var s := TString.Create; s.Add('a'); s.Add('b'); Resultat := s.GetString(1) + s.GetString(0); s.Destroy;", "ba"},
+        {"var s := TString.Create; s.Add('a'); s.Add('b'); Resultat := s.GetString(1) + s.GetString(0); s.Destroy;",
+         "ba"},
         {"var s := TStringList.create('p'); s.add('Un'); Resultat := IntToStr(s.add('deux')) + IntToStr(s.indexOff('DEUX'))"
          " + IntToStr(s.indexOff('trois')) + s.GetString(0) + IntToStr(s.getCount); s.clear; Resultat := Resultat + IntToStr(s.getCount);",
          "11-1Un20"},

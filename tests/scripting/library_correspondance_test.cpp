@@ -98,13 +98,15 @@ TEST_F(Correspondance, WhatAScriptChangesIsSeenByTheNextLookUp)
               "un");
     EXPECT_EQ(lit("M"), "1");
     // Committed in the shared transaction, or in a transaction of the script's own.
-    evaluer(QStringLiteral("var q := TQuery.Create('update CORRESPONDANCE set COR_VALEUR_DEST = ''un''"
-                           " where COR_VALEUR_VAREN = ''M'''); q.execSql; commitBaseFirebird;"));
+    evaluer(
+        QStringLiteral("var q := TQuery.Create('update CORRESPONDANCE set COR_VALEUR_DEST = ''un''"
+                       " where COR_VALEUR_VAREN = ''M'''); q.execSql; commitBaseFirebird;"));
     EXPECT_EQ(lit("M"), "un");
     EXPECT_EQ(lit("N"), "");
-    evaluer(QStringLiteral("var t := TibTransaction.Create('read_committed'); t.StartTransaction;"
-                           " var q := TQuery.Create('insert into CORRESPONDANCE values"
-                           " (''DETAIL'', ''SEXERUB'', ''N'', ''neutre'')', t); q.execSql; t.commit;"));
+    evaluer(
+        QStringLiteral("var t := TibTransaction.Create('read_committed'); t.StartTransaction;"
+                       " var q := TQuery.Create('insert into CORRESPONDANCE values"
+                       " (''DETAIL'', ''SEXERUB'', ''N'', ''neutre'')', t); q.execSql; t.commit;"));
     EXPECT_EQ(lit("N"), "neutre");
     // And what the caller runs in the shared transaction between two evaluations.
     executer({"DELETE FROM CORRESPONDANCE WHERE COR_VALEUR_VAREN = 'N'"});
@@ -114,8 +116,9 @@ TEST_F(Correspondance, WhatAScriptChangesIsSeenByTheNextLookUp)
 TEST_F(Correspondance, ADatabaseErrorIsNotRecorded)
 {
     executer({"DROP TABLE CORRESPONDANCE"});
-    const Evaluation e = evaluer(QStringLiteral("Resultat := 'x'; Resultat := CORRESPONDANCE('DETAIL', 'SEXERUB', 'M');"),
-                                 QStringLiteral("init"));
+    const Evaluation e =
+        evaluer(QStringLiteral("Resultat := 'x'; Resultat := CORRESPONDANCE('DETAIL', 'SEXERUB', 'M');"),
+                QStringLiteral("init"));
     EXPECT_EQ(e.valeur, "init");
     EXPECT_EQ(e.erreur, "Erreur Script : Erreur Execution Script ");
 }

@@ -8,10 +8,14 @@ using namespace varen::script;
 using namespace varen::script::testing;
 
 namespace {
-std::string messagesOf(const char* program) { return runScript(QString::fromUtf8(program)).messages; }
+std::string messagesOf(const char* program)
+{
+    return runScript(QString::fromUtf8(program)).messages;
+}
 }  // namespace
 
-TEST(Messages, ErrorsCarryLineColumnAndText) {
+TEST(Messages, ErrorsCarryLineColumnAndText)
+{
     const struct {
         const char* program;
         const char* message;
@@ -19,11 +23,13 @@ TEST(Messages, ErrorsCarryLineColumnAndText) {
         {"var x: Integer;\nbegin\n  x := 1;\n  if x > 0 then\n  begin\n    x := 2;\n\n",
          "Syntax Error: \"end\" expected (to close \"begin\" at line 5) but end of text found [line: 8, column: 1]"},
         {"x := 1;", "Syntax Error: Unknown name \"x\" [line: 1, column: 1]"},
-        {"var s: String;\ns := 1;", "Syntax Error: Incompatible types: cannot assign, \"String\" expected, \"Integer\" found [line: 2, column: 6]"},
+        {"var s: String;\ns := 1;",
+         "Syntax Error: Incompatible types: cannot assign, \"String\" expected, \"Integer\" found [line: 2, column: 6]"},
         {"Print('abc);", "Syntax Error: Unterminated string [line: 1, column: 7]"},
         {"{ never closed", "Syntax Error: Unterminated comment [line: 1, column: 1]"},
         {"Print(1 +);", "Syntax Error: Expression expected but \")\" found [line: 1, column: 10]"},
-        {"var i: Integer; i := 'a' + 1;", "Syntax Error: Incompatible operand types for \"+\": \"String\" and \"Integer\" [line: 1, column: 26]"},
+        {"var i: Integer; i := 'a' + 1;",
+         "Syntax Error: Incompatible operand types for \"+\": \"String\" and \"Integer\" [line: 1, column: 26]"},
         {"break;", "Syntax Error: \"break\" outside a loop [line: 1, column: 1]"},
         {"if 1 then Print(1);", "Syntax Error: Boolean expression expected, \"Integer\" found [line: 1, column: 4]"},
         {"Print(1) Print(2);", "Syntax Error: \";\" expected but \"Print\" found [line: 1, column: 10]"},
@@ -32,29 +38,38 @@ TEST(Messages, ErrorsCarryLineColumnAndText) {
         {"x", "Syntax Error: Unknown name \"x\" [line: 1, column: 1]"},
         {"Print(1) ?", "Syntax Error: Invalid character \"?\" [line: 1, column: 10]"},
     };
-    for (const auto& c : cases) EXPECT_EQ(messagesOf(c.program), c.message) << c.program;
+    for (const auto& c : cases)
+        EXPECT_EQ(messagesOf(c.program), c.message) << c.program;
 }
 
-TEST(Messages, ConstructsOutsideTheLanguageSayWhereAndWhat) {
+TEST(Messages, ConstructsOutsideTheLanguageSayWhereAndWhat)
+{
     const struct {
         const char* program;
         const char* message;
     } cases[] = {
-        {"type\n  TPoint = class\n    X: Integer;\n  end;", "Syntax Error: Script classes are not supported [line: 2, column: 12]"},
+        {"type\n  TPoint = class\n    X: Integer;\n  end;",
+         "Syntax Error: Script classes are not supported [line: 2, column: 12]"},
         {"type TRef = class of TObject;", "Syntax Error: Script classes are not supported [line: 1, column: 13]"},
-        {"procedure TPoint.Move;\nbegin\nend;", "Syntax Error: Methods of script classes are not supported [line: 1, column: 18]"},
-        {"constructor Create;\nbegin\nend;", "Syntax Error: Constructors and destructors of script classes are not supported [line: 1, column: 13]"},
-        {"var s: String;\nwith s do\n  Print(1);", "Syntax Error: \"with\" statements are not supported [line: 2, column: 1]"},
+        {"procedure TPoint.Move;\nbegin\nend;",
+         "Syntax Error: Methods of script classes are not supported [line: 1, column: 18]"},
+        {"constructor Create;\nbegin\nend;",
+         "Syntax Error: Constructors and destructors of script classes are not supported [line: 1, column: 13]"},
+        {"var s: String;\nwith s do\n  Print(1);",
+         "Syntax Error: \"with\" statements are not supported [line: 2, column: 1]"},
         {"procedure P;\nbegin\n  if True then begin\n    with x do ;\n  end;\nend;",
          "Syntax Error: \"with\" statements are not supported [line: 4, column: 5]"},
         {"procedure P;\nbegin\n  procedure Q; begin end;\nend;",
          "Syntax Error: Local procedures are declared before \"begin\" [line: 3, column: 3]"},
     };
-    for (const auto& c : cases) EXPECT_EQ(messagesOf(c.program), c.message) << c.program;
+    for (const auto& c : cases)
+        EXPECT_EQ(messagesOf(c.program), c.message) << c.program;
 }
 
-TEST(Messages, HintsAndWarningsForSuspectPrograms) {
-    EXPECT_EQ(messagesOf("var unused: Integer;\nPrint(1);"), "Hint: Variable \"unused\" declared but never used [line: 1, column: 5]");
+TEST(Messages, HintsAndWarningsForSuspectPrograms)
+{
+    EXPECT_EQ(messagesOf("var unused: Integer;\nPrint(1);"),
+              "Hint: Variable \"unused\" declared but never used [line: 1, column: 5]");
     EXPECT_EQ(messagesOf("function F: Integer;\nbegin\nend;\nPrint(F);"),
               "Warning: Result of function \"F\" is never assigned [line: 1, column: 10]");
     EXPECT_EQ(messagesOf("procedure P;\nvar local: String;\nbegin\nend;\nP;"),
@@ -65,7 +80,8 @@ TEST(Messages, HintsAndWarningsForSuspectPrograms) {
               "Hint: Variable \"t\" declared but never used [line: 1, column: 26]");
 }
 
-TEST(Messages, CleanProgramsHaveNone) {
+TEST(Messages, CleanProgramsHaveNone)
+{
     for (const char* program : {
              "var x: Integer; x := 1; Print(x);",
              "function F(a: Integer): Integer; begin F := a; end; Print(F(1));",

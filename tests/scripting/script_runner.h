@@ -14,9 +14,9 @@ namespace varen::script::testing {
 std::shared_ptr<Unit> printUnit();
 
 struct Outcome {
-    std::string output;    // what Print wrote, lines joined with "\n"
+    std::string output;  // what Print wrote, lines joined with "\n"
     std::string messages;  // compile messages (full text), joined with "\n"
-    std::string error;     // run-time error (full text)
+    std::string error;  // run-time error (full text)
 };
 
 Outcome runScript(const QString& text, std::shared_ptr<const Unit> extra = nullptr, RunLimits limits = {});

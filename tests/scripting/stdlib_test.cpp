@@ -9,7 +9,8 @@
 using namespace varen::script;
 using namespace varen::script::testing;
 
-TEST(StandardFunctions, Table) {
+TEST(StandardFunctions, Table)
+{
     varen::platform::ScopedFormatSettings french(varen::platform::FormatSettings::french());
     const struct {
         const char* expression;
@@ -88,23 +89,30 @@ TEST(StandardFunctions, Table) {
     }
 }
 
-TEST(StandardFunctions, ProceduresWithVarParameters) {
+TEST(StandardFunctions, ProceduresWithVarParameters)
+{
     varen::platform::ScopedFormatSettings french(varen::platform::FormatSettings::french());
-    EXPECT_EQ(summary(QStringLiteral("var s := 'abcdef'; Delete(s, 2, 3); Print(s); Insert('XY', s, 2); Print(s);")), "aef\naXYef");
-    EXPECT_EQ(summary(QStringLiteral("var h, n, s, ms: Integer; DecodeTime(EncodeTime(1, 2, 3, 4), h, n, s, ms); Print(h + n + s + ms);")),
+    EXPECT_EQ(summary(QStringLiteral("var s := 'abcdef'; Delete(s, 2, 3); Print(s); Insert('XY', s, 2); Print(s);")),
+              "aef\naXYef");
+    EXPECT_EQ(summary(QStringLiteral(
+                  "var h, n, s, ms: Integer; DecodeTime(EncodeTime(1, 2, 3, 4), h, n, s, ms); Print(h + n + s + ms);")),
               "10");
 }
 
-TEST(StandardFunctions, FormatRejectsMismatchedArguments) {
-    EXPECT_EQ(summary(QStringLiteral("Print(Format('%d', ['x']));")),
-              "runtime: Runtime Error: EConvertError: Format '%d' invalid or incompatible with argument [line: 1, column: 7]");
-    EXPECT_EQ(summary(QStringLiteral("Print(Format('%s %s', ['x']));")),
-              "runtime: Runtime Error: EConvertError: Format '%s' invalid or incompatible with argument [line: 1, column: 7]");
+TEST(StandardFunctions, FormatRejectsMismatchedArguments)
+{
+    EXPECT_EQ(
+        summary(QStringLiteral("Print(Format('%d', ['x']));")),
+        "runtime: Runtime Error: EConvertError: Format '%d' invalid or incompatible with argument [line: 1, column: 7]");
+    EXPECT_EQ(
+        summary(QStringLiteral("Print(Format('%s %s', ['x']));")),
+        "runtime: Runtime Error: EConvertError: Format '%s' invalid or incompatible with argument [line: 1, column: 7]");
 }
 
 // Date-times outside 01/01/0001 .. 31/12/9999 have no text and no parts: every
 // function that decodes one ends the run with the conversion error.
-TEST(StandardFunctions, DateTimesOutOfRangeEndTheRun) {
+TEST(StandardFunctions, DateTimesOutOfRangeEndTheRun)
+{
     varen::platform::ScopedFormatSettings french(varen::platform::FormatSettings::french());
     const struct {
         const char* program;
@@ -115,7 +123,8 @@ TEST(StandardFunctions, DateTimesOutOfRangeEndTheRun) {
         {"Print(DateTimeToStr(2958465.99999));", "31/12/9999 23:59:59"},
         {"Print(YearOf(2958465.5));", "9999"},
     };
-    for (const auto& c : inRange) EXPECT_EQ(summary(QString::fromUtf8(c.program)), c.expected) << c.program;
+    for (const auto& c : inRange)
+        EXPECT_EQ(summary(QString::fromUtf8(c.program)), c.expected) << c.program;
     const char* const calls[] = {
         "Print(FormatDateTime('dd/mm/yyyy', %1));",
         "Print(DateToStr(%1));",
@@ -134,7 +143,8 @@ TEST(StandardFunctions, DateTimesOutOfRangeEndTheRun) {
     const struct {
         const char* value;
         const char* shown;
-    } outOfRange[] = {{"2958466", "2958466"}, {"1e10", "10000000000"}, {"-1e10", "-10000000000"}, {"-693594", "-693594"}};
+    } outOfRange[] = {
+        {"2958466", "2958466"}, {"1e10", "10000000000"}, {"-1e10", "-10000000000"}, {"-693594", "-693594"}};
     for (const char* call : calls) {
         for (const auto& v : outOfRange) {
             const QString program = QString::fromUtf8(call).arg(QString::fromUtf8(v.value));

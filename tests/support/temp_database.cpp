@@ -10,7 +10,10 @@
 
 namespace varen::test {
 
-bool TempDatabase::onServer() { return qEnvironmentVariable("VAREN_TEST_ON_SERVER") == QLatin1String("1"); }
+bool TempDatabase::onServer()
+{
+    return qEnvironmentVariable("VAREN_TEST_ON_SERVER") == QLatin1String("1");
+}
 
 TempDatabase::TempDatabase(const QString& fileName) : dir_(QDir::tempPath() + "/varen-test-XXXXXX")
 {
@@ -31,7 +34,9 @@ TempDatabase::TempDatabase(const QString& fileName) : dir_(QDir::tempPath() + "/
     db_->params() = params_;
     db_->connect();
     tr_ = std::make_unique<db::Transaction>(db_.get());
-    tr_->params() << "read_committed" << "rec_version" << "nowait";
+    tr_->params() << "read_committed"
+                  << "rec_version"
+                  << "nowait";
     db_->setDefaultTransaction(tr_.get());
     tr_->start();
 }

@@ -46,10 +46,10 @@ private:
 };
 
 // Skips the current test when the server run was asked for but no server is given.
-#define VAREN_REQUIRE_DATABASE()                                                           \
-    do {                                                                                   \
+#define VAREN_REQUIRE_DATABASE()                                                                       \
+    do {                                                                                               \
         if (varen::test::TempDatabase::onServer() && qEnvironmentVariableIsEmpty("VAREN_TEST_SERVER")) \
-            GTEST_SKIP() << "no Firebird server (VAREN_TEST_SERVER) for the server run";   \
+            GTEST_SKIP() << "no Firebird server (VAREN_TEST_SERVER) for the server run";               \
     } while (0)
 
 }  // namespace varen::test

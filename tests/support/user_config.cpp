@@ -26,6 +26,9 @@ std::unique_ptr<platform::Dialogs> makeScripted()
 }
 }  // namespace
 
-ScriptedSession::ScriptedSession() : dialogs(nullptr), installed(makeScripted()) { dialogs = made; }
+ScriptedSession::ScriptedSession() : dialogs(nullptr), installed(makeScripted())
+{
+    dialogs = made;
+}
 
 }  // namespace varen::test

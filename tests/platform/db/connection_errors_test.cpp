@@ -15,7 +15,8 @@ namespace {
 QString connectError(const QString& name)
 {
     db::Database d(name);
-    d.params() << "USER_NAME=SYSDBA" << "PASSWORD=masterkey";
+    d.params() << "USER_NAME=SYSDBA"
+               << "PASSWORD=masterkey";
     try {
         d.connect();
     } catch (const Exception& e) {
@@ -33,7 +34,10 @@ TEST(ConnectionErrors, NameWhatFailed)
     garbage.write(QByteArray(20000, 'x'));
     garbage.close();
 
-    struct Case { QString name; QString expected; };
+    struct Case {
+        QString name;
+        QString expected;
+    };
     const Case cases[] = {
         {dir.filePath("missing.fdb"), "missing.fdb"},
         {garbage.fileName(), "garbage.fdb"},
@@ -74,7 +78,8 @@ void hostHandler(int) {}
 // SIGINT and SIGTERM when it attaches, after which neither stopped the process.
 TEST(ConnectionSignals, CreatingAndAttachingLeaveTheHostsHandlers)
 {
-    struct sigaction mine {}, before[2] {};
+    struct sigaction mine {
+    }, before[2]{};
     mine.sa_handler = hostHandler;
     sigemptyset(&mine.sa_mask);
     struct sigaction standard {};

@@ -62,8 +62,8 @@ TEST_F(DataSetRowsTest, RowsAreReadWithoutMovingAndReportedAsTheyCome)
     EXPECT_EQ(takeEvents(), (QStringList{"inserted 1+1", "inserted 2+1"}));
     EXPECT_EQ(ds->rowValue(2, 1).toString(), "row 30");
     EXPECT_EQ(ds->rowValue(0, 0).toInteger(), 10);
-    EXPECT_TRUE(ds->rowValue(3, 0).isNull());   // not read yet
-    EXPECT_TRUE(ds->rowValue(0, 7).isNull());   // no such field
+    EXPECT_TRUE(ds->rowValue(3, 0).isNull());  // not read yet
+    EXPECT_TRUE(ds->rowValue(0, 7).isNull());  // no such field
     EXPECT_EQ(ds->recNo(), 1);
     EXPECT_EQ(scrolls, 0);
 

@@ -16,11 +16,12 @@ protected:
     {
         VAREN_REQUIRE_DATABASE();
         t = std::make_unique<test::TempDatabase>();
-        t->exec("CREATE TABLE VERS (PROG VARCHAR(30) NOT NULL, LIBE VARCHAR(60), NUME INTEGER,"
-                " PRIMARY KEY (PROG));"
-                "COMMIT;"
-                "INSERT INTO VERS VALUES (\"A\", \"Alpha\", 1);"
-                "INSERT INTO VERS VALUES (\"B\", \"Beta\", 2);");
+        t->exec(
+            "CREATE TABLE VERS (PROG VARCHAR(30) NOT NULL, LIBE VARCHAR(60), NUME INTEGER,"
+            " PRIMARY KEY (PROG));"
+            "COMMIT;"
+            "INSERT INTO VERS VALUES (\"A\", \"Alpha\", 1);"
+            "INSERT INTO VERS VALUES (\"B\", \"Beta\", 2);");
         ds = std::make_unique<db::EditDataSet>(&t->db());
         ds->sql() << "SELECT * FROM VERS ORDER BY PROG";
         ds->insertSql() << "insert into VERS (PROG, LIBE, NUME) values (:PROG, :LIBE, :NUME)";

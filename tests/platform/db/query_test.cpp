@@ -17,11 +17,12 @@ protected:
     {
         VAREN_REQUIRE_DATABASE();
         t = std::make_unique<test::TempDatabase>();
-        t->exec("CREATE TABLE LOT (NO_BON INTEGER NOT NULL, NOM VARCHAR(20), OBS CHAR(6),"
-                " QTE NUMERIC(9,2), POIDS NUMERIC(15,2), LE DATE, PRIMARY KEY (NO_BON));"
-                "COMMIT;"
-                "INSERT INTO LOT VALUES (1, \"Ré\", \"ab\", 12.5, 301.25, \"31-JAN-2023 10:00\");"
-                "INSERT INTO LOT (NO_BON) VALUES (2);");
+        t->exec(
+            "CREATE TABLE LOT (NO_BON INTEGER NOT NULL, NOM VARCHAR(20), OBS CHAR(6),"
+            " QTE NUMERIC(9,2), POIDS NUMERIC(15,2), LE DATE, PRIMARY KEY (NO_BON));"
+            "COMMIT;"
+            "INSERT INTO LOT VALUES (1, \"Ré\", \"ab\", 12.5, 301.25, \"31-JAN-2023 10:00\");"
+            "INSERT INTO LOT (NO_BON) VALUES (2);");
     }
     std::unique_ptr<test::TempDatabase> t;
 };
@@ -29,7 +30,8 @@ protected:
 TEST_F(QueryTest, DialectOneTypesAndDoubleQuotedLiterals)
 {
     db::Query q(&t->db());
-    q.sql() << "SELECT NOM, OBS, QTE, POIDS, LE, \"lit\" AS L FROM LOT" << "WHERE NO_BON = 1";
+    q.sql() << "SELECT NOM, OBS, QTE, POIDS, LE, \"lit\" AS L FROM LOT"
+            << "WHERE NO_BON = 1";
     q.open();
     EXPECT_EQ(q.fieldByName("NOM").asString(), QString::fromUtf8("Ré"));
     EXPECT_EQ(q.fieldByName("OBS").asString(), "ab    ");  // CHAR keeps its width
@@ -56,12 +58,21 @@ TEST_F(QueryTest, NullsReadAsZeroOrEmpty)
 TEST_F(QueryTest, ColumnOriginsAndAliases)
 {
     db::Query q(&t->db());
-    q.sql() << "SELECT LOT.NO_BON," << "LOT.NOM AS NOM2," << " 'ABC' CHAMP_FIXE,"
-            << "'' CHAMP_VIDE," << "SUBSTRING(LOT.NOM FROM 2 FOR 3)," << "LOT.NO_BON" << "FROM LOT";
+    q.sql() << "SELECT LOT.NO_BON,"
+            << "LOT.NOM AS NOM2,"
+            << " 'ABC' CHAMP_FIXE,"
+            << "'' CHAMP_VIDE,"
+            << "SUBSTRING(LOT.NOM FROM 2 FOR 3),"
+            << "LOT.NO_BON"
+            << "FROM LOT";
     q.open();
-    struct Expected { const char* name; const char* relation; const char* origin; };
+    struct Expected {
+        const char* name;
+        const char* relation;
+        const char* origin;
+    };
     const Expected expected[] = {
-        {"NO_BON", "LOT", "NO_BON"}, {"NOM2", "LOT", "NOM"}, {"CHAMP_FIXE", "", "CONSTANT"},
+        {"NO_BON", "LOT", "NO_BON"},    {"NOM2", "LOT", "NOM"},         {"CHAMP_FIXE", "", "CONSTANT"},
         {"CHAMP_VIDE", "", "CONSTANT"}, {"SUBSTRING", "", "SUBSTRING"}, {"NO_BON_1", "LOT", "NO_BON"},
     };
     ASSERT_EQ(q.fieldCount(), 6);
@@ -80,7 +91,8 @@ TEST_F(QueryTest, ColumnOriginsAndAliases)
 TEST_F(QueryTest, NamedParametersIgnoreCaseAndBindOnce)
 {
     db::Query q(&t->db());
-    q.sql() << "SELECT COUNT(*) FROM LOT" << "WHERE NO_BON = :pBon OR NO_BON = :PBON + 1"
+    q.sql() << "SELECT COUNT(*) FROM LOT"
+            << "WHERE NO_BON = :pBon OR NO_BON = :PBON + 1"
             << "AND LE >= :PDATE AND NOM <> ':NOTAPARAM'";
     ASSERT_EQ(q.params().count(), 2);
     q.paramByName("PBON").setAsInteger(1);
@@ -93,7 +105,9 @@ TEST_F(QueryTest, NamedParametersIgnoreCaseAndBindOnce)
 TEST_F(QueryTest, ReplacingALineRebuildsTheStatement)
 {
     db::Query q(&t->db());
-    q.sql() << "SELECT NO_BON FROM LOT" << "WHERE NO_BON = 1" << "";
+    q.sql() << "SELECT NO_BON FROM LOT"
+            << "WHERE NO_BON = 1"
+            << "";
     q.open();
     EXPECT_EQ(q.field(0).asInteger(), 1);
     q.close();

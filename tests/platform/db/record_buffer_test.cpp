@@ -27,8 +27,8 @@ std::vector<db::Value> ligneDeTous()
             db::Value(std::numeric_limits<double>::quiet_NaN()),
             db::Value(QString()),
             db::Value(QString("ab    ")),
-            db::Value(QString::fromUtf8("Ré ÿ")),           // one byte a character
-            db::Value(QString::fromUtf8("€ 😀 \u0100")),    // beyond Latin-1
+            db::Value(QString::fromUtf8("Ré ÿ")),  // one byte a character
+            db::Value(QString::fromUtf8("€ 😀 \u0100")),  // beyond Latin-1
             db::Value(db::DateTime{-1.25}),
             db::Value(QByteArray("\x00\x01\xff", 3))};
 }
@@ -128,15 +128,16 @@ protected:
     {
         VAREN_REQUIRE_DATABASE();
         t = std::make_unique<test::TempDatabase>();
-        t->exec("CREATE TABLE R (ID INTEGER NOT NULL PRIMARY KEY, TXT VARCHAR(40), PAD CHAR(8), Q NUMERIC(9,2),"
-                " D TIMESTAMP);"
-                "COMMIT;");
+        t->exec(
+            "CREATE TABLE R (ID INTEGER NOT NULL PRIMARY KEY, TXT VARCHAR(40), PAD CHAR(8), Q NUMERIC(9,2),"
+            " D TIMESTAMP);"
+            "COMMIT;");
         db::Query ins(&t->db());
         ins.setSql("INSERT INTO R VALUES (:ID, :TXT, :PAD, :Q, :D)");
         for (int i = 1; i <= kLignes; ++i) {
             ins.paramByName("ID").setAsInteger(i);
             ins.paramByName("TXT").setAsString(i % 7 == 0 ? QString::fromUtf8("é€ %1").arg(i)
-                                                           : QString("ligne %1").arg(i));
+                                                          : QString("ligne %1").arg(i));
             if (i % 5 == 0)
                 ins.paramByName("PAD").clear();
             else

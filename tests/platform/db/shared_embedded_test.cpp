@@ -16,7 +16,8 @@ TEST(SharedEmbeddedFile, ChildSide)
     if (path.isEmpty())
         GTEST_SKIP() << "started by SharedEmbeddedFile.TwoProcessesWriteTheSameFile";
     db::Database d(path);
-    d.params() << "USER_NAME=SYSDBA" << "PASSWORD=masterkey";
+    d.params() << "USER_NAME=SYSDBA"
+               << "PASSWORD=masterkey";
     d.connect();
     db::Transaction tr(&d);
     db::Query q(&d, &tr);

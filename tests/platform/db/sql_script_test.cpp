@@ -39,13 +39,14 @@ protected:
 TEST_F(SqlScriptTest, QuotesCommentsAndCommit)
 {
     db::SqlScript s(nullptr);
-    const QString error = run("-- a comment; with a terminator\n"
-                              "CREATE TABLE T (A VARCHAR(20));\n"
-                              "/* another; one */ COMMIT ;\n"
-                              "INSERT INTO T VALUES ('a;b');\n"
-                              "INSERT INTO T VALUES ('it''s');\n"
-                              "INSERT INTO T VALUES ('x')\n",  // the last statement needs no terminator
-                              &s);
+    const QString error =
+        run("-- a comment; with a terminator\n"
+            "CREATE TABLE T (A VARCHAR(20));\n"
+            "/* another; one */ COMMIT ;\n"
+            "INSERT INTO T VALUES ('a;b');\n"
+            "INSERT INTO T VALUES ('it''s');\n"
+            "INSERT INTO T VALUES ('x')\n",  // the last statement needs no terminator
+            &s);
     ASSERT_EQ(error, "");
     EXPECT_EQ(s.statementsRun(), 5);
     auto other = t->connectAgain();
@@ -66,10 +67,11 @@ TEST_F(SqlScriptTest, QuotesCommentsAndCommit)
 TEST_F(SqlScriptTest, ExecutionErrorNamesLineAndStatement)
 {
     db::SqlScript s(nullptr);
-    const QString error = run("CREATE TABLE T (A INTEGER);\nCOMMIT;\n\n"
-                              "INSERT INTO T\n  VALUES (1);\n"
-                              "INSERT INTO NOWHERE VALUES (2);\n",
-                              &s);
+    const QString error =
+        run("CREATE TABLE T (A INTEGER);\nCOMMIT;\n\n"
+            "INSERT INTO T\n  VALUES (1);\n"
+            "INSERT INTO NOWHERE VALUES (2);\n",
+            &s);
     EXPECT_EQ(s.errorLine(), 6);
     EXPECT_EQ(s.errorStatement(), "INSERT INTO NOWHERE VALUES (2)");
     EXPECT_TRUE(error.contains("NOWHERE")) << error.toStdString();
@@ -78,7 +80,11 @@ TEST_F(SqlScriptTest, ExecutionErrorNamesLineAndStatement)
 
 TEST_F(SqlScriptTest, ParseErrorsNameTheLine)
 {
-    struct Case { const char* script; const char* expected; int line; };
+    struct Case {
+        const char* script;
+        const char* expected;
+        int line;
+    };
     const Case cases[] = {
         {"CREATE TABLE T (A INTEGER);\nINSERT INTO T VALUES ('open\n);\n", "Unterminated string at line 2", 2},
         {"CREATE TABLE T2 (A INTEGER);\n\n/* never closed ;\n", "Unterminated comment at line 3", 3},
@@ -94,10 +100,11 @@ TEST_F(SqlScriptTest, ParseErrorsNameTheLine)
 
 TEST_F(SqlScriptTest, SetTermChangesTheTerminator)
 {
-    const QString error = run("SET TERM ^ ;\n"
-                              "CREATE PROCEDURE P RETURNS (R INTEGER) AS BEGIN R = 42; SUSPEND; END^\n"
-                              "SET TERM ; ^\n"
-                              "COMMIT;\n");
+    const QString error =
+        run("SET TERM ^ ;\n"
+            "CREATE PROCEDURE P RETURNS (R INTEGER) AS BEGIN R = 42; SUSPEND; END^\n"
+            "SET TERM ; ^\n"
+            "COMMIT;\n");
     ASSERT_EQ(error, "");
     db::Query q(&t->db());
     q.setSql("SELECT R FROM P");

@@ -18,16 +18,19 @@ protected:
     {
         VAREN_REQUIRE_DATABASE();
         t = std::make_unique<test::TempDatabase>();
-        t->exec("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10));"
-                "COMMIT;"
-                "INSERT INTO T VALUES (1, \"one\");");
+        t->exec(
+            "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10));"
+            "COMMIT;"
+            "INSERT INTO T VALUES (1, \"one\");");
     }
 
     int countFromOtherConnection()
     {
         auto other = t->connectAgain();
         db::Transaction tr(other.get());
-        tr.params() << "read_committed" << "rec_version" << "nowait";
+        tr.params() << "read_committed"
+                    << "rec_version"
+                    << "nowait";
         db::Query q(other.get(), &tr);
         q.setSql("SELECT COUNT(*) FROM T");
         q.open();
@@ -80,7 +83,9 @@ TEST_F(TransactionTest, NowaitLockConflictRaisesTheServerMessage)
 
     auto other = t->connectAgain();
     db::Transaction tr(other.get());
-    tr.params() << "read_committed" << "rec_version" << "nowait";
+    tr.params() << "read_committed"
+                << "rec_version"
+                << "nowait";
     db::Query theirs(other.get(), &tr);
     theirs.setSql("UPDATE T SET V = \"theirs\" WHERE ID = 1");
     try {
@@ -96,8 +101,12 @@ TEST_F(TransactionTest, NowaitReservationConflictRaisesTheServerMessage)
     t->exec("CREATE TABLE LOCKED (ID INTEGER);");
     auto first = t->connectAgain();
     db::Transaction holder(first.get());
-    holder.params() << "write" << "read_committed" << "rec_version" << "nowait"
-                    << "isc_tpb_lock_write=LOCKED" << "isc_tpb_protected";
+    holder.params() << "write"
+                    << "read_committed"
+                    << "rec_version"
+                    << "nowait"
+                    << "isc_tpb_lock_write=LOCKED"
+                    << "isc_tpb_protected";
     holder.start();
 
     auto second = t->connectAgain();
@@ -175,12 +184,20 @@ TEST_F(TransactionTest, ProtectedReservationNeedsTheExactTableName)
     t->exec("CREATE TABLE T2 (ID INTEGER);");
     auto other = t->connectAgain();
     db::Transaction lower(other.get());
-    lower.params() << "write" << "read_committed" << "rec_version" << "nowait"
-                   << "isc_tpb_lock_write=t2" << "isc_tpb_protected";
+    lower.params() << "write"
+                   << "read_committed"
+                   << "rec_version"
+                   << "nowait"
+                   << "isc_tpb_lock_write=t2"
+                   << "isc_tpb_protected";
     EXPECT_THROW(lower.start(), EIBInterBaseError);
     db::Transaction upper(other.get());
-    upper.params() << "write" << "read_committed" << "rec_version" << "nowait"
-                   << "isc_tpb_lock_write=T2" << "isc_tpb_protected";
+    upper.params() << "write"
+                   << "read_committed"
+                   << "rec_version"
+                   << "nowait"
+                   << "isc_tpb_lock_write=T2"
+                   << "isc_tpb_protected";
     upper.start();
     EXPECT_TRUE(upper.active());
     upper.commit();
@@ -201,18 +218,21 @@ TEST_F(TransactionTest, RetainingRollbackGoesToTheServerOnlyWhenSomethingRan)
     db::Query select(&t->db());
     select.setSql("SELECT COUNT(*) FROM T");
     // Selects that write as they hand over their rows.
-    t->exec("SET TERM ^ ;"
-            "CREATE PROCEDURE P_ECRIT RETURNS (N INTEGER) AS BEGIN"
-            " INSERT INTO T (ID) VALUES (20); N = 1; SUSPEND; END^"
-            "SET TERM ; ^"
-            "COMMIT;");
+    t->exec(
+        "SET TERM ^ ;"
+        "CREATE PROCEDURE P_ECRIT RETURNS (N INTEGER) AS BEGIN"
+        " INSERT INTO T (ID) VALUES (20); N = 1; SUSPEND; END^"
+        "SET TERM ; ^"
+        "COMMIT;");
     db::Query procedure(&t->db());
     procedure.setSql("SELECT N FROM P_ECRIT");
     db::Query bloc(&t->db());
     bloc.setSql("EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN UPDATE T SET V = 'x' WHERE ID = 1; N = 1; SUSPEND; END");
     auto other = t->connectAgain();
     db::Transaction autre(&t->db());
-    autre.params() << "read_committed" << "rec_version" << "nowait";
+    autre.params() << "read_committed"
+                   << "rec_version"
+                   << "nowait";
 
     struct Cas {
         const char* quoi;
@@ -221,11 +241,32 @@ TEST_F(TransactionTest, RetainingRollbackGoesToTheServerOnlyWhenSomethingRan)
     };
     const std::vector<Cas> cas = {
         {"nothing", [] {}, false},
-        {"read-only selects", [&] { lecture.open(); lecture.close(); lecture.open(); }, false},
+        {"read-only selects",
+         [&] {
+             lecture.open();
+             lecture.close();
+             lecture.open();
+         },
+         false},
         {"an insert", [&] { insert(10); }, true},
-        {"a select that wrote nothing", [&] { select.open(); select.close(); }, false},
-        {"a select of a procedure that inserts", [&] { procedure.open(); procedure.close(); }, true},
-        {"a block that updates as it returns its row", [&] { bloc.open(); bloc.close(); }, true},
+        {"a select that wrote nothing",
+         [&] {
+             select.open();
+             select.close();
+         },
+         false},
+        {"a select of a procedure that inserts",
+         [&] {
+             procedure.open();
+             procedure.close();
+         },
+         true},
+        {"a block that updates as it returns its row",
+         [&] {
+             bloc.open();
+             bloc.close();
+         },
+         true},
         {"a statement in another transaction of the connection",
          [&] {
              db::Query q(&t->db(), &autre);
@@ -234,7 +275,8 @@ TEST_F(TransactionTest, RetainingRollbackGoesToTheServerOnlyWhenSomethingRan)
              autre.commit();
          },
          true},
-        {"work on another connection", [&] {
+        {"work on another connection",
+         [&] {
              db::Transaction tr2(other.get());
              tr2.params() << "read_committed";
              db::Query q(other.get(), &tr2);
@@ -266,7 +308,8 @@ TEST_F(TransactionTest, RetainingRollbackGoesToTheServerOnlyWhenSomethingRan)
 TEST_F(TransactionTest, ASnapshotTransactionAlwaysRollsBackOnTheServer)
 {
     db::Transaction snapshot(&t->db());
-    snapshot.params() << "concurrency" << "nowait";
+    snapshot.params() << "concurrency"
+                      << "nowait";
     snapshot.start();
     snapshot.rollbackRetaining();
     snapshot.rollbackRetaining();

@@ -217,8 +217,8 @@ TEST_F(NavigatorTest, ARefusedPostIsShownAndTheEditStays)
 
 TEST_F(NavigatorTest, TheButtonSetChangesWhileItRuns)
 {
-    const NavButtons reduced = NavButton::First | NavButton::Prior | NavButton::Next | NavButton::Last
-                               | NavButton::Post | NavButton::Cancel | NavButton::Refresh;
+    const NavButtons reduced = NavButton::First | NavButton::Prior | NavButton::Next | NavButton::Last | NavButton::Post
+                               | NavButton::Cancel | NavButton::Refresh;
     navigator->setVisibleButtons(reduced);
     EXPECT_TRUE(navigator->button(NavButton::Insert)->isHidden());
     EXPECT_TRUE(navigator->button(NavButton::Delete)->isHidden());
@@ -245,8 +245,9 @@ TEST_F(NavigatorTest, TheButtonSetChangesWhileItRuns)
 TEST_F(NavigatorTest, RefreshComesBackToTheRecord)
 {
     lines->setRecNo(4);
-    t->exec("INSERT INTO LIGNES (ID, LIBELLE) VALUES (0, \"Premiere\");"
-            "UPDATE LIGNES SET LIBELLE = \"Poids net\" WHERE ID = 4;");
+    t->exec(
+        "INSERT INTO LIGNES (ID, LIBELLE) VALUES (0, \"Premiere\");"
+        "UPDATE LIGNES SET LIBELLE = \"Poids net\" WHERE ID = 4;");
     press(NavButton::Refresh);
     EXPECT_EQ(lines->fieldByName("ID").asInteger(), 4);
     EXPECT_EQ(lines->recNo(), 5);
@@ -260,7 +261,8 @@ TEST_F(NavigatorTest, Screenshot)
     grid->setColumns({Column::checkBox("ACTIF", "Actif"), Column::text("LIBELLE", "LIBELLE", 140),
                       Column::text("NUM", "ORDRE\nEXPORTATION", 90),
                       Column::picks("FORMAT", "FORMAT", {"A", "D", "?", "N", "F"}, 70),
-                      Column::ellipsis("EXPRESSION", "EXPRESSION", [](db::DataSet&) {}, 150)});
+                      Column::ellipsis(
+                          "EXPRESSION", "EXPRESSION", [](db::DataSet&) {}, 150)});
     grid->setTitleHeight(50);
     grid->dataModel().setKeyFields({"ID"});
     lines->setRecNo(2);

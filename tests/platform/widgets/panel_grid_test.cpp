@@ -62,11 +62,12 @@ protected:
         if (IsSkipped())
             return;
         QString script = "CREATE TABLE ORGANE (ORGACODE VARCHAR(5) NOT NULL PRIMARY KEY, ORGALIBE VARCHAR(40));COMMIT;";
-        const char* names[] = {"Foie",    "Poumon",  "Coeur",  "Rein",      "Rate",   "Langue", "Tete",
-                               "Carcasse", "Plevre",  "Intestin", "Estomac", "Peau",   "Membre", "Mamelle",
-                               "Cerveau",  "Tendon",  "Os",      "Muscle",    "Graisse", "Sang"};
+        const char* names[] = {"Foie",     "Poumon", "Coeur",    "Rein",    "Rate",    "Langue", "Tete",
+                               "Carcasse", "Plevre", "Intestin", "Estomac", "Peau",    "Membre", "Mamelle",
+                               "Cerveau",  "Tendon", "Os",       "Muscle",  "Graisse", "Sang"};
         for (int i = 0; i < 20; ++i)
-            script += QString("INSERT INTO ORGANE VALUES (\"O%1\", \"%2\");").arg(i + 1, 2, 10, QChar('0')).arg(names[i]);
+            script +=
+                QString("INSERT INTO ORGANE VALUES (\"O%1\", \"%2\");").arg(i + 1, 2, 10, QChar('0')).arg(names[i]);
         t->exec(script);
         organs = std::make_unique<db::Query>(&t->db());
         organs->sql() << "SELECT ORGACODE, ORGALIBE FROM ORGANE ORDER BY ORGACODE";

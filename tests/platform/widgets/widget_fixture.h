@@ -17,7 +17,10 @@
 #include <memory>
 
 // Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace varen::test {
 
@@ -52,21 +55,23 @@ protected:
     {
         VAREN_REQUIRE_DATABASE();
         t = std::make_unique<TempDatabase>();
-        t->exec("CREATE TABLE LIGNES (ID INTEGER NOT NULL PRIMARY KEY, ACTIF VARCHAR(1), LIBELLE VARCHAR(40),"
-                " TABLE_ VARCHAR(31), CHAMP VARCHAR(31), FORMAT VARCHAR(1), EXPRESSION VARCHAR(200), NUM INTEGER);"
-                "CREATE TABLE TABLES (CODE VARCHAR(31) NOT NULL PRIMARY KEY, NOM VARCHAR(40));"
-                "COMMIT;"
-                "INSERT INTO TABLES VALUES (\"PES\", \"PESEE\");"
-                "INSERT INTO TABLES VALUES (\"BON\", \"BONENTRE\");"
-                "INSERT INTO TABLES VALUES (\"LOT\", \"LOTENTRE\");"
-                "INSERT INTO LIGNES VALUES (1, \"O\", \"Numero\", \"PES\", \"NO_PESEE\", \"N\", NULL, 1);"
-                "INSERT INTO LIGNES VALUES (2, \"N\", \"Date\", \"BON\", \"DATE_BON\", \"D\", \"Resultat := 1\", 2);"
-                "INSERT INTO LIGNES VALUES (3, NULL, \"Lot\", \"LOT\", \"NO_LOT\", \"A\", NULL, 3);"
-                "INSERT INTO LIGNES VALUES (4, \"O\", \"Poids\", \"PES\", \"POIDS\", \"F\", NULL, 4);"
-                "INSERT INTO LIGNES VALUES (5, \"O\", \"Sans table\", NULL, NULL, \"A\", NULL, 5);");
+        t->exec(
+            "CREATE TABLE LIGNES (ID INTEGER NOT NULL PRIMARY KEY, ACTIF VARCHAR(1), LIBELLE VARCHAR(40),"
+            " TABLE_ VARCHAR(31), CHAMP VARCHAR(31), FORMAT VARCHAR(1), EXPRESSION VARCHAR(200), NUM INTEGER);"
+            "CREATE TABLE TABLES (CODE VARCHAR(31) NOT NULL PRIMARY KEY, NOM VARCHAR(40));"
+            "COMMIT;"
+            "INSERT INTO TABLES VALUES (\"PES\", \"PESEE\");"
+            "INSERT INTO TABLES VALUES (\"BON\", \"BONENTRE\");"
+            "INSERT INTO TABLES VALUES (\"LOT\", \"LOTENTRE\");"
+            "INSERT INTO LIGNES VALUES (1, \"O\", \"Numero\", \"PES\", \"NO_PESEE\", \"N\", NULL, 1);"
+            "INSERT INTO LIGNES VALUES (2, \"N\", \"Date\", \"BON\", \"DATE_BON\", \"D\", \"Resultat := 1\", 2);"
+            "INSERT INTO LIGNES VALUES (3, NULL, \"Lot\", \"LOT\", \"NO_LOT\", \"A\", NULL, 3);"
+            "INSERT INTO LIGNES VALUES (4, \"O\", \"Poids\", \"PES\", \"POIDS\", \"F\", NULL, 4);"
+            "INSERT INTO LIGNES VALUES (5, \"O\", \"Sans table\", NULL, NULL, \"A\", NULL, 5);");
         lines = std::make_unique<db::EditDataSet>(&t->db());
         lines->setName("DSE_Lignes");
-        lines->sql() << "SELECT * FROM LIGNES" << "ORDER BY ID";
+        lines->sql() << "SELECT * FROM LIGNES"
+                     << "ORDER BY ID";
         lines->insertSql() << "insert into LIGNES (ID, ACTIF, LIBELLE, TABLE_, CHAMP, FORMAT, EXPRESSION, NUM)"
                            << "values (:ID, :ACTIF, :LIBELLE, :TABLE_, :CHAMP, :FORMAT, :EXPRESSION, :NUM)";
         lines->modifySql() << "update LIGNES set ID = :ID, ACTIF = :ACTIF, LIBELLE = :LIBELLE, TABLE_ = :TABLE_,"
