@@ -12,8 +12,30 @@ ROOT=$PWD
 source scripts/install-packages.sh
 
 usage() {
-  echo "usage: ./varen.sh demo | test | package" >&2
+  echo "usage: ./varen.sh demo | test | package | format" >&2
   exit 2
+}
+
+# The C++ files of the tree (not what a build wrote).
+sources() {
+  find app bench config_ui export infrastructure inspection platform scripting tests \
+       \( -name '*.cpp' -o -name '*.h' \) -not -path '*/build/*' -print0 | sort -z
+}
+
+# The tree's one format (.clang-format); the version is pinned, another would differ.
+format_tree() {
+  install_packages format
+  sources | xargs -0 clang-format-14 -i
+}
+
+# True when every file is as format_tree would leave it; names the others.
+format_ok() {
+  local bad
+  bad=$(sources | xargs -0 -n 50 clang-format-14 --dry-run 2>&1 | grep -oE '^[^:]+\.(cpp|h)' | sort -u)
+  [ -z "$bad" ] && return 0
+  echo "Not formatted (./varen.sh format fixes them):"
+  echo "$bad"
+  return 1
 }
 
 demo() {
@@ -111,10 +133,11 @@ package() {
 }
 
 test_all() {
-  install_packages build test
+  install_packages build test format
   cmake -S "$ROOT" -B "$ROOT/build/debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAREN_SANITIZE=ON >/dev/null
   cmake --build "$ROOT/build/debug" -j "$(nproc)"
   local rc=0
+  format_ok || rc=1
   # The script compiler and evaluator under libFuzzer, for a short bounded time.
   echo "Fuzzing the script engine for ${VAREN_FUZZ_SECONDS:-30} s"
   if ! VAREN_FUZZ_BUILD="$ROOT/build/fuzz" bash tests/fuzz/run_script_fuzzer.sh "${VAREN_FUZZ_SECONDS:-30}" \
@@ -140,6 +163,7 @@ test_all() {
 case "${1:-}" in
   demo) demo ;;
   test) test_all ;;
+  format) format_tree ;;
   package) package ;;
   *) usage ;;
 esac

@@ -19,6 +19,7 @@ install_packages() {
   local kind
   for kind in "$@"; do
     case "$kind" in
+      format) want+=(clang-format-14) ;;
       test) want+=(libgtest-dev libgmock-dev libbenchmark-dev firebird3.0-server firebird3.0-utils clang libclang-rt-14-dev liblua5.4-dev) ;;
     esac
   done
