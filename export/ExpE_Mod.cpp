@@ -538,8 +538,8 @@ void TDM::decoupe(const QString& origine, QString& table, QString& champ)
 // ---- writers ----
 
 namespace {
-// The place of LOTENTRE.CCCVALIDE among the defaults: exported only under the new
-// specifications (NOUVCCC).
+// The place of LOTENTRE.CCCVALIDE among the defaults: exported only when the site runs the
+// new version of the breeding charters (NOUVCCC).
 constexpr int kPositionCCCValide = 88;
 }  // namespace
 
