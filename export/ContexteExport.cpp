@@ -85,7 +85,6 @@ QString ContexteExport::terminer(bool valider)
             connexion->IBTransaction1.rollback();
     });
     etape([&] { libererConnexion(); });
-    ModeLot = false;
     return erreur;
 }
 

@@ -53,8 +53,6 @@ public:
     std::unique_ptr<TFExpE_Edit> FExpE_Edit;
     std::unique_ptr<TDM_Script> DM_Script;
     std::unique_ptr<TDMB> DMB;
-    // Lot mode: one output line per lot (export codes ending in "_LOT").
-    bool ModeLot = false;
     // Put in place of the script host for this call; empty for the script host.
     ScriptEvaluator evaluateur;
 };

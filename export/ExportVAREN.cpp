@@ -49,9 +49,7 @@ QString exporter(const QString& code, const QString& sousParam, const QString& f
         TFExpE_Edit& edition = *appel.FExpE_Edit;
         edition.montrer();
         const DemandeExport demande = DemandeExport::depuisSousParam(code, sousParam, fichier);
-        appel.ModeLot = demande.modeLot;
         edition.modeLot = demande.modeLot;
-        appel.DM->Debug = demande.debug;
         if (!appel.DM->RechercheFic(code))
             return QStringLiteral("Type d'exportation iniexistante");
         edition.executer(demande);
@@ -72,7 +70,6 @@ QString ligneMarche(ContexteExport& appel, const QString& code, int noBon, int n
     try {
         appel.FExpE_Edit = std::make_unique<TFExpE_Edit>(*appel.DM);
         appel.FExpE_Edit->afficher = false;
-        appel.ModeLot = false;
         appel.DM->Debug = false;
         const platform::DateTime aujourdhui = platform::date();
         const QString DateDeb = platform::dateToStr(aujourdhui - 30);

@@ -81,7 +81,7 @@ protected:
                 const QString& noPesee = {}, int noBon = 0, int noTuerie = 0, const QString& chemin = {})
     {
         TFExpE_Edit e(*dm);
-        e.modeLot = contexte.ModeLot;
+        e.modeLot = parLots;
         return e.Edition(nfic, chemin.isEmpty() ? fichier : chemin, {}, {}, {}, {}, {}, {}, deb, fin, entete, noBon,
                          noTuerie, noPesee, {}, {});
     }
@@ -105,6 +105,8 @@ protected:
     platform::ScopedFormatSettings fr{platform::FormatSettings::french()};
     std::vector<Pesee> toutes;
     QString fichier;
+    // The runs of the test in lot mode, as an export of a "_LOT" code is.
+    bool parLots = false;
 };
 
 TEST_F(EditionTest, PeriodAndHeaderLine)
@@ -169,7 +171,7 @@ TEST_F(EditionTest, LotModeWritesTheFirstWeighingOfEachLot)
         lotsMultiples += v.size() > 1;
     ASSERT_GT(lotsMultiples, 0) << "the demonstration needs lots of several weighings";
 
-    contexte.ModeLot = true;
+    parLots = true;
     run("E", "01/01/1980", "31/12/2030");
     const QStringList l = lignesFichier();
     EXPECT_EQ(l.size(), parLot.size());
@@ -183,7 +185,7 @@ TEST_F(EditionTest, LotModeWritesTheFirstWeighingOfEachLot)
     }
     EXPECT_EQ(lots.size(), parLot.size());
 
-    contexte.ModeLot = false;
+    parLots = false;
     run("E", "01/01/1980", "31/12/2030");
     EXPECT_EQ(lignesFichier().size(), int(toutes.size()));
 }
