@@ -102,11 +102,16 @@ struct Connexion {
     Appel appel;
 };
 
+// The INI file that holds the parameter file in file mode.
+QString fichierIni(const TGestionParam& p)
+{
+    return QDir::toNativeSeparators(platform::IniFile(p.fichier() + QStringLiteral(".INI")).fileName());
+}
+
 QString where(const TGestionParam& p, TDMGest_GestionIniBdd* store)
 {
     if (p.getMode() == QLatin1String("N"))
-        return QStringLiteral("file %1").arg(
-            QDir::toNativeSeparators(platform::IniFile(p.fichier() + QStringLiteral(".INI")).fileName()));
+        return QStringLiteral("file %1").arg(fichierIni(p));
     return QStringLiteral("database, poste %1, user %2").arg(store->getIdPc(), store->getNomSession());
 }
 
@@ -178,8 +183,7 @@ int run(const Arguments& a, QTextStream& out, QTextStream& err)
         const bool repli = EstModeDegrade() && p.getMode() == QLatin1String("N");
         auto signaleRepli = [&](const char* quoi) {
             if (repli)
-                err << "varen param " << a.action << ": database not reachable: " << quoi << " "
-                    << QDir::toNativeSeparators(platform::IniFile(p.fichier() + QStringLiteral(".INI")).fileName())
+                err << "varen param " << a.action << ": database not reachable: " << quoi << " " << fichierIni(p)
                     << "\n";
         };
         if (a.action == QLatin1String("get")) {
