@@ -1,5 +1,6 @@
 #include "app/definition_command.h"
 
+#include "config_ui/ExpE_ModEdition.h"
 #include "export/ContexteExport.h"
 #include "export/ExpE_Mod.h"
 #include "infrastructure/Connexion_mod.h"
@@ -27,11 +28,14 @@ struct Session {
         appel.connecter();
         appel.DM = std::make_unique<TDM>(appel);
         dm = appel.DM.get();
+        ed = std::make_unique<TDM_Edition>(*dm);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     ContexteExport appel;
     TDM* dm;
+    // Declared last, it goes before the call's modules.
+    std::unique_ptr<TDM_Edition> ed;
 };
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -45,11 +49,11 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
             return 1;
         }
         // What the editor shows for the code, then its export button.
-        s.dm->DSE_ExportDetail.close();
-        s.dm->DSE_ExportDetail.paramByName(QStringLiteral("PNOMFIC")).setAsString(code);
-        s.dm->DSE_ExportDetail.open();
-        s.dm->ExportP(args[2]);
-        s.dm->DSE_ExportDetail.close();
+        s.ed->DSE_ExportDetail.close();
+        s.ed->DSE_ExportDetail.paramByName(QStringLiteral("PNOMFIC")).setAsString(code);
+        s.ed->DSE_ExportDetail.open();
+        s.ed->ExportP(args[2]);
+        s.ed->DSE_ExportDetail.close();
         out << "definition " << code << " written to " << args[2] << "\n";
         return 0;
     }
@@ -59,7 +63,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
             return 1;
         }
         Session s;
-        if (!s.dm->ImportP(args[1]))
+        if (!s.ed->ImportP(args[1]))
             return 1;
         out << "script " << args[1] << " run\n";
         return 0;
@@ -82,7 +86,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
             out << "definition DETAIL already there\n";
             return 0;
         }
-        s.dm->CreeTable(QStringLiteral("DETAIL"));
+        s.ed->CreeTable(QStringLiteral("DETAIL"));
         out << "definition DETAIL "
             << (s.dm->RechercheFic(QStringLiteral("DETAIL")) ? "ready" : "has no line in this database") << "\n";
         return 0;

@@ -3,6 +3,7 @@
 // difference. Each case also reports its resident-memory peak, measured from a reset of
 // the high-water mark, so run the cases one per process or read them one by one.
 #include "bench/bench_database.h"
+#include "config_ui/ExpE_ModEdition.h"
 #include "export/ContexteExport.h"
 #include "export/ExpE_Edit.h"
 #include "export/ExpE_Mod.h"
@@ -68,7 +69,7 @@ long debutMesure()
 
 // A private copy of the cached database (the cache stays untouched), the connection
 // module on it as an entry point opens it, and the two definitions: DETAIL as
-// TDM::CreeTable makes it, and SCRIPTS, the same lines with scripts on ten of them.
+// TDM_Edition::CreeTable makes it, and SCRIPTS, the same lines with scripts on ten of them.
 struct Site {
     // The benchmark's call of the library, connected once for every measure.
     varen::ContexteExport appel;
@@ -95,7 +96,7 @@ struct Site {
         module->IBTransaction1.start();
         {
             varen::TDM dm(appel);
-            dm.CreeTable(QStringLiteral("DETAIL"));
+            varen::TDM_Edition(dm).CreeTable(QStringLiteral("DETAIL"));
         }
         executer(
             "INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE,"

@@ -1,8 +1,10 @@
 #pragma once
-// The export definition module: the datasets on EXPORTDETAIL, the look-ups the export run
-// makes in a definition, the validation of lines edited in the definition editor, the
-// reference definition "DETAIL", the definition script files, and the three settings the
-// run needs. No widgets: messages go through platform::dialogs().
+// The export definition module, the run's side: the look-ups an export makes in a
+// definition, the definition read once for a run, the inspection lists and the
+// classification of a weighing, the settings the run needs, and the script seam. What
+// only the editor uses (its dataset, its checks, the reference definition "DETAIL",
+// definition script files) is TDM_Edition's, in config_ui/. No widgets: messages go
+// through platform::dialogs().
 #include "export/ExpE_Definition.h"
 #include "platform/db/dataset.h"
 #include "platform/db/sql_script.h"
@@ -20,10 +22,6 @@ namespace db {
 class Database;
 class Transaction;
 }  // namespace db
-
-// A line refused before post: its message has already been shown; the editor keeps the
-// row in edit mode and shows nothing more.
-VAREN_DECLARE_EXCEPTION(ERefusLigne, Exception)
 
 class ContexteExport;
 
@@ -44,7 +42,6 @@ public:
     // 0 (the default) for no limit. Past it the expression fails and its value is empty.
     int DureeMaxExpression = 0;
     bool Debug = false;
-    QString ListeTables;
 
     // Look-ups.
     bool RechercheFic(const QString& NFic);
@@ -52,26 +49,6 @@ public:
     // False when the line is missing or its format is empty: the caller applies no mask.
     bool RechMasque(const QString& NFic, const QString& NTable, const QString& NChamp, QChar& Ft, QString& Ms, int& Lg);
     QString RechExpression(const QString& NFic, int positionListe);
-    int RechPosition(const QString& NFic);
-    void RechercheLib(const QString& Table, const QString& Champ, QString& Lib, QString& TypeA);
-    QString RechTypeChamp(const QString& NTable, const QString& NChamp);
-    // Two lines of Nomf at one output position (EXPD_POSITION >= 1): true when there are.
-    bool VerifExpOrdre(const QString& Nomf);
-    // Two lines of Nomf at one sort rank (EXPD_TRI >= 1): true when there are.
-    bool VerifExpOrder(const QString& Nomf);
-    void Charge_Champ(const QString& NTable);
-
-    // Writers.
-    void CreeTable(const QString& Nfic);
-    bool AjoutExp(const QString& Nomf, const QString& Table, const QString& Champ, const QString& NLib);
-    // The built-in defaults of the reference definition; false when the pair is not listed.
-    bool RechExport(const QString& Table, const QString& Champ, int& Posi1, QString& Edit1, int& Long1, int& Tri1,
-                    QString& Masq1) const;
-    // Writes the definition open in DSE_ExportDetail as a script file (Windows-1252, CR LF).
-    void ExportP(const QString& NFic);
-    // Runs a definition script file; true when no error was reported.
-    bool ImportP(const QString& NFic);
-
     // The value of the key nomParam in a sub-parameter string (first character the
     // key/value separator, second the item separator, then KEY, separator, VALUE items);
     // empty when absent. Keys are compared exactly, values taken as they stand.
@@ -103,38 +80,13 @@ public:
                          QString& Couleur, QString& Conformation, QString& T_Conformation, QString& Gras,
                          QString& T_Gras);
 
-    // Editor state the events read: the code open in the editor and whether the maker's
-    // password has been given. The data-change rule sets the two outputs and tells the
-    // editor through onEtatGrille.
-    QString nomFicCourant;
-    bool motPasseFabricant = false;
-    bool grilleLectureSeule = false;
-    bool boutonSupprimerVisible = true;
-    std::function<void(bool lectureSeule)> onEtatGrille;
-
-    // Datasets. DSE_ExportDetail's onNewRecord, beforePost and afterOpen (which sets the
-    // EXPD_FORMAT check) belong to this module; the editor chains rather than replaces them.
+    // Datasets.
     db::Database* base;
     db::Transaction* transaction;
-    db::EditDataSet DSE_ExportDetail;
-    db::DataSource DSO_ExportDetail;
     db::Query IBQ_RechFormat2;
     db::Query IBQ_RechFormat;
     db::Query IBQ_RechMasque;
-    db::Query IBQ_MaxPosition;
-    db::Query IBU_Insert;
-    db::Query IBQ_ListFichier;
-    db::Query IBQ_ListeTable;
-    db::Query IBQ_LstChampA;
-    db::Query IBQ_LstChampP;
-    db::DataSource DSO_Champ;
-    db::Query IBQ_DCTables;
     db::Query IBQ_RechFic;
-    db::Query IBQ_Decrit;
-    db::Query IBQ_TypeChamp;
-    db::Query IBQ_VerifOrdre;
-    db::Query IBQ_VerifOrder;
-    db::Query IBQ_ReqPrinc;
     db::Query IBQ_ExpReq;
     db::Query IBQ_Pesee;
     db::Query IBQ_Ante;
@@ -142,23 +94,15 @@ public:
     db::Query IBQ_Lesion;
     db::Query IBQ_Dsd;
     db::Query IBQ_LireDefinition;
-    db::SqlScript IBScript1;
 
 private:
     ContexteExport& appel_;
     void initDatasets();
     void lireParametres();
-    void DSE_ExportDetailNewRecord(db::DataSet& d);
-    void DSE_ExportDetailBeforePost(db::DataSet& d);
-    void DSO_ExportDetailDataChange();
-    void commitRetaining();
     void listeInspection(db::Query& q, db::DataSet& Source, QString& codes, QString& libelles);
     bool lignePourChamp(const QString& NFic, const QString& NTable, const QString& NChamp, ExpLigne& ligne,
                         bool avecMasque);
 };
-
-// The message the format letter check refuses with.
-inline const char* const kMessageFormat = "Format (A)lphabetique, (D)ate, (F)loat, (N)umerique ou ?";
 
 // Runs a script of SQL statements. A parse or execution error is shown as the definition
 // scripts' errors are ("Erreur d'Analyse Script N° " or "Erreur d'Execution Script N° ",

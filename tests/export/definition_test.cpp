@@ -15,22 +15,22 @@ class DefinitionTest : public test::ExportTest {
 protected:
     void ouvreEditeur(const QString& nfic)
     {
-        dm->nomFicCourant = nfic;
-        dm->DSE_ExportDetail.close();
-        dm->DSE_ExportDetail.paramByName("PNOMFIC").setAsString(nfic);
-        dm->DSE_ExportDetail.open();
+        ed->nomFicCourant = nfic;
+        ed->DSE_ExportDetail.close();
+        ed->DSE_ExportDetail.paramByName("PNOMFIC").setAsString(nfic);
+        ed->DSE_ExportDetail.open();
     }
-    db::Field& champ(const char* nom) { return dm->DSE_ExportDetail.fieldByName(nom); }
+    db::Field& champ(const char* nom) { return ed->DSE_ExportDetail.fieldByName(nom); }
     // Posts a new line; the text of the refusal, empty when accepted.
     QString poste(const std::function<void()>& remplir)
     {
-        dm->DSE_ExportDetail.append();
+        ed->DSE_ExportDetail.append();
         remplir();
         try {
-            dm->DSE_ExportDetail.post();
+            ed->DSE_ExportDetail.post();
         } catch (const ERefusLigne& e) {
-            EXPECT_EQ(dm->DSE_ExportDetail.state(), db::DataSetState::Insert);  // still being edited
-            dm->DSE_ExportDetail.cancel();
+            EXPECT_EQ(ed->DSE_ExportDetail.state(), db::DataSetState::Insert);  // still being edited
+            ed->DSE_ExportDetail.cancel();
             return e.message();
         }
         return {};
@@ -155,10 +155,10 @@ TEST_F(DefinitionTest, LookUpsInTheDefinition)
         EXPECT_EQ(def.lignes[size_t(def.exportees[1])].expression, "derniere");
         EXPECT_EQ(dm->lireDefinition("F").parChamp("PESEE", "NO_BON")->format, "");
     }
-    EXPECT_EQ(dm->RechPosition("E"), 15);
-    EXPECT_EQ(dm->RechPosition("NOUVEAU"), 1);
-    EXPECT_FALSE(dm->VerifExpOrdre("E"));
-    EXPECT_TRUE(dm->VerifExpOrder("E"));
+    EXPECT_EQ(ed->RechPosition("E"), 15);
+    EXPECT_EQ(ed->RechPosition("NOUVEAU"), 1);
+    EXPECT_FALSE(ed->VerifExpOrdre("E"));
+    EXPECT_TRUE(ed->VerifExpOrder("E"));
 }
 
 TEST_F(DefinitionTest, DescriptionTypeBecomesFloatOnFloatingColumnsOnly)
@@ -167,13 +167,13 @@ TEST_F(DefinitionTest, DescriptionTypeBecomesFloatOnFloatingColumnsOnly)
     exec("INSERT INTO DECRIT VALUES ('PESEE', 'POIDS_FROID', ' Poids froid ', 'N')");
     exec("INSERT INTO DECRIT VALUES ('PESEE', 'ORDRE', 'Ordre', 'N')");
     QString lib, type;
-    dm->RechercheLib("PESEE", "POIDS_FROID", lib, type);
+    ed->RechercheLib("PESEE", "POIDS_FROID", lib, type);
     EXPECT_EQ(lib, "Poids froid");
-    EXPECT_EQ(dm->RechTypeChamp("PESEE", "POIDS_FROID"), "DOUBLE");
+    EXPECT_EQ(ed->RechTypeChamp("PESEE", "POIDS_FROID"), "DOUBLE");
     EXPECT_EQ(type, "F");
-    dm->RechercheLib("PESEE", "ORDRE", lib, type);
+    ed->RechercheLib("PESEE", "ORDRE", lib, type);
     EXPECT_EQ(type, "N");
-    dm->RechercheLib("PESEE", "ABSENT", lib, type);
+    ed->RechercheLib("PESEE", "ABSENT", lib, type);
     EXPECT_EQ(lib, "");
     EXPECT_EQ(type, "");
 }
@@ -181,10 +181,10 @@ TEST_F(DefinitionTest, DescriptionTypeBecomesFloatOnFloatingColumnsOnly)
 TEST_F(DefinitionTest, FieldListsOfTheEditor)
 {
     ouvrir();
-    dm->Charge_Champ("PESEE");
-    ASSERT_EQ(dm->DSO_Champ.dataSet(), &dm->IBQ_LstChampP);
+    ed->Charge_Champ("PESEE");
+    ASSERT_EQ(ed->DSO_Champ.dataSet(), &ed->IBQ_LstChampP);
     QStringList noms;
-    for (db::DataSet& d = *dm->DSO_Champ.dataSet(); !d.eof(); d.next())
+    for (db::DataSet& d = *ed->DSO_Champ.dataSet(); !d.eof(); d.next())
         noms << d.field(0).asString().trimmed();
     for (const char* p : {"CHAMP_VIDE", "CHAMP_FIXE", "CLASSEMENT_FORMATE", "COULEUR", "CONFORMATION",
                           "TIERS_CONFORMATION", "ENGRAISSEMENT", "TIERS_ENGRAISSEMENT", "DSD", "NO_BON"})
@@ -193,19 +193,19 @@ TEST_F(DefinitionTest, FieldListsOfTheEditor)
     triee.sort();
     EXPECT_EQ(noms, triee);
 
-    dm->Charge_Champ("LOTENTRE");
-    ASSERT_EQ(dm->DSO_Champ.dataSet(), &dm->IBQ_LstChampA);
+    ed->Charge_Champ("LOTENTRE");
+    ASSERT_EQ(ed->DSO_Champ.dataSet(), &ed->IBQ_LstChampA);
     noms.clear();
-    for (db::DataSet& d = *dm->DSO_Champ.dataSet(); !d.eof(); d.next())
+    for (db::DataSet& d = *ed->DSO_Champ.dataSet(); !d.eof(); d.next())
         noms << d.field(0).asString().trimmed();
     EXPECT_TRUE(noms.contains("CHAMP_FIXE"));
     EXPECT_TRUE(noms.contains("NO_LOT"));
     EXPECT_FALSE(noms.contains("DSD"));
 
-    dm->IBQ_ListeTable.open();
+    ed->IBQ_ListeTable.open();
     QStringList tables;
-    for (; !dm->IBQ_ListeTable.eof(); dm->IBQ_ListeTable.next())
-        tables << dm->IBQ_ListeTable.field(0).asString().trimmed();
+    for (; !ed->IBQ_ListeTable.eof(); ed->IBQ_ListeTable.next())
+        tables << ed->IBQ_ListeTable.field(0).asString().trimmed();
     EXPECT_TRUE(tables.contains("PESEE"));
     EXPECT_TRUE(tables.contains("LISTE_LESION"));
     EXPECT_FALSE(tables.contains("EXPORTDETAIL"));
@@ -218,14 +218,14 @@ TEST_F(DefinitionTest, NewLineAndValidationBeforePost)
     ajoute({.nomFic = "E", .position = 5, .table = "PESEE", .champ = "NO_BON"});
     ouvreEditeur("E");
 
-    dm->DSE_ExportDetail.append();
+    ed->DSE_ExportDetail.append();
     EXPECT_EQ(champ("EXPD_NOMFIC").asString(), "E");
     EXPECT_EQ(champ("EXPD_POSITION").asInteger(), 10);
     EXPECT_EQ(champ("EXPD_EXPORT").asString(), "N");
     champ("EXPD_TABLE").setAsString("PESEE");
     champ("EXPD_CHAMP").setAsString("POIDS_FROID");
     champ("EXPD_FORMAT").setAsString("A");  // replaced by the description's type
-    dm->DSE_ExportDetail.post();
+    ed->DSE_ExportDetail.post();
     EXPECT_EQ(champ("EXPD_LIBELLE").asString(), "Poids froid");
     EXPECT_EQ(champ("EXPD_FORMAT").asString(), "F");
 
@@ -275,7 +275,7 @@ TEST_F(DefinitionTest, FormatLetterIsCheckedAsTyped)
     ouvrir();
     ajoute({.nomFic = "E", .position = 5, .table = "PESEE", .champ = "NO_BON"});
     ouvreEditeur("E");
-    dm->DSE_ExportDetail.edit();
+    ed->DSE_ExportDetail.edit();
     for (const char* refuse : {"X", "a", "M"}) {
         try {
             champ("EXPD_FORMAT").setAsString(refuse);
@@ -286,7 +286,7 @@ TEST_F(DefinitionTest, FormatLetterIsCheckedAsTyped)
     }
     for (const char* accepte : {"A", "D", "F", "N", "?", ""})
         EXPECT_NO_THROW(champ("EXPD_FORMAT").setAsString(accepte)) << accepte;
-    dm->DSE_ExportDetail.cancel();
+    ed->DSE_ExportDetail.cancel();
 }
 
 TEST_F(DefinitionTest, ReferenceAndMakerDefinitionsAreReadOnlyInTheGrid)
@@ -296,7 +296,7 @@ TEST_F(DefinitionTest, ReferenceAndMakerDefinitionsAreReadOnlyInTheGrid)
     ajoute({.nomFic = "MCH_NORM_N", .position = 1, .table = "PESEE", .champ = "NO_BON"});
     ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "NO_BON"});
     std::vector<bool> vus;
-    dm->onEtatGrille = [&](bool lectureSeule) { vus.push_back(lectureSeule); };
+    ed->onEtatGrille = [&](bool lectureSeule) { vus.push_back(lectureSeule); };
     struct Cas {
         const char* code;
         bool motPasse;
@@ -304,10 +304,10 @@ TEST_F(DefinitionTest, ReferenceAndMakerDefinitionsAreReadOnlyInTheGrid)
     } cas[] = {{"DETAIL", true, true}, {"MCH_NORM_N", false, true}, {"MCH_NORM_N", true, false}, {"E", false, false}};
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.code);
-        dm->motPasseFabricant = c.motPasse;
+        ed->motPasseFabricant = c.motPasse;
         ouvreEditeur(c.code);
-        EXPECT_EQ(dm->grilleLectureSeule, c.lectureSeule);
-        EXPECT_EQ(dm->boutonSupprimerVisible, !c.lectureSeule);
+        EXPECT_EQ(ed->grilleLectureSeule, c.lectureSeule);
+        EXPECT_EQ(ed->boutonSupprimerVisible, !c.lectureSeule);
         ASSERT_FALSE(vus.empty());
         EXPECT_EQ(vus.back(), c.lectureSeule);
     }
@@ -321,9 +321,9 @@ TEST_F(DefinitionTest, ReferenceDefinitionFromTheDefaults)
         QFile::remove(platform::iniFolder() + "/VAREN.INI");
         ouvrir(nouvCCC ? "[VAREN]\r\nNOUVCCC=VRAI\r\n" : "[VAREN]\r\nNOUVCCC=FAUX\r\n");
         exec("INSERT INTO DECRIT VALUES ('PESEE', 'NO_BON', 'Bon', 'N')");
-        dm->CreeTable("AUTRE");
+        ed->CreeTable("AUTRE");
         EXPECT_FALSE(dm->RechercheFic("AUTRE"));
-        dm->CreeTable("DETAIL");
+        ed->CreeTable("DETAIL");
         db::Query q(&base(), &tr());
         q.setSql("SELECT * FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'DETAIL' ORDER BY EXPD_POSITION");
         q.open();
@@ -372,8 +372,8 @@ TEST_F(DefinitionTest, ReferenceDefinitionFromTheDefaults)
 TEST_F(DefinitionTest, AddingALineOutsideTheReferenceKeepsNonDefaults)
 {
     ouvrir();
-    EXPECT_TRUE(dm->AjoutExp("E", "PESEE", "AUTRE", "ignoré"));
-    EXPECT_FALSE(dm->AjoutExp("E", "", "", "Libellé"));
+    EXPECT_TRUE(ed->AjoutExp("E", "PESEE", "AUTRE", "ignoré"));
+    EXPECT_FALSE(ed->AjoutExp("E", "", "", "Libellé"));
     db::Query q(&base(), &tr());
     q.setSql(
         "SELECT EXPD_POSITION, EXPD_LIBELLE, EXPD_EXPORT, EXPD_LONGUEUR FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'E'");
@@ -404,7 +404,7 @@ TEST_F(DefinitionTest, ScriptFileRoundTrip)
     ajoute({.nomFic = "E", .position = 10, .table = "LISTE_LESION", .champ = "X", .exporte = "N"});
     ouvreEditeur("E");
     const QString chemin = dossier.path() + "/E.sql";
-    dm->ExportP(chemin);
+    ed->ExportP(chemin);
 
     const QStringList lignes = platform::readAnsiTextLines(chemin);
     const QString colonnes =
@@ -434,7 +434,7 @@ TEST_F(DefinitionTest, ScriptFileRoundTrip)
     ASSERT_TRUE(f2.open(QIODevice::WriteOnly));
     f2.write(autre);
     f2.close();
-    EXPECT_TRUE(dm->ImportP(chemin2));
+    EXPECT_TRUE(ed->ImportP(chemin2));
     db::Query q(&base(), &tr());
     q.setSql(
         "SELECT a.EXPD_POSITION FROM EXPORTDETAIL a JOIN EXPORTDETAIL b ON b.EXPD_POSITION = a.EXPD_POSITION"
@@ -468,7 +468,7 @@ TEST_F(DefinitionTest, ScriptFileErrorsAreShownAndFailTheImport)
         f.write(c.script);
         f.close();
         const int avant = int(session.dialogs->shown().size());
-        EXPECT_FALSE(dm->ImportP(chemin));
+        EXPECT_FALSE(ed->ImportP(chemin));
         ASSERT_EQ(int(session.dialogs->shown().size()), avant + 1);
         const QString texte = session.dialogs->shown().back().text;
         EXPECT_TRUE(texte.startsWith(c.debut)) << texte.toStdString();

@@ -1,6 +1,7 @@
 #pragma once
 // A host database opened by the connection module as an entry point opens it, settings in
 // VAREN.INI, and a definition module on it; helpers to write definition lines.
+#include "config_ui/ExpE_ModEdition.h"
 #include "export/ContexteExport.h"
 #include "export/ExpE_Mod.h"
 #include "infrastructure/Connexion_mod.h"
@@ -68,9 +69,11 @@ protected:
         ASSERT_NE(connexionCourante(), nullptr);
         ASSERT_TRUE(connexionCourante()->IBDatabase1.connected());
         dm = std::make_unique<TDM>(contexte);
+        ed = std::make_unique<TDM_Edition>(*dm);
     }
     void TearDown() override
     {
+        ed.reset();
         dm.reset();
         if (connexionCourante())
             LibereConnexion();
@@ -126,6 +129,8 @@ protected:
     QTemporaryDir dossier;
     std::unique_ptr<TempDatabase> t;
     std::unique_ptr<TDM> dm;
+    // The editor's side of the definition module, on dm.
+    std::unique_ptr<TDM_Edition> ed;
 };
 
 }  // namespace varen::test

@@ -3,12 +3,37 @@
 // window's own event loop once it shows.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
 namespace varen::test {
+
+// The application windows need, offscreen unless the environment chose a platform.
+inline void ensureApplication()
+{
+    if (QApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
+}
+
+#ifdef VAREN_SCREENS_DIR
+// Where the tests leave pictures of the windows for a person to look at.
+inline QString screensDir()
+{
+    const QString dir = QStringLiteral(VAREN_SCREENS_DIR);
+    QDir().mkpath(dir);
+    return dir;
+}
+#endif
 
 // Lets the events a click or a key posted run (a few rounds: some post others).
 inline void settle()

@@ -24,28 +24,7 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace varen::test {
 
-inline void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tests_widgets";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
-    (void)application;
-}
-
 using varen::test::whenModalShown;
-
-// Where the tests leave pictures of the widgets for a person to look at.
-inline QString screensDir()
-{
-    const QString dir = QStringLiteral(VAREN_SCREENS_DIR);
-    QDir().mkpath(dir);
-    return dir;
-}
 
 class WidgetTest : public ::testing::Test {
 protected:
