@@ -4,6 +4,7 @@
 #include "app/eval_command.h"
 #include "app/export_command.h"
 #include "app/interruption.h"
+#include "app/maj_command.h"
 #include "app/market_line_command.h"
 #include "app/param_command.h"
 #include "app/register_command.h"
@@ -51,6 +52,9 @@ const std::map<QString, Command>& commands()
          {definitionCommand,
           "definition export CODE FILE | import FILE | create-detail | delete CODE"
           "\n      writes or runs definition script files as the editor's buttons do"}},
+        {"maj",
+         {majCommand,
+          "maj\n      opens the editor of export definitions on the registered database\n      (needs a display)"}},
         {"eval",
          {evalCommand,
           "eval [--init TEXT] [--bon N] [--tuerie N] [--pesee TEXT] (--file PATH | -e TEXT)"

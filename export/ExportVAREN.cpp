@@ -2,7 +2,9 @@
 // include/ExportVAREN.h).
 #include "export/include/ExportVAREN.h"
 
+#include "config_ui/ContexteEdition.h"
 #include "config_ui/ExpE_Corres.h"
+#include "config_ui/ExpE_Main.h"
 #include "export/ContexteExport.h"
 #include "export/ExpE_Demande.h"
 #include "export/ExpE_Edit.h"
@@ -16,8 +18,11 @@
 #include "platform/regional/date_time.h"
 #include "scripting/host/UExpE_ExecDwsExport.h"
 
+#include <QApplication>
 #include <QString>
+#include <cstdio>
 #include <exception>
+#include <memory>
 
 #define VAREN_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -122,6 +127,47 @@ QString entete()
     return resultat;
 }
 
+// Whether windows can be shown: the host's application object, or a platform to make one on.
+bool affichagePossible()
+{
+    if (QCoreApplication::instance())
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+void maj()
+{
+    if (!affichagePossible()) {
+        std::fputs("ExportVAREN_Maj : aucun affichage (DISPLAY, WAYLAND_DISPLAY ou QT_QPA_PLATFORM) : "
+                   "l'éditeur des paramétrages ne peut pas s'ouvrir.\n",
+                   stderr);
+        return;
+    }
+    // A host without windows of its own lends none: the call makes the application object
+    // and ends it with itself.
+    static int argc = 1;
+    static char nom[] = "ExportVAREN";
+    static char* argv[] = {nom, nullptr};
+    std::unique_ptr<QApplication> application;
+    if (!QCoreApplication::instance())
+        application = std::make_unique<QApplication>(argc, argv);
+    {
+        ContexteEdition appel;
+        try {
+            appel.ouvrirEdition();
+            if (appel.FExpE_Main)
+                appel.FExpE_Main->exec();
+        } catch (...) {
+            const QString texte = texteErreur(std::current_exception());
+            std::fprintf(stderr, "ExportVAREN_Maj : %s\n", texte.toLocal8Bit().constData());
+        }
+        const QString fin = appel.terminer();
+        if (!fin.isEmpty())
+            std::fprintf(stderr, "ExportVAREN_Maj : %s\n", fin.toLocal8Bit().constData());
+    }
+}
+
 }  // namespace
 }  // namespace varen
 
@@ -169,6 +215,14 @@ VAREN_EXPORT VarenChar** VAREN_STDCALL ExportVAREN_ExpLigne(VarenChar** resultat
 VAREN_EXPORT VarenChar** VAREN_STDCALL ExportVAREN_ExpEntete(VarenChar** resultat)
 {
     return varen::rendre(resultat, [] { return varen::entete(); });
+}
+
+VAREN_EXPORT void VAREN_STDCALL ExportVAREN_Maj()
+{
+    try {
+        varen::maj();
+    } catch (...) {
+    }
 }
 
 // Before the host unloads the library. The engine keeps no thread of its own, so what

@@ -59,6 +59,14 @@ VarenChar** VAREN_STDCALL ExportVAREN_ExpLigne(VarenChar** resultat, int32_t noB
    result is empty. */
 VarenChar** VAREN_STDCALL ExportVAREN_ExpEntete(VarenChar** resultat);
 
+/* The editor of export definitions, shown modally on the registered database; returns
+   when it closes. Whatever the user saved is committed, the rest rolled back; the call
+   leaves no connection behind. Creates the application object of the windows when the
+   host has none. Without any display (no application object, no DISPLAY, WAYLAND_DISPLAY
+   nor QT_QPA_PLATFORM) it writes one line on standard error and returns without opening
+   the database. */
+void VAREN_STDCALL ExportVAREN_Maj(void);
+
 /* Before the host unloads the library: forgets what the scripts kept. A second call does
    nothing. */
 void VAREN_STDCALL FinalizeDws(void);
