@@ -266,3 +266,20 @@ TEST_F(ExpressionEditorTest, CentredOnTheWindowThatOpensIt)
     settle();
     EXPECT_LE((e.frameGeometry().center() - parent.frameGeometry().center()).manhattanLength(), 2);
 }
+
+// A database failure during a test reaches the user as a message; the editor stays usable.
+TEST_F(ExpressionEditorTest, AnEvaluationThatThrowsIsShownAndTheButtonComesBack)
+{
+    ouvrirEditeur();
+    bool boutonPendant = true;
+    contexte.evaluateur = [&](const QString&, int, int, const QString&, const QString&, QString&) -> QString {
+        boutonPendant = editeur->BtnTester->isEnabled();
+        throw EDatabaseError(QStringLiteral("connexion perdue"));
+    };
+    const auto [resultat, erreur] = tester("v", "Resultat := 'x';");
+    EXPECT_FALSE(boutonPendant);
+    EXPECT_TRUE(editeur->BtnTester->isEnabled());
+    EXPECT_EQ(session.dialogs->messages(), QStringList{"connexion perdue"});
+    EXPECT_EQ(resultat, "...");
+    EXPECT_EQ(erreur, "...");
+}
