@@ -1,0 +1,150 @@
+// Renders the windows of the definition editor on a fresh demonstration database into
+// PNG files, for the README: the editor on DETAIL and on DEMO_EXPORT, the expression
+// editor after a test, the correspondences, the interfaces and the password dialog.
+//   varen_screens OUTDIR DEMODIR
+// Run it offscreen on a 1280 x 1024 screen (scripts/screenshots.sh does).
+#include "app/demo/demo_database.h"
+#include "config_ui/ContexteEdition.h"
+#include "config_ui/ExpE_Corres.h"
+#include "config_ui/ExpE_GestionInterfaces.h"
+#include "config_ui/ExpE_Main.h"
+#include "config_ui/ExpE_ModEdition.h"
+#include "config_ui/PASSWORD.h"
+#include "config_ui/UExpE_EditDws.h"
+#include "export/ExpE_Mod.h"
+#include "infrastructure/Connexion_mod.h"
+#include "platform/db/dataset.h"
+#include "platform/widgets/data_grid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+using namespace varen;
+
+namespace {
+
+QString sortie;
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+void photo(QWidget* w, const char* nom)
+{
+    settle();
+    const QString chemin = sortie + u'/' + QString::fromLatin1(nom) + QStringLiteral(".png");
+    if (!w->grab().save(chemin))
+        std::fprintf(stderr, "varen_screens: cannot write %s\n", qPrintable(chemin));
+    else
+        std::printf("%s\n", qPrintable(chemin));
+}
+
+// Acts on the modal window once it shows.
+void quandModal(std::function<void(QWidget*)> action)
+{
+    auto* t = new QTimer;
+    t->setInterval(20);
+    QObject::connect(t, &QTimer::timeout, [t, action] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible())
+            return;
+        t->stop();
+        t->deleteLater();
+        action(w);
+    });
+    t->start();
+}
+
+void executer(TFConnexion_mod& m, const QString& sql)
+{
+    db::Query q(&m.IBDatabase1, &m.IBTransaction1);
+    q.setSql(sql);
+    q.execSql();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: varen_screens OUTDIR DEMODIR\n");
+        return 2;
+    }
+    sortie = QString::fromLocal8Bit(argv[1]);
+    const QString demo = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(sortie);
+    QTemporaryDir dossier;
+    const QString base = dossier.filePath(QStringLiteral("ecrans.fdb"));
+    demo::DemoOptions options;
+    options.weighings = 200;
+    demo::createDemoDatabase(base, options);
+
+    ContexteEdition appel;
+    appel.FConnexion_mod = std::make_unique<TFConnexion_mod>(appel);
+    TFConnexion_mod& m = *appel.FConnexion_mod;
+    m.IBDatabase1.setDatabaseName(base);
+    m.IBDatabase1.params() = QStringList{QStringLiteral("USER_NAME=SYSDBA"), QStringLiteral("PASSWORD=masterkey")};
+    m.IBDatabase1.connect();
+    m.IBTransaction1.start();
+    appel.DM = std::make_unique<TDM>(appel);
+    appel.DME = std::make_unique<TDM_Edition>(*appel.DM);
+    appel.DME->CreeTable(QStringLiteral("DETAIL"));
+    for (const char* f : {"DEMO_EXPORT.sql", "DEMO_EXPORT_LOT.sql"})
+        appel.DME->ImportP(demo + u'/' + QString::fromLatin1(f));
+    executer(m, QStringLiteral("INSERT INTO CORRESPONDANCE (COR_PROCESS, COR_RUBRIQUE, COR_VALEUR_VAREN, COR_VALEUR_DEST) VALUES ('DEMO_EXPORT', 'SEXERUB', 'M', '1')"));
+    executer(m, QStringLiteral("INSERT INTO CORRESPONDANCE (COR_PROCESS, COR_RUBRIQUE, COR_VALEUR_VAREN, COR_VALEUR_DEST) VALUES ('DEMO_EXPORT', 'SEXERUB', 'F', '2')"));
+    executer(m, QStringLiteral("INSERT INTO CORRESPONDANCE (COR_PROCESS, COR_RUBRIQUE, COR_VALEUR_VAREN, COR_VALEUR_DEST) VALUES ('DEMO_EXPORT', 'RACE', '56', 'LIMOUSINE')"));
+    executer(m, QStringLiteral("INSERT INTO EXPORTDETAIL_INTERFACE (EDI_LIB, EDI_NOMFIC, EDI_COMMENTAIRE, EDI_STANDARD) VALUES ('Marché au cadran', 'DEMO_EXPORT', "
+                               "'Fichier quotidien des pesées', 'O')"));
+    executer(m, QStringLiteral("INSERT INTO EXPORTDETAIL_INTERFACE (EDI_LIB, EDI_NOMFIC, EDI_COMMENTAIRE, EDI_STANDARD) VALUES ('Coopérative', 'DEMO_EXPO', "
+                               "'Lots par tuerie', 'N')"));
+    m.IBTransaction1.commitRetaining();
+
+    const QDate jour = QDate::currentDate();
+    appel.FExpE_Main = std::make_unique<TFExpE_Main>(appel, *appel.DM, *appel.DME, [jour] { return jour; });
+    TFExpE_Main& editeur = *appel.FExpE_Main;
+    editeur.show();
+    settle();
+    photo(&editeur, "editeur_detail");
+    editeur.logique().choisir(QStringLiteral("DEMO_EXPORT"));
+    photo(&editeur, "editeur_demo_export");
+
+    {
+        TFUExpE_EditDws expression(*appel.DM, &editeur);
+        expression.show();
+        expression.BtnExempleClick();
+        expression.EditValeurInitiale->setText(QStringLiteral("M"));
+        expression.BtnTesterClick();
+        photo(&expression, "editeur_expression");
+    }
+    {
+        TFPassword motDePasse({}, &editeur);
+        motDePasse.show();
+        QTest::keyClicks(motDePasse.Password, QStringLiteral("12345678"));
+        photo(&motDePasse, "editeur_mot_de_passe");
+    }
+    {
+        TFExpE_GestionInterfaces interfaces(m, &editeur);
+        interfaces.show();
+        interfaces.activateWindow();
+        interfaces.FormActivate();
+        photo(&interfaces, "editeur_interfaces");
+        interfaces.BtnAnnulerClick();
+    }
+    quandModal([&](QWidget* w) {
+        photo(w, "editeur_correspondances");
+        appel.FExpE_Corres->BtnAnnulerClick();
+    });
+    editeur.logique().correspondance();
+    appel.terminer(false);
+    return 0;
+}
