@@ -558,6 +558,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
             return isChecked(index) ? Qt::Checked : Qt::Unchecked;
         case Qt::TextAlignmentRole:
             return int(c.alignment);
+        case Qt::BackgroundRole:
+            return c.background.isValid() ? QVariant(c.background) : QVariant();
         case Qt::ToolTipRole:
             if (c.cellHint) {
                 const QString hint = c.cellHint(record(index.row()));

@@ -28,6 +28,7 @@
 #include "platform/widgets/lookup_list.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -68,6 +69,7 @@ struct Column {
     Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool readOnly = false;
     ColumnKind kind = ColumnKind::Text;
+    QColor background;  // of the cells; invalid: the grid's own
     QString titleHint;  // tooltip of the title
     std::function<QString(const RecordView&)> cellHint;  // tooltip of each cell
 

@@ -440,3 +440,21 @@ TEST_F(DataGridTest, ReopeningShowsTheNewRowsAndRefreshKeepsTheRecord)
 }
 
 }  // namespace
+
+TEST_F(DataGridTest, AColumnsBackgroundFillsItsCellsOnly)
+{
+    std::vector<Column> c = columns();
+    c[1].background = QColor(255, 255, 128);
+    grid->setColumns(c);
+    settle();
+    const QImage image = grid->viewport()->grab().toImage();
+    // Rows away from the current one, at the right of the cells where no text is drawn.
+    for (int row = 1; row < 4; ++row) {
+        auto colourAt = [&](int column) {
+            const QRect r = grid->visualRect(cell(row, column));
+            return image.pixelColor(r.right() - 4, r.center().y());
+        };
+        EXPECT_EQ(colourAt(1), QColor(255, 255, 128)) << "row " << row;
+        EXPECT_NE(colourAt(2), QColor(255, 255, 128)) << "row " << row;
+    }
+}
