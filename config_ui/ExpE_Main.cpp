@@ -20,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -113,6 +115,22 @@ QToolButton* bouton(QWidget* parent, const QString& texte, const QString& bulle,
 
 const QColor kGrisLectureSeule(224, 224, 224);
 
+QIcon cadenasDessine()
+{
+    QPixmap image(20, 20);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 90, 90), 2));
+    p.drawArc(QRectF(5, 2, 10, 12), 0, 180 * 16);
+    p.drawLine(QPointF(5, 8), QPointF(5, 10));
+    p.drawLine(QPointF(15, 8), QPointF(15, 10));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 150, 40));
+    p.drawRoundedRect(QRectF(3, 9, 14, 10), 2, 2);
+    return QIcon(image);
+}
+
 }  // namespace
 
 TFExpE_Main::TFExpE_Main(ContexteExport& appel, TDM& dm, TDM_Edition& edition, TFPassword::Horloge horloge,
@@ -133,10 +151,7 @@ TFExpE_Main::TFExpE_Main(ContexteExport& appel, TDM& dm, TDM_Edition& edition, T
         TFPassword dialogue(horloge_, this);
         return dialogue.exec() == QDialog::Accepted && dialogue.mdpValideB(dialogue.Password->text());
     };
-    l.gestionInterPossible = [this] {
-        TFExpE_GestionInterfaces interfaces(*appel_.FConnexion_mod, this);
-        return interfaces.gestionInterPossible();
-    };
+    l.gestionInterPossible = [this] { return TFExpE_GestionInterfaces::gestionInterPossible(*appel_.FConnexion_mod); };
     l.ouvrirInterfaces = [this] {
         TFExpE_GestionInterfaces interfaces(*appel_.FConnexion_mod, this);
         interfaces.exec();
@@ -157,7 +172,7 @@ TFExpE_Main::TFExpE_Main(ContexteExport& appel, TDM& dm, TDM_Edition& edition, T
     l.gelerAffichage = [this](bool gele) { JvDBGrid1->setUpdatesEnabled(!gele); };
 
     // Designed for the reference screen; fitted to the one it opens on.
-    resize(1240, 860);
+    resize(1270, 900);
     adapterEcran(*this, false);
 }
 
@@ -194,12 +209,17 @@ void TFExpE_Main::construire()
     modif->addWidget(btDeselectionner);
     btAide = bouton(this, QStringLiteral("?"), QStringLiteral("Aide"), "btAide");
     btCadenas = bouton(this, QStringLiteral("🔒"), QStringLiteral("Mode Tessamont"), "btCadenas");
+    // Without a font that has the padlock, a drawn one.
+    if (!QFontMetrics(btCadenas->font()).inFontUcs4(0x1F512)) {
+        btCadenas->setIcon(cadenasDessine());
+        btCadenas->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     btInterface = new QPushButton(QStringLiteral("Gestion Interface"), this);
     btInterface->setObjectName(QStringLiteral("btInterface"));
     btInterface->setVisible(false);
-    for (QWidget* w : {static_cast<QWidget*>(SFic), static_cast<QWidget*>(btAjouter),
-                       static_cast<QWidget*>(btSupprimer), static_cast<QWidget*>(btExporter),
-                       static_cast<QWidget*>(btImporter), static_cast<QWidget*>(panelBtModif)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(SFic), static_cast<QWidget*>(btAjouter), static_cast<QWidget*>(btSupprimer),
+          static_cast<QWidget*>(btExporter), static_cast<QWidget*>(btImporter), static_cast<QWidget*>(panelBtModif)})
         haut->addWidget(w);
     haut->addStretch(1);
     haut->addWidget(btInterface);
@@ -272,8 +292,7 @@ void TFExpE_Main::construire()
     connect(btAide, &QToolButton::clicked, this, [this] { montrerAide(); });
     connect(btCadenas, &QToolButton::clicked, this, [this] { action([this] { logique_->cadenas(); }); });
     connect(btInterface, &QPushButton::clicked, this, [this] { action([this] { logique_->gestionInterface(); }); });
-    connect(btCorrespondance, &QPushButton::clicked, this,
-            [this] { action([this] { logique_->correspondance(); }); });
+    connect(btCorrespondance, &QPushButton::clicked, this, [this] { action([this] { logique_->correspondance(); }); });
     connect(btEnregistrer, &QPushButton::clicked, this, [this] {
         bool fermer = false;
         action([&] { fermer = logique_->enregistrer(); });
@@ -303,36 +322,36 @@ void TFExpE_Main::colonnes()
     std::vector<Column> c;
     c.push_back(Column::checkBox(QStringLiteral("EXPD_EXPORT"), QStringLiteral("Actif"), 40));
     c.push_back(Column::text(QStringLiteral("EXPD_NOMFIC"), QStringLiteral("EXPD_NOMFIC")));
-    c.push_back(Column::text(QStringLiteral("EXPD_POSITION"), QStringLiteral("ORDRE\nEXPORTATION"), 90));
-    c.push_back(Column::text(QStringLiteral("EXPD_LIBELLE"), QStringLiteral("LIBELLE"), 200));
+    c.push_back(Column::text(QStringLiteral("EXPD_POSITION"), QStringLiteral("ORDRE\nEXPORTATION"), 92));
+    c.push_back(Column::text(QStringLiteral("EXPD_LIBELLE"), QStringLiteral("LIBELLE"), 163));
     c.push_back(Column::text(QStringLiteral("EXPD_TABLE"), QStringLiteral("EXPD_TABLE")));
-    c.push_back(Column::lookupOf(QStringLiteral("EXPD_TABLE"), QStringLiteral("TABLE"), tables_, 30, 130));
+    c.push_back(Column::lookupOf(QStringLiteral("EXPD_TABLE"), QStringLiteral("TABLE"), tables_, 30, 110));
     Column champ = Column::rowList(
         QStringLiteral("EXPD_CHAMP"), QStringLiteral("CHAMP"),
-        [this](db::DataSet&) { return logique_->champsDeLaLigne(); }, 30, 150);
+        [this](db::DataSet&) { return logique_->champsDeLaLigne(); }, 30, 140);
     champ.dropDownWidth = 300;
     c.push_back(champ);
-    c.push_back(Column::text(QStringLiteral("EXPD_TRI"), QStringLiteral("ORDRE\nTRI"), 60));
-    Column critere = Column::text(QStringLiteral("EXPD_CRITERE"), QStringLiteral("CRITERES\nSELECTION"), 150);
+    c.push_back(Column::text(QStringLiteral("EXPD_TRI"), QStringLiteral("ORDRE\nTRI"), 50));
+    Column critere = Column::text(QStringLiteral("EXPD_CRITERE"), QStringLiteral("CRITERES\nSELECTION"), 120);
     critere.titleHint = QStringLiteral("Critères de Selection séparés par des virgules") + crlf
-                        + QStringLiteral("Usagers : IN ('10','11'....)") + crlf + QStringLiteral("        : LIKE ('10%')");
+                        + QStringLiteral("Usagers : IN ('10','11'....)") + crlf
+                        + QStringLiteral("        : LIKE ('10%')");
     c.push_back(critere);
-    Column format = Column::picks(QStringLiteral("EXPD_FORMAT"), QStringLiteral("FORMAT"),
-                                  {QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("?"), QStringLiteral("N"),
-                                   QStringLiteral("F")},
-                                  65);
+    Column format = Column::picks(
+        QStringLiteral("EXPD_FORMAT"), QStringLiteral("FORMAT"),
+        {QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("?"), QStringLiteral("N"), QStringLiteral("F")}, 60);
     format.titleHint = QStringLiteral("(A)lphanumerique\n(D)ate\n(?)Heure\n(N)umerique\n(F)loat");
     c.push_back(format);
-    c.push_back(Column::picks(QStringLiteral("EXPD_MASQUE"), QStringLiteral("MASQUE"),
-                              {QStringLiteral("cadreAvecZeros"), QStringLiteral("cadreAvecX"),
-                               QStringLiteral("cadreADroite"), QStringLiteral("cadreAGauche"), QStringLiteral("hh:mm"),
-                               QStringLiteral("dd/mm/yyyy")},
-                              120));
-    c.push_back(Column::text(QStringLiteral("EXPD_DEBUT"), QStringLiteral("DEBUT"), 60));
-    c.push_back(Column::text(QStringLiteral("EXPD_LONGUEUR"), QStringLiteral("LONGUEUR"), 80));
+    c.push_back(
+        Column::picks(QStringLiteral("EXPD_MASQUE"), QStringLiteral("MASQUE"),
+                      {QStringLiteral("cadreAvecZeros"), QStringLiteral("cadreAvecX"), QStringLiteral("cadreADroite"),
+                       QStringLiteral("cadreAGauche"), QStringLiteral("hh:mm"), QStringLiteral("dd/mm/yyyy")},
+                      110));
+    c.push_back(Column::text(QStringLiteral("EXPD_DEBUT"), QStringLiteral("DEBUT"), 50));
+    c.push_back(Column::text(QStringLiteral("EXPD_LONGUEUR"), QStringLiteral("LONGUEUR"), 75));
     Column expression = Column::ellipsis(
         QStringLiteral("EXPD_EXPRESSION"), QStringLiteral("EXPRESSION"),
-        [this](db::DataSet&) { action([this] { logique_->modifierExpression(); }); }, 220);
+        [this](db::DataSet&) { action([this] { logique_->modifierExpression(); }); }, 190);
     expression.titleHint = QStringLiteral("Script à implémenter");
     c.push_back(expression);
     // Long texts are read in full from the cell's hint.

@@ -121,8 +121,8 @@ void LogiqueEditeur::Affiche()
     const bool modifiable = !estIntegree(sFic_);
     etat_.definitionModifiable = modifiable;
     etat_.grilleLectureSeule = !modifiable;
-    etat_.boutonsNavigateur = NavButton::First | NavButton::Prior | NavButton::Next | NavButton::Last
-                              | NavButton::Post | NavButton::Cancel | NavButton::Refresh;
+    etat_.boutonsNavigateur = NavButton::First | NavButton::Prior | NavButton::Next | NavButton::Last | NavButton::Post
+                              | NavButton::Cancel | NavButton::Refresh;
     if (modifiable)
         etat_.boutonsNavigateur |= NavButton::Insert | NavButton::Delete;
     gestionnairesConnectes_ = modifiable;
@@ -246,9 +246,9 @@ void LogiqueEditeur::ajouter()
 
 void LogiqueEditeur::supprimer()
 {
-    if (platform::dialogs().message(QStringLiteral("Voulez vous supprimer le paramètrage : ") + sFic_
-                                        + QStringLiteral(" ?"),
-                                    platform::MsgButtons::YesNo, platform::MsgKind::Confirmation)
+    if (platform::dialogs().message(
+            QStringLiteral("Voulez vous supprimer le paramètrage : ") + sFic_ + QStringLiteral(" ?"),
+            platform::MsgButtons::YesNo, platform::MsgKind::Confirmation)
         != platform::MsgResult::Yes)
         return;
     db::Query suppression(dm_.base, &transaction_);
@@ -266,9 +266,9 @@ void LogiqueEditeur::exporter()
 {
     if (!motDePasse())
         return;
-    if (platform::dialogs().message(QStringLiteral("Voulez vous exporter le paramètrage : ") + sFic_
-                                        + QStringLiteral(" ?"),
-                                    platform::MsgButtons::YesNo, platform::MsgKind::Confirmation)
+    if (platform::dialogs().message(
+            QStringLiteral("Voulez vous exporter le paramètrage : ") + sFic_ + QStringLiteral(" ?"),
+            platform::MsgButtons::YesNo, platform::MsgKind::Confirmation)
         == platform::MsgResult::No)
         return;
     QString fichier = sFic_ + QStringLiteral(".csv");

@@ -139,9 +139,10 @@ bool affichagePossible()
 void maj()
 {
     if (!affichagePossible()) {
-        std::fputs("ExportVAREN_Maj : aucun affichage (DISPLAY, WAYLAND_DISPLAY ou QT_QPA_PLATFORM) : "
-                   "l'éditeur des paramétrages ne peut pas s'ouvrir.\n",
-                   stderr);
+        std::fputs(
+            "ExportVAREN_Maj : aucun affichage (DISPLAY, WAYLAND_DISPLAY ou QT_QPA_PLATFORM) : "
+            "l'éditeur des paramétrages ne peut pas s'ouvrir.\n",
+            stderr);
         return;
     }
     // A host without windows of its own lends none: the call makes the application object

@@ -40,5 +40,22 @@ if ! cmp -s "$tmp/help" "$tmp/usage"; then
   diff "$tmp/help" "$tmp/usage"
   fails=$((fails + 1))
 fi
-echo "options: $(( ${#cases[@]} + 1 - fails )) passed, $fails failed"
+# Without any display the editor says so in one line and opens no database (the one
+# registered here does not exist: opening it would ask for another).
+mkdir -p "$tmp/config"
+XDG_CONFIG_HOME="$tmp/config" "$varen" register "$tmp/absente.fdb" >/dev/null 2>&1
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$tmp/config" "$varen" maj \
+  >"$tmp/out" 2>"$tmp/err" </dev/null
+status=$?
+if [ "$status" != 0 ] || [ -s "$tmp/out" ] || [ "$(wc -l <"$tmp/err")" != 1 ] || ! grep -q "aucun affichage" "$tmp/err"; then
+  echo "FAIL: varen maj without a display: status $status"
+  cat "$tmp/out" "$tmp/err"
+  fails=$((fails + 1))
+fi
+"$varen" maj extra >/dev/null 2>&1
+if [ $? != 2 ]; then
+  echo "FAIL: varen maj extra is not a usage error"
+  fails=$((fails + 1))
+fi
+echo "options: $(( ${#cases[@]} + 3 - fails )) passed, $fails failed"
 [ "$fails" -eq 0 ]

@@ -302,11 +302,12 @@ TEST_F(EditeurLogiqueTest, ExportThenImportAFile)
 // line behind; an edit made before the import is kept.
 TEST_F(EditeurLogiqueTest, BadImportFilesCommitNothing)
 {
-    const QString complet = "INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_LIBELLE)\r\n"
-                            "              VALUES ('IMPORT', '1', 'Un');\r\n"
-                            "INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_LIBELLE)\r\n"
-                            "              VALUES ('IMPORT', '2', 'Deux');\r\n"
-                            "COMMIT ;\r\n";
+    const QString complet =
+        "INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_LIBELLE)\r\n"
+        "              VALUES ('IMPORT', '1', 'Un');\r\n"
+        "INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_LIBELLE)\r\n"
+        "              VALUES ('IMPORT', '2', 'Deux');\r\n"
+        "COMMIT ;\r\n";
     struct Cas {
         const char* nom;
         QByteArray contenu;
@@ -347,7 +348,8 @@ TEST_F(EditeurLogiqueTest, ExportToAPlaceThatCannotBeWritten)
         dialogs->answerMessage(MsgResult::Yes);
         dialogs->answerSaveFile(cible);
         logique->exporter();
-        EXPECT_TRUE(dialogs->messages().last().startsWith("Erreur exportation : ")) << dialogs->messages().last();
+        EXPECT_TRUE(dialogs->messages().last().startsWith("Erreur exportation : "))
+            << dialogs->messages().last().toStdString();
     }
 }
 

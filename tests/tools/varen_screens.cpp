@@ -100,13 +100,17 @@ int main(int argc, char** argv)
     appel.DME->CreeTable(QStringLiteral("DETAIL"));
     for (const char* f : {"DEMO_EXPORT.sql", "DEMO_EXPORT_LOT.sql"})
         appel.DME->ImportP(demo + u'/' + QString::fromLatin1(f));
-    executer(m, QStringLiteral("INSERT INTO CORRESPONDANCE (COR_PROCESS, COR_RUBRIQUE, COR_VALEUR_VAREN, COR_VALEUR_DEST) VALUES ('DEMO_EXPORT', 'SEXERUB', 'M', '1')"));
-    executer(m, QStringLiteral("INSERT INTO CORRESPONDANCE (COR_PROCESS, COR_RUBRIQUE, COR_VALEUR_VAREN, COR_VALEUR_DEST) VALUES ('DEMO_EXPORT', 'SEXERUB', 'F', '2')"));
-    executer(m, QStringLiteral("INSERT INTO CORRESPONDANCE (COR_PROCESS, COR_RUBRIQUE, COR_VALEUR_VAREN, COR_VALEUR_DEST) VALUES ('DEMO_EXPORT', 'RACE', '56', 'LIMOUSINE')"));
-    executer(m, QStringLiteral("INSERT INTO EXPORTDETAIL_INTERFACE (EDI_LIB, EDI_NOMFIC, EDI_COMMENTAIRE, EDI_STANDARD) VALUES ('Marché au cadran', 'DEMO_EXPORT', "
-                               "'Fichier quotidien des pesées', 'O')"));
-    executer(m, QStringLiteral("INSERT INTO EXPORTDETAIL_INTERFACE (EDI_LIB, EDI_NOMFIC, EDI_COMMENTAIRE, EDI_STANDARD) VALUES ('Coopérative', 'DEMO_EXPO', "
-                               "'Lots par tuerie', 'N')"));
+    // The demonstration database has correspondences for DETAIL, and no interface.
+    executer(
+        m,
+        QStringLiteral(
+            "INSERT INTO EXPORTDETAIL_INTERFACE (EDI_LIB, EDI_NOMFIC, EDI_COMMENTAIRE, EDI_STANDARD) VALUES ('Marché au cadran', 'DEMO_EXPORT', "
+            "'Fichier quotidien des pesées', 'O')"));
+    executer(
+        m,
+        QStringLiteral(
+            "INSERT INTO EXPORTDETAIL_INTERFACE (EDI_LIB, EDI_NOMFIC, EDI_COMMENTAIRE, EDI_STANDARD) VALUES ('Coopérative', 'DEMO_EXPO', "
+            "'Lots par tuerie', 'N')"));
     m.IBTransaction1.commitRetaining();
 
     const QDate jour = QDate::currentDate();
@@ -144,6 +148,8 @@ int main(int argc, char** argv)
         photo(w, "editeur_correspondances");
         appel.FExpE_Corres->BtnAnnulerClick();
     });
+    // The correspondences of DETAIL (a process name holds ten characters).
+    editeur.logique().choisir(QStringLiteral("DETAIL"));
     editeur.logique().correspondance();
     appel.terminer(false);
     return 0;
