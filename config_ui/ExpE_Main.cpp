@@ -3,7 +3,7 @@
 #include "config_ui/ExpE_Corres.h"
 #include "config_ui/ExpE_GestionInterfaces.h"
 #include "config_ui/ExpE_ModEdition.h"
-#include "config_ui/UExpE_EditDws.h"
+#include "scripting/editor/UExpE_EditDws.h"
 #include "export/ContexteExport.h"
 #include "export/ExpE_Mod.h"
 #include "infrastructure/Connexion_mod.h"

@@ -10,7 +10,7 @@
 #include "config_ui/ExpE_Main.h"
 #include "config_ui/ExpE_ModEdition.h"
 #include "config_ui/PASSWORD.h"
-#include "config_ui/UExpE_EditDws.h"
+#include "scripting/editor/UExpE_EditDws.h"
 #include "export/ExpE_Mod.h"
 #include "infrastructure/Connexion_mod.h"
 #include "platform/db/dataset.h"

@@ -2,7 +2,7 @@
 // real database through the definition module.
 #include "tests/export/export_fixture.h"
 #include "tests/support/qt_events.h"
-#include "config_ui/UExpE_EditDws.h"
+#include "scripting/editor/UExpE_EditDws.h"
 
 #include <QFontInfo>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "config_ui/UExpE_EditDws.h"
+#include "scripting/editor/UExpE_EditDws.h"
 
 #include "export/ExpE_Mod.h"
 #include "platform/dialogs/dialogs.h"
@@ -21,7 +21,7 @@
 // program unless a window registers them. Q_INIT_RESOURCE must be used outside namespaces.
 static void initRessourcesConfigUi()
 {
-    Q_INIT_RESOURCE(config_ui);
+    Q_INIT_RESOURCE(editeur_expression);
 }
 
 namespace varen {
@@ -138,7 +138,7 @@ TFUExpE_EditDws::~TFUExpE_EditDws() = default;
 QString TFUExpE_EditDws::scriptExemple()
 {
     initRessourcesConfigUi();
-    QFile f(QStringLiteral(":/config_ui/exemple_script.txt"));
+    QFile f(QStringLiteral(":/editeur_expression/exemple_script.txt"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QString texte = QString::fromUtf8(f.readAll());
