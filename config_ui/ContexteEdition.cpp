@@ -35,14 +35,7 @@ void ContexteEdition::ouvrirEdition(TFPassword::Horloge horloge)
 QString ContexteEdition::terminer(bool valider)
 {
     QString erreur;
-    auto etape = [&](auto&& f) {
-        try {
-            f();
-        } catch (...) {
-            if (erreur.isEmpty())
-                erreur = texteErreur(std::current_exception());
-        }
-    };
+    auto etape = [&](const std::function<void()>& f) { etapeFin(erreur, f); };
     etape([&] { FExpE_Main.reset(); });
     etape([&] { FGest_Wait.reset(); });
     etape([&] { GestionIniBdd.reset(); });

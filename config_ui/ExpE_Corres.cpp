@@ -50,11 +50,7 @@ protected:
 TFExpE_Corres::TFExpE_Corres(Appel& appel) : appel_(appel)
 {
     IBQ_Correspondance.setName(QStringLiteral("IBQ_Correspondance"));
-    IBQ_Correspondance.sql() << "SELECT *"
-                             << "FROM CORRESPONDANCE"
-                             << "WHERE COR_PROCESS = :PPROCESS"
-                             << "AND COR_RUBRIQUE =    :PRUBRIQUE"
-                             << "AND COR_VALEUR_VAREN =  :PVALEUR_VAREN";
+    IBQ_Correspondance.sql() = requeteCorrespondance();
 
     DSE_Correspondance.setName(QStringLiteral("DSE_Correspondance"));
     DSE_Correspondance.sql() << "SELECT * FROM CORRESPONDANCE"

@@ -23,6 +23,16 @@ QString texteErreur(const std::exception_ptr& erreur)
     }
 }
 
+void etapeFin(QString& erreur, const std::function<void()>& etape)
+{
+    try {
+        etape();
+    } catch (...) {
+        if (erreur.isEmpty())
+            erreur = texteErreur(std::current_exception());
+    }
+}
+
 ContexteExport::ContexteExport() = default;
 
 ContexteExport::~ContexteExport()
@@ -55,14 +65,7 @@ bool ContexteExport::ouvrirInstallation()
 QString ContexteExport::terminer(bool valider)
 {
     QString erreur;
-    auto etape = [&](auto&& f) {
-        try {
-            f();
-        } catch (...) {
-            if (erreur.isEmpty())
-                erreur = texteErreur(std::current_exception());
-        }
-    };
+    auto etape = [&](const std::function<void()>& f) { etapeFin(erreur, f); };
     etape([&] { FExpE_Edit.reset(); });
     TFConnexion_mod* connexion = FConnexion_mod.get();
     if (valider && connexion) {

@@ -57,6 +57,10 @@ public:
     ScriptEvaluator evaluateur;
 };
 
+// Runs one step of a teardown: its error, when it is the first, goes in erreur (as
+// texteErreur gives it) and the teardown goes on.
+void etapeFin(QString& erreur, const std::function<void()>& etape);
+
 // The text an entry point returns for an error that ended its work: the class name,
 // " -- " and the message.
 QString texteErreur(const std::exception_ptr& erreur);

@@ -7,14 +7,17 @@
 
 namespace varen {
 
+QStringList requeteCorrespondance()
+{
+    return {QStringLiteral("SELECT *"), QStringLiteral("FROM CORRESPONDANCE"),
+            QStringLiteral("WHERE COR_PROCESS = :PPROCESS"), QStringLiteral("AND COR_RUBRIQUE =    :PRUBRIQUE"),
+            QStringLiteral("AND COR_VALEUR_VAREN =  :PVALEUR_VAREN")};
+}
+
 LectureCorrespondances::LectureCorrespondances(db::Database* base) : IBQ_Correspondance(base)
 {
     IBQ_Correspondance.setName(QStringLiteral("IBQ_Correspondance"));
-    IBQ_Correspondance.sql() << "SELECT *"
-                             << "FROM CORRESPONDANCE"
-                             << "WHERE COR_PROCESS = :PPROCESS"
-                             << "AND COR_RUBRIQUE =    :PRUBRIQUE"
-                             << "AND COR_VALEUR_VAREN =  :PVALEUR_VAREN";
+    IBQ_Correspondance.sql() = requeteCorrespondance();
     // A plain read of one table: it neither changes the transaction nor forces the
     // rollback that ends each script evaluation.
     IBQ_Correspondance.setReadOnlySelect(true);

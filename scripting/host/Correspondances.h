@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace varen {
@@ -15,6 +16,9 @@ namespace varen {
 namespace db {
 class Database;
 }
+
+// The look-up of one correspondence: the statement the editor's check and the scripts' look-up share.
+QStringList requeteCorrespondance();
 
 class LectureCorrespondances {
 public:
