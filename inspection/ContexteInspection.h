@@ -1,0 +1,46 @@
+#pragma once
+// One call of the inspection library: the carcass and animal the host named
+// (ContexteInspection), and the modules the call creates on its connection. The forms and
+// routines reach the call in progress through AppelInspection::courant().
+#include "infrastructure/Appel.h"
+#include "platform/regional/date_time.h"
+
+#include <QString>
+#include <memory>
+
+namespace varen::insp {
+
+class TDM;
+
+// The keys the host passed, as the call received them. A carcass is (EspeceCode,
+// EntreeTuerie, EntreeDate); the animal on it (AnimPays, AnimNoIdent).
+struct ContexteInspection {
+    QString ModeInsp;
+    int EntreeBon = 0;
+    int EntreeTuerie = 0;
+    platform::DateTime EntreeDate = 0;
+    QString AnimPays;
+    QString AnimNoIdent;
+    QString EspeceCode;
+    QString OperCode;
+    QString PosteNumero;
+};
+
+class AppelInspection : public Appel {
+public:
+    explicit AppelInspection(ContexteInspection contexte = {});
+    // The data module goes before the connection.
+    ~AppelInspection() override;
+
+    // The inspection call in progress, null between calls.
+    static AppelInspection* courant();
+
+    ContexteInspection contexte;
+    // The call's inspection data module, once made.
+    std::unique_ptr<TDM> DM;
+};
+
+// The context of the call in progress; a test or a routine outside a call gets an empty one.
+const ContexteInspection& contexteCourant();
+
+}  // namespace varen::insp
