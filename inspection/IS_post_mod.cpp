@@ -1,11 +1,279 @@
 #include "inspection/IS_post_mod.h"
 
+#include "infrastructure/Connexion_mod.h"
 #include "inspection/ContexteInspection.h"
+#include "platform/db/field.h"
+
+#include <QStringList>
 
 namespace varen::insp {
 
-TDM::TDM(AppelInspection& appel) : appel_(appel) {}
+namespace {
+
+// INSERT, UPDATE (by the old key) and DELETE (by the old key) of a table's columns.
+void ecritures(db::EditDataSet& d, const QString& table, const QStringList& colonnes, const QStringList& cle)
+{
+    QStringList valeurs, affectations, conditions;
+    for (const QString& c : colonnes) {
+        valeurs << u':' + c;
+        affectations << c + QStringLiteral(" = :") + c;
+    }
+    for (const QString& c : cle)
+        conditions << c + QStringLiteral(" = :OLD_") + c;
+    d.insertSql() << QStringLiteral("INSERT INTO %1 (%2)").arg(table, colonnes.join(QStringLiteral(", ")))
+                  << QStringLiteral("VALUES (%1)").arg(valeurs.join(QStringLiteral(", ")));
+    d.modifySql() << QStringLiteral("UPDATE %1 SET").arg(table) << affectations.join(QStringLiteral(", "))
+                  << QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
+    d.deleteSql() << QStringLiteral("DELETE FROM %1").arg(table)
+                  << QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+QString sansBlancsFinaux(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace())
+        --n;
+    return s.left(n);
+}
+
+const QStringList kCleCarcasse = {QStringLiteral("ESPECE_CODE"), QStringLiteral("ENTREE_TUERIE"),
+                                  QStringLiteral("ENTREE_DATE"), QStringLiteral("ANIM_PAYS"),
+                                  QStringLiteral("ANIM_NO_IDENT")};
+
+}  // namespace
+
+TDM::TDM(AppelInspection& appel) : appel_(appel)
+{
+    initDatasets();
+}
 
 TDM::~TDM() = default;
+
+const ContexteInspection& TDM::contexte() const
+{
+    return appel_.contexte;
+}
+
+void TDM::initDatasets()
+{
+    TFConnexion_mod* connexion = appel_.FConnexion_mod.get();
+    db::DataSet* tous[] = {
+        &DSE_Carcasse_lesions,   &IBQ_Lesion, &IBQ_Organe,        &DSE_Carcasse_Consigne, &IBQ_VerifConsU,
+        &DSE_Carcasse_Incidents, &IBQ_Incid,  &DSE_Carcasse_INSP, &IBQ_CARCO_N_ORDRE,     &IBQ_CARLE_N_ORDRE,
+        &IBQ_CINCID_N_ORDRE};
+    for (db::DataSet* d : tous) {
+        if (connexion) {
+            d->setDatabase(&connexion->IBDatabase1);
+            d->setTransaction(&connexion->IBTransaction1);
+        }
+    }
+
+    DSE_Carcasse_lesions.setName(QStringLiteral("DSE_Carcasse_lesions"));
+    DSE_Carcasse_lesions.sql() << "SELECT * FROM CARCASSE_LESIONS"
+                               << "WHERE ESPECE_CODE = :ESPECE_CODE"
+                               << "AND ENTREE_TUERIE = :ENTREE_TUERIE"
+                               << "AND ENTREE_DATE = :ENTREE_DATE"
+                               << "ORDER BY CARCASSE_LESIONS.CARLE_N_ORDRE";
+    // The seizure columns are another program's: read, never written.
+    ecritures(
+        DSE_Carcasse_lesions, QStringLiteral("CARCASSE_LESIONS"),
+        kCleCarcasse
+            + QStringList{QStringLiteral("ORGA_CODE"), QStringLiteral("LESI_CODE"), QStringLiteral("CARLE_N_ORDRE"),
+                          QStringLiteral("POSTE_NUMERO"), QStringLiteral("OPER_CODE"),
+                          QStringLiteral("ANCA_N_CARCASSE"), QStringLiteral("CARLE_DATE_CREATION"),
+                          QStringLiteral("CARLE_DATE_MODIFICATION"), QStringLiteral("A_SYNCHRO")},
+        kCleCarcasse
+            + QStringList{QStringLiteral("ORGA_CODE"), QStringLiteral("LESI_CODE"), QStringLiteral("CARLE_N_ORDRE")});
+    DSE_Carcasse_lesions.addCalculatedField(QStringLiteral("libellelesion"), db::FieldType::Text, 80);
+    DSE_Carcasse_lesions.onCalcFields = [this](db::DataSet& d) { DSE_Carcasse_lesionsCalcFields(d); };
+    DSE_Carcasse_lesions.beforeDelete = [this](db::DataSet& d) { DSE_Carcasse_lesionsBeforeDelete(d); };
+    DSE_Carcasse_lesions.afterDelete = [this](db::DataSet& d) { DSE_Carcasse_lesionsAfterDelete(d); };
+    DSO_Carcasse_Lesion.setDataSet(&DSE_Carcasse_lesions);
+
+    IBQ_Lesion.sql() << "SELECT * FROM LESION"
+                     << "WHERE LESION.LESICODE =:LESI_CODE ";
+    IBQ_Organe.sql() << "SELECT * FROM ORGANE"
+                     << "WHERE ORGACODE = :ORGA_CODE";
+
+    DSE_Carcasse_Consigne.setName(QStringLiteral("DSE_Carcasse_Consigne"));
+    DSE_Carcasse_Consigne.sql() << "SELECT C.*,M.libelle FROM CARCASSE_CONSIGNE C"
+                                << "LEFT OUTER JOIN MOTIFS M ON (C.carco_motifc = M.code)"
+                                << "WHERE C.ESPECE_CODE = :ESPECE_CODE"
+                                << "AND C.ENTREE_TUERIE = :ENTREE_TUERIE"
+                                << "AND C.ENTREE_DATE = :ENTREE_DATE"
+                                << "ORDER BY C.CARCO_N_ORDRE";
+    ecritures(DSE_Carcasse_Consigne, QStringLiteral("CARCASSE_CONSIGNE"),
+              kCleCarcasse
+                  + QStringList{QStringLiteral("CARCO_N_ORDRE"), QStringLiteral("POSTE_NUMERO"),
+                                QStringLiteral("OPER_CODE"), QStringLiteral("ANCA_N_CARCASSE"),
+                                QStringLiteral("CARCO_DATE_CONSIGNE"), QStringLiteral("DECIS_CODE"),
+                                QStringLiteral("CARCO_MOTIFC"), QStringLiteral("CARCO_DATE_INSPECTION"),
+                                QStringLiteral("CARCO_DATE_SORTIE"), QStringLiteral("CARCO_ST"),
+                                QStringLiteral("CARCO_POIDS_SAISI"), QStringLiteral("CARCO_COMMENTAIRE1"),
+                                QStringLiteral("CARCO_COMMENTAIRE2"), QStringLiteral("CARCO_N_CERTIFICAT"),
+                                QStringLiteral("CARCO_N_ATTESTATION"), QStringLiteral("CARCO_DATE_CREATION"),
+                                QStringLiteral("CARCO_DATE_MODIFICATION"), QStringLiteral("A_SYNCHRO")},
+              kCleCarcasse + QStringList{QStringLiteral("CARCO_N_ORDRE")});
+    DSO_Carcasse_Consigne.setDataSet(&DSE_Carcasse_Consigne);
+
+    IBQ_VerifConsU.sql() << "SELECT * FROM CARCASSE_CONSIGNE"
+                         << "WHERE ESPECE_CODE      =:PESPECE"
+                         << "AND       ENTREE_TUERIE  =:PTUERIE"
+                         << "AND       ENTREE_DATE     =:PDATE"
+                         << "AND       ANIM_PAYS           =:PPAYS"
+                         << "AND       ANIM_NO_IDENT  =:PIDENT";
+
+    DSE_Carcasse_Incidents.setName(QStringLiteral("DSE_Carcasse_Incidents"));
+    DSE_Carcasse_Incidents.sql() << "SELECT * FROM CARCASSE_INCIDENTS"
+                                 << "WHERE ESPECE_CODE = :ESPECE_CODE"
+                                 << "AND ENTREE_TUERIE = :ENTREE_TUERIE"
+                                 << "AND ENTREE_DATE = :ENTREE_DATE "
+                                 << "ORDER BY  CINCID_N_ORDRE";
+    ecritures(DSE_Carcasse_Incidents, QStringLiteral("CARCASSE_INCIDENTS"),
+              kCleCarcasse
+                  + QStringList{QStringLiteral("CINCID_N_ORDRE"), QStringLiteral("POSTE_NUMERO"),
+                                QStringLiteral("OPER_CODE"), QStringLiteral("CINCID_DATE_HEURE"),
+                                QStringLiteral("INCID_CODE"), QStringLiteral("CINCID_DATE_CREATION"),
+                                QStringLiteral("CINCID_DATE_MODIFICATION"), QStringLiteral("A_SYNCHRO")},
+              kCleCarcasse + QStringList{QStringLiteral("CINCID_N_ORDRE")});
+    DSE_Carcasse_Incidents.addCalculatedField(QStringLiteral("libelleincident"), db::FieldType::Text, 30);
+    DSE_Carcasse_Incidents.onCalcFields = [this](db::DataSet& d) { DSE_Carcasse_IncidentsCalcFields(d); };
+    DSE_Carcasse_Incidents.beforeDelete = [this](db::DataSet& d) { DSE_Carcasse_IncidentsBeforeDelete(d); };
+    DSE_Carcasse_Incidents.afterDelete = [this](db::DataSet& d) { DSE_Carcasse_IncidentsAfterDelete(d); };
+    DSO_Carcasse_Incidents.setDataSet(&DSE_Carcasse_Incidents);
+
+    IBQ_Incid.sql() << "SELECT * FROM CODIF_INCIDENT"
+                    << "WHERE  INCID_CODE = :INCID_CODE";
+
+    DSE_Carcasse_INSP.setName(QStringLiteral("DSE_Carcasse_INSP"));
+    DSE_Carcasse_INSP.sql() << "SELECT * FROM CARCASSE_INSP"
+                            << "WHERE ESPECE_CODE     =:PESPECE"
+                            << "AND       ENTREE_BON       =:PBON"
+                            << "AND       ENTREE_TUERIE =:PTUERIE"
+                            << "AND       ENTREE_DATE     =:PDATE";
+    ecritures(
+        DSE_Carcasse_INSP, QStringLiteral("CARCASSE_INSP"),
+        {QStringLiteral("ESPECE_CODE"), QStringLiteral("ENTREE_BON"), QStringLiteral("ENTREE_TUERIE"),
+         QStringLiteral("ENTREE_DATE"), QStringLiteral("IAM"), QStringLiteral("IAM_DATEMOD"), QStringLiteral("IPM"),
+         QStringLiteral("IPM_DATEMOD"), QStringLiteral("CONSIGNE"), QStringLiteral("CONSIGNE_DATEMOD"),
+         QStringLiteral("LESION"), QStringLiteral("LESION_DATEMOD"), QStringLiteral("INCIDENT"),
+         QStringLiteral("INCIDENT_DATEMOD"), QStringLiteral("HEURE_ASSOMMAGE"), QStringLiteral("HEURE_PRELEVEMENT")},
+        {QStringLiteral("ESPECE_CODE"), QStringLiteral("ENTREE_BON"), QStringLiteral("ENTREE_TUERIE"),
+         QStringLiteral("ENTREE_DATE")});
+
+    auto numero = [](db::Query& q, const char* colonne, const char* table) {
+        q.sql() << QStringLiteral("SELECT MAX(%1) FROM %2").arg(QLatin1String(colonne), QLatin1String(table))
+                << "WHERE  ESPECE_CODE = :FAMILLE"
+                << "AND ENTREE_TUERIE = :NO_TUERIE"
+                << "AND ENTREE_DATE = :DATEENTREE";
+    };
+    numero(IBQ_CARCO_N_ORDRE, "CARCO_N_ORDRE", "CARCASSE_CONSIGNE");
+    numero(IBQ_CARLE_N_ORDRE, "CARLE_N_ORDRE", "CARCASSE_LESIONS");
+    numero(IBQ_CINCID_N_ORDRE, "CINCID_N_ORDRE", "CARCASSE_INCIDENTS");
+}
+
+bool TDM::ExisteConsigne()
+{
+    const ContexteInspection& c = contexte();
+    IBQ_VerifConsU.close();
+    IBQ_VerifConsU.paramByName(QStringLiteral("PESPECE")).setAsString(c.EspeceCode);
+    IBQ_VerifConsU.paramByName(QStringLiteral("PTUERIE")).setAsInteger(c.EntreeTuerie);
+    IBQ_VerifConsU.paramByName(QStringLiteral("PDATE")).setAsDateTime(c.EntreeDate);
+    IBQ_VerifConsU.paramByName(QStringLiteral("PPAYS")).setAsString(c.AnimPays);
+    IBQ_VerifConsU.paramByName(QStringLiteral("PIDENT")).setAsString(c.AnimNoIdent);
+    IBQ_VerifConsU.open();
+    return !IBQ_VerifConsU.eof();
+}
+
+int TDM::numeroSuivant(db::Query& q)
+{
+    const ContexteInspection& c = contexte();
+    q.close();
+    q.paramByName(QStringLiteral("FAMILLE")).setAsString(c.EspeceCode);
+    q.paramByName(QStringLiteral("NO_TUERIE")).setAsInteger(c.EntreeTuerie);
+    q.paramByName(QStringLiteral("DATEENTREE")).setAsDateTime(c.EntreeDate);
+    q.open();
+    const int maxi = q.eof() || q.field(0).isNull() ? 0 : int(q.field(0).asInteger());
+    q.close();
+    return maxi + 1;
+}
+
+void TDM::ouvrirCarcasse(db::DataSet& d)
+{
+    const ContexteInspection& c = contexte();
+    d.close();
+    d.paramByName(QStringLiteral("ESPECE_CODE")).setAsString(c.EspeceCode);
+    d.paramByName(QStringLiteral("ENTREE_TUERIE")).setAsInteger(c.EntreeTuerie);
+    d.paramByName(QStringLiteral("ENTREE_DATE")).setAsDateTime(c.EntreeDate);
+    d.open();
+}
+
+// ---- labels ----
+
+void TDM::DSE_Carcasse_lesionsCalcFields(db::DataSet& d)
+{
+    auto libelle = [&](db::Query& q, const char* param, const char* colonne) {
+        q.close();
+        q.paramByName(QString::fromLatin1(param)).setAsString(d.fieldByName(QString::fromLatin1(param)).asString());
+        q.open();
+        const QString texte = q.eof() ? QString() : q.fieldByName(QString::fromLatin1(colonne)).asString();
+        q.close();
+        return sansBlancsFinaux(texte);
+    };
+    const QString organe = libelle(IBQ_Organe, "ORGA_CODE", "ORGALIBE");
+    const QString lesion = libelle(IBQ_Lesion, "LESI_CODE", "LESILIBE");
+    d.fieldByName(QStringLiteral("libellelesion")).setAsString(organe + u' ' + lesion);
+}
+
+void TDM::DSE_Carcasse_IncidentsCalcFields(db::DataSet& d)
+{
+    IBQ_Incid.close();
+    IBQ_Incid.paramByName(QStringLiteral("INCID_CODE"))
+        .setAsString(d.fieldByName(QStringLiteral("INCID_CODE")).asString());
+    IBQ_Incid.open();
+    const QString texte =
+        IBQ_Incid.eof() ? QString() : IBQ_Incid.fieldByName(QStringLiteral("INCID_LIBELLE")).asString();
+    IBQ_Incid.close();
+    d.fieldByName(QStringLiteral("libelleincident")).setAsString(sansBlancsFinaux(texte));
+}
+
+// ---- contiguous order numbers ----
+
+void TDM::DSE_Carcasse_lesionsBeforeDelete(db::DataSet& d)
+{
+    NumOrdreSupprime = int(d.fieldByName(QStringLiteral("CARLE_N_ORDRE")).asInteger());
+}
+
+void TDM::DSE_Carcasse_lesionsAfterDelete(db::DataSet& d)
+{
+    renumeroter(d, QStringLiteral("CARLE_N_ORDRE"));
+}
+
+void TDM::DSE_Carcasse_IncidentsBeforeDelete(db::DataSet& d)
+{
+    NumOrdreSupprime = int(d.fieldByName(QStringLiteral("CINCID_N_ORDRE")).asInteger());
+}
+
+void TDM::DSE_Carcasse_IncidentsAfterDelete(db::DataSet& d)
+{
+    renumeroter(d, QStringLiteral("CINCID_N_ORDRE"));
+}
+
+// The dataset stands on the row after the deleted one: it and every later row move down one.
+void TDM::renumeroter(db::DataSet& d, const QString& champOrdre)
+{
+    d.fetchAll();  // the count is of the carcass's rows, not of those read so far
+    if (d.recordCount() >= NumOrdreSupprime) {
+        for (; !d.eof(); d.next()) {
+            d.edit();
+            db::Field& ordre = d.fieldByName(champOrdre);
+            ordre.setAsInteger(ordre.asInteger() - 1);
+        }
+    }
+    if (d.state() == db::DataSetState::Edit)
+        d.post();
+    d.close();
+    d.open();
+}
 
 }  // namespace varen::insp

@@ -9,15 +9,54 @@
 namespace varen::insp {
 
 class AppelInspection;
+struct ContexteInspection;
 
 class TDM {
 public:
+    // On the database and main transaction of the call's connection module, for the
+    // call's carcass.
     explicit TDM(AppelInspection& appel);
     ~TDM();
     TDM(const TDM&) = delete;
     TDM& operator=(const TDM&) = delete;
 
+    // Whether the call's animal already has a consignment (IBQ_VerifConsU stays open).
+    bool ExisteConsigne();
+    // The number a new row of the table behind q gets: its highest order number on the
+    // call's carcass + 1 (1 for the first row).
+    int numeroSuivant(db::Query& q);
+    // Reopens one of the carcass datasets on the call's carcass.
+    void ouvrirCarcasse(db::DataSet& dataSet);
+
+    db::EditDataSet DSE_Carcasse_lesions;
+    db::DataSource DSO_Carcasse_Lesion;
+    db::Query IBQ_Lesion;
+    db::Query IBQ_Organe;
+    db::EditDataSet DSE_Carcasse_Consigne;
+    db::DataSource DSO_Carcasse_Consigne;
+    db::Query IBQ_VerifConsU;
+    db::EditDataSet DSE_Carcasse_Incidents;
+    db::DataSource DSO_Carcasse_Incidents;
+    db::Query IBQ_Incid;
+    db::EditDataSet DSE_Carcasse_INSP;
+    db::Query IBQ_CARCO_N_ORDRE;
+    db::Query IBQ_CARLE_N_ORDRE;
+    db::Query IBQ_CINCID_N_ORDRE;
+
+    // The order number of the lesion or incident row being deleted.
+    int NumOrdreSupprime = 0;
+
 private:
+    const ContexteInspection& contexte() const;
+    void initDatasets();
+    void DSE_Carcasse_lesionsBeforeDelete(db::DataSet& d);
+    void DSE_Carcasse_lesionsAfterDelete(db::DataSet& d);
+    void DSE_Carcasse_lesionsCalcFields(db::DataSet& d);
+    void DSE_Carcasse_IncidentsBeforeDelete(db::DataSet& d);
+    void DSE_Carcasse_IncidentsAfterDelete(db::DataSet& d);
+    void DSE_Carcasse_IncidentsCalcFields(db::DataSet& d);
+    void renumeroter(db::DataSet& d, const QString& champOrdre);
+
     AppelInspection& appel_;
 };
 

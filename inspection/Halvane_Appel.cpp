@@ -1,0 +1,213 @@
+#include "inspection/Halvane_Appel.h"
+
+#include "infrastructure/Connexion_mod.h"
+#include "inspection/ISConsignes.h"
+#include "inspection/IS_post_mod.h"
+#include "platform/codepage.h"
+#include "platform/db/transaction.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/errors.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <atomic>
+
+namespace varen::insp {
+
+namespace {
+
+// The host's window set by Form_Insp_DLLXEH: it owns the library's windows for the rest
+// of the process, as the host expects.
+std::atomic<quintptr> proprietaire{0};
+
+void message(const QString& texte)
+{
+    platform::dialogs().message(texte, platform::MsgButtons::Ok, platform::MsgKind::Error);
+}
+
+QString texteErreur(const std::exception& e)
+{
+    if (const auto* v = dynamic_cast<const Exception*>(&e))
+        return v->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+void valider(TFConnexion_mod& connexion)
+{
+    if (connexion.IBTransaction1.active())
+        connexion.IBTransaction1.commit();
+}
+
+void annuler(TFConnexion_mod& connexion)
+{
+    if (connexion.IBTransaction1.active())
+        connexion.IBTransaction1.rollback();
+}
+
+// Counts the animal's rows of a carcass table. The values are bound, not pasted into the
+// statement, and the date is the carcass's full date-time, as the forms write it.
+bool existe(AppelInspection& appel, const char* table)
+{
+    const ContexteInspection& c = appel.contexte;
+    TFConnexion_mod& m = *appel.FConnexion_mod;
+    db::Query q(&m.IBDatabase1, &m.IBTransaction1);
+    q.sql() << QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)) << "WHERE ESPECE_CODE = :ESPECE"
+            << "AND ENTREE_TUERIE = :TUERIE"
+            << "AND ENTREE_DATE = :DATE"
+            << "AND ANIM_PAYS = :PAYS"
+            << "AND ANIM_NO_IDENT = :IDENT";
+    q.paramByName(QStringLiteral("ESPECE")).setAsString(c.EspeceCode);
+    q.paramByName(QStringLiteral("TUERIE")).setAsInteger(c.EntreeTuerie);
+    q.paramByName(QStringLiteral("DATE")).setAsDateTime(c.EntreeDate);
+    q.paramByName(QStringLiteral("PAYS")).setAsString(c.AnimPays);
+    q.paramByName(QStringLiteral("IDENT")).setAsString(c.AnimNoIdent);
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
+// The mode's work; true when the call's work is to be committed.
+bool travailDuMode(AppelInspection& appel)
+{
+    const QString& mode = appel.contexte.ModeInsp;
+    if (mode == QLatin1String("L") || mode == QLatin1String("I") || mode == QLatin1String("IP")) {
+        MajCarcasseInsp(appel);
+        return true;
+    }
+    if (mode == QLatin1String("C")) {
+        if (!ConsigneAnimal(appel, QStringLiteral("C"), QString()))
+            return false;
+        MajCarcasseInsp(appel);
+        return true;
+    }
+    return mode == QLatin1String("N");
+}
+
+}  // namespace
+
+QString texteCourt(const unsigned char* chaine)
+{
+    if (!chaine)
+        return {};
+    return platform::fromAnsi(QByteArray(reinterpret_cast<const char*>(chaine + 1), chaine[0]));
+}
+
+bool ExisteLesion(AppelInspection& appel)
+{
+    return existe(appel, "CARCASSE_LESIONS");
+}
+
+bool ExisteIncident(AppelInspection& appel)
+{
+    return existe(appel, "CARCASSE_INCIDENTS");
+}
+
+void MajCarcasseInsp(AppelInspection& appel)
+{
+    const ContexteInspection& c = appel.contexte;
+    TDM& dm = *appel.DM;
+    db::EditDataSet& r = dm.DSE_Carcasse_INSP;
+    r.close();
+    r.paramByName(QStringLiteral("PESPECE")).setAsString(c.EspeceCode);
+    r.paramByName(QStringLiteral("PBON")).setAsInteger(c.EntreeBon);
+    r.paramByName(QStringLiteral("PTUERIE")).setAsInteger(c.EntreeTuerie);
+    r.paramByName(QStringLiteral("PDATE")).setAsDateTime(c.EntreeDate);
+    r.open();
+    if (r.isEmpty())
+        r.append();
+    else
+        r.edit();
+    auto champ = [&](const char* nom) -> db::Field& { return r.fieldByName(QString::fromLatin1(nom)); };
+    const platform::DateTime aujourdhui = platform::date();
+    auto drapeau = [&](const char* nom, const char* date, bool vrai) {
+        champ(nom).setAsString(vrai ? QStringLiteral("T") : QStringLiteral("F"));
+        champ(date).setAsDateTime(aujourdhui);
+    };
+    champ("ESPECE_CODE").setAsString(c.EspeceCode);
+    champ("ENTREE_BON").setAsInteger(c.EntreeBon);
+    champ("ENTREE_TUERIE").setAsInteger(c.EntreeTuerie);
+    champ("ENTREE_DATE").setAsDateTime(c.EntreeDate);
+    drapeau("IPM", "IPM_DATEMOD", true);
+    drapeau("LESION", "LESION_DATEMOD", ExisteLesion(appel));
+    drapeau("INCIDENT", "INCIDENT_DATEMOD", ExisteIncident(appel));
+    drapeau("CONSIGNE", "CONSIGNE_DATEMOD", dm.ExisteConsigne());
+    try {
+        r.post();
+    } catch (const std::exception& e) {
+        // What was recorded stays; the inspector learns that the summary did not follow.
+        r.cancel();
+        message(QStringLiteral("La fiche d'inspection de la carcasse n'a pas pu être mise à jour : ") + texteErreur(e));
+    }
+}
+
+void inspecter(const ContexteInspection& contexte)
+{
+    AppelInspection appel(contexte);
+    try {
+        TFConnexion_mod& connexion = appel.connecter();
+        // The connection module has told the user why; there is nothing to inspect on.
+        if (appel.ArretConnexion || !connexion.IBDatabase1.connected()) {
+            appel.libererConnexion();
+            return;
+        }
+        appel.DM = std::make_unique<TDM>(appel);
+        if (travailDuMode(appel))
+            valider(connexion);
+        else
+            annuler(connexion);
+    } catch (const std::exception& e) {
+        message(QStringLiteral("Erreur pendant l'inspection : ") + texteErreur(e)
+                + QStringLiteral("\nLe travail de cet appel est annulé."));
+        if (appel.FConnexion_mod) {
+            try {
+                annuler(*appel.FConnexion_mod);
+            } catch (...) {
+            }
+        }
+    }
+    appel.DM.reset();
+    try {
+        if (appel.FConnexion_mod && appel.FConnexion_mod->IBDatabase1.connected())
+            appel.FConnexion_mod->IBDatabase1.disconnect();
+    } catch (const std::exception& e) {
+        message(QStringLiteral("Erreur à la déconnexion : ") + texteErreur(e));
+    }
+    appel.FConnexion_mod.reset();
+}
+
+void setFenetreProprietaire(quintptr id)
+{
+    proprietaire = id;
+}
+
+quintptr fenetreProprietaire()
+{
+    return proprietaire;
+}
+
+void appliquerProprietaire(QWidget& fenetre)
+{
+    const quintptr id = proprietaire;
+    if (id == 0 || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    // One stand-in for the host's window, made again only when the host names another.
+    static QPointer<QWindow> hote;
+    if (!hote || hote->winId() != WId(id)) {
+        delete hote;
+        hote = QWindow::fromWinId(WId(id));
+    }
+    fenetre.winId();  // makes the native window the owner is given to
+    if (QWindow* propre = fenetre.windowHandle(); propre && hote)
+        propre->setTransientParent(hote);
+}
+
+bool affichagePossible()
+{
+    if (QCoreApplication::instance())
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+}  // namespace varen::insp

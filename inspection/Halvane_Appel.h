@@ -1,0 +1,39 @@
+#pragma once
+// What one call of the inspection library does, behind its two exports: the context
+// filled from the host's values, the connection and data module, the mode's form or
+// routine, the summary refresh, the commit or rollback and the teardown. No error leaves
+// inspecter(): it is shown through platform::dialogs() and the call's work rolled back.
+#include "inspection/ContexteInspection.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QWidget;
+
+namespace varen::insp {
+
+// A host short string (length byte, then Windows-1252 characters) as text; null reads empty.
+QString texteCourt(const unsigned char* chaine);
+
+// One call, start to end.
+void inspecter(const ContexteInspection& contexte);
+
+// The summary row of the call's carcass: flags and dates refreshed from what the carcass
+// holds now. An error posting it is shown; the caller commits all the same.
+void MajCarcasseInsp(AppelInspection& appel);
+// Whether the call's animal has lesion (resp. incident) rows on its carcass.
+bool ExisteLesion(AppelInspection& appel);
+bool ExisteIncident(AppelInspection& appel);
+
+// The host's main window (a native window id, 0 for none), owner of the windows the
+// library creates; it stays in force for later calls.
+void setFenetreProprietaire(quintptr id);
+quintptr fenetreProprietaire();
+// Makes a top-level window of the library owned by the host's window where the desktop
+// has window ids; does nothing elsewhere.
+void appliquerProprietaire(QWidget& fenetre);
+
+// Whether windows can be shown: an application object, or a platform to make one on.
+bool affichagePossible();
+
+}  // namespace varen::insp

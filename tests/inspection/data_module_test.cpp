@@ -1,0 +1,171 @@
+// The inspection data module on a real database: numbering, labels, renumbering after a
+// delete, the consignment check, and the summary row the call refreshes.
+#include "inspection/Halvane_Appel.h"
+#include "inspection/ISConsignes.h"
+#include "tests/inspection/inspection_fixture.h"
+
+using namespace varen;
+
+namespace {
+
+class DataModuleTest : public test::InspectionTest {
+protected:
+    QStringList ordres()
+    {
+        insp::TDM& d = dm();
+        d.ouvrirCarcasse(d.DSE_Carcasse_lesions);
+        QStringList l;
+        for (d.DSE_Carcasse_lesions.first(); !d.DSE_Carcasse_lesions.eof(); d.DSE_Carcasse_lesions.next())
+            l << d.DSE_Carcasse_lesions.fieldByName("CARLE_N_ORDRE").asString() + u':'
+                     + d.DSE_Carcasse_lesions.fieldByName("LESI_CODE").asString();
+        return l;
+    }
+};
+
+TEST_F(DataModuleTest, FirstRowIsNumberedOneAndLabelsComeFromTheCodes)
+{
+    ouvrir();
+    dm().ouvrirCarcasse(dm().DSE_Carcasse_lesions);
+    EXPECT_TRUE(dm().DSE_Carcasse_lesions.isEmpty());
+    EXPECT_EQ(dm().numeroSuivant(dm().IBQ_CARLE_N_ORDRE), 1);
+    ajouteLesion("FOIE", "ABC");
+    ajouteLesion("POUM", "XXX");  // a lesion code the table does not know
+    ajouteLesion("YYY", "DOU");  // nor this organ
+    EXPECT_EQ(dm().numeroSuivant(dm().IBQ_CARLE_N_ORDRE), 4);
+    insp::TDM& d = dm();
+    d.ouvrirCarcasse(d.DSE_Carcasse_lesions);
+    QStringList libelles;
+    for (d.DSE_Carcasse_lesions.first(); !d.DSE_Carcasse_lesions.eof(); d.DSE_Carcasse_lesions.next())
+        libelles << d.DSE_Carcasse_lesions.fieldByName("libellelesion").asString();
+    EXPECT_EQ(libelles, QStringList({"Foie Abcès", "Poumon ", " Douve"}));
+}
+
+TEST_F(DataModuleTest, DeleteKeepsOrderNumbersContiguous)
+{
+    struct Cas {
+        int supprime;  // 1-based row of four, or 0 for the only row of one
+        QStringList reste;
+    } cas[] = {
+        {2, {"1:A1", "2:A3", "3:A4"}},
+        {4, {"1:A1", "2:A2", "3:A3"}},
+        {1, {"1:A2", "2:A3", "3:A4"}},
+        {0, {}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.supprime);
+        ouvrir();
+        const int n = c.supprime == 0 ? 1 : 4;
+        for (int i = 1; i <= n; ++i)
+            ajouteLesion("FOIE", QStringLiteral("A%1").arg(i));
+        insp::TDM& d = dm();
+        d.ouvrirCarcasse(d.DSE_Carcasse_lesions);
+        d.DSE_Carcasse_lesions.setRecNo(c.supprime == 0 ? 1 : c.supprime);
+        d.DSE_Carcasse_lesions.deleteRecord();
+        EXPECT_EQ(ordres(), c.reste);
+        fermer();  // rolled back: the next case starts from an empty carcass
+    }
+}
+
+// The seizure columns belong to another program: an update here sends them back unchanged.
+TEST_F(DataModuleTest, SeizureColumnsAreNeverWritten)
+{
+    ouvrir();
+    ajouteLesion("FOIE", "A1");
+    ajouteLesion("FOIE", "A2");
+    db::Query q(&appel->FConnexion_mod->IBDatabase1, &tr());
+    q.setSql("UPDATE CARCASSE_LESIONS SET CARLE_SAISIE = 'S', CARLE_POIDS_SAISI = 12.5, CARLE_AVOS = 'A',"
+             " CARLE_SSAOS = 'B' WHERE LESI_CODE = 'A2'");
+    q.execSql();
+    insp::TDM& d = dm();
+    d.ouvrirCarcasse(d.DSE_Carcasse_lesions);
+    d.DSE_Carcasse_lesions.first();
+    d.DSE_Carcasse_lesions.deleteRecord();  // A2 is renumbered through the update statement
+    tr().commit();
+    EXPECT_EQ(lignes("SELECT CARLE_N_ORDRE, CARLE_SAISIE, CARLE_POIDS_SAISI * 10, CARLE_AVOS, CARLE_SSAOS"
+                     " FROM CARCASSE_LESIONS"),
+              QStringList({"1|S|125|A|B"}));
+}
+
+TEST_F(DataModuleTest, ConsignmentOnceOnly)
+{
+    ouvrir();
+    EXPECT_FALSE(dm().ExisteConsigne());
+    EXPECT_TRUE(insp::ConsigneAnimal(*appel, "A", "  Foie Abcès  "));
+    EXPECT_TRUE(dm().ExisteConsigne());
+    // A second automatic consignment: nothing written, nothing said.
+    EXPECT_FALSE(insp::ConsigneAnimal(*appel, "A", "Poumon"));
+    EXPECT_TRUE(session.dialogs->messages().isEmpty());
+    // Through the form: refused with the message.
+    EXPECT_FALSE(insp::ConsigneAnimal(*appel, "C", QString()));
+    EXPECT_EQ(session.dialogs->messages(), QStringList({"ANIMAL DEJA CONSIGNE !"}));
+    tr().commit();
+    EXPECT_EQ(lignes("SELECT CARCO_N_ORDRE, CARCO_COMMENTAIRE1, CARCO_COMMENTAIRE2, CARCO_MOTIFC, POSTE_NUMERO,"
+                     " OPER_CODE, DECIS_CODE FROM CARCASSE_CONSIGNE"),
+              QStringList({"1|Foie Abcès|<null>|<null>|P01|VET1|<null>"}));
+}
+
+TEST_F(DataModuleTest, SummaryRowIsCreatedThenRefreshed)
+{
+    ouvrir();
+    insp::MajCarcasseInsp(*appel);
+    tr().commitRetaining();
+    const QString sql = "SELECT ENTREE_BON, IPM, LESION, INCIDENT, CONSIGNE, IAM, HEURE_ASSOMMAGE FROM CARCASSE_INSP";
+    EXPECT_EQ(lignes(sql), QStringList({"12|T|F|F|F|<null>|<null>"}));
+    ajouteLesion("FOIE", "ABC");
+    insp::ConsigneAnimal(*appel, "A", "Foie Abcès");
+    insp::MajCarcasseInsp(*appel);
+    tr().commitRetaining();
+    EXPECT_EQ(lignes(sql), QStringList({"12|T|T|F|T|<null>|<null>"}));
+    EXPECT_EQ(lignes("SELECT COUNT(*) FROM CARCASSE_INSP WHERE IPM_DATEMOD = 'TODAY' AND LESION_DATEMOD = 'TODAY'"
+                     " AND INCIDENT_DATEMOD = 'TODAY' AND CONSIGNE_DATEMOD = 'TODAY'"),
+              QStringList({"1"}));
+}
+
+// A date of entry that carries a time of day: the summary counts the rows written with it.
+TEST_F(DataModuleTest, SummaryCountsRowsOfADateWithATime)
+{
+    contexte.EntreeDate = platform::composeDateTime(platform::encodeDate(2026, 12, 11), platform::encodeTime(9, 41, 7));
+    ouvrir();
+    ajouteLesion("FOIE", "ABC");
+    insp::MajCarcasseInsp(*appel);
+    tr().commit();
+    EXPECT_EQ(lignes("SELECT LESION FROM CARCASSE_INSP"), QStringList({"T"}));
+}
+
+// Values holding quotes are data, not statement text.
+TEST_F(DataModuleTest, QuotesInTheHostsValuesAreData)
+{
+    contexte.AnimNoIdent = QStringLiteral("FR\"12'34");
+    ouvrir();
+    ajouteLesion("FOIE", "ABC");
+    EXPECT_TRUE(insp::ExisteLesion(*appel));
+    EXPECT_FALSE(insp::ExisteIncident(*appel));
+    appel->contexte.AnimNoIdent = QStringLiteral("\" OR \"\"=\"");
+    EXPECT_FALSE(insp::ExisteLesion(*appel));
+}
+
+TEST_F(DataModuleTest, AFailedSummaryPostIsShownAndTheCallGoesOn)
+{
+    // The database refuses the summary row (a rule of the site's own).
+    auto base = t->connectAgain();
+    {
+        db::Transaction ddl(base.get());
+        db::Query q(base.get(), &ddl);
+        q.setSql("CREATE EXCEPTION FICHE_REFUSEE 'fiche refusee'");
+        q.execSql();
+        ddl.commit();
+        ddl.start();
+        q.setSql("CREATE TRIGGER REFUS_FICHE FOR CARCASSE_INSP BEFORE INSERT AS BEGIN EXCEPTION FICHE_REFUSEE; END");
+        q.execSql();
+        ddl.commit();
+    }
+    base.reset();
+    ouvrir();
+    insp::MajCarcasseInsp(*appel);
+    ASSERT_EQ(session.dialogs->messages().size(), 1);
+    EXPECT_TRUE(session.dialogs->messages().value(0).startsWith(
+        "La fiche d'inspection de la carcasse n'a pas pu être mise à jour : "));
+    EXPECT_TRUE(tr().active());
+}
+
+}  // namespace
