@@ -231,6 +231,14 @@ TEST_F(ClavierTest, OnScreenKeysStopAtTheLengthLimitAsDoesTypingOnAKeyboard)
     EXPECT_EQ(apresTouches, "123");
     EXPECT_EQ(apresClavier, "abc");
     EXPECT_EQ(k.LongueurMax, 3);
+
+    // The keys read LongueurMax itself, whatever the entry line would still take.
+    pendant([&](TFormClavier& f) {
+        f.LongueurMax = 2;
+        clics(f, {1, 2, 3});
+        clic(f.OkBtn);
+    });
+    EXPECT_EQ(k.ExecuteSimple(QString(), 0, false), "12");
 }
 
 TEST_F(ClavierTest, BackspaceAndClearKeys)
