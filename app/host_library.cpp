@@ -22,7 +22,7 @@ std::int32_t entete(const VarenChar* c, int index)
 // Run from the build tree, varen takes the library built beside it; anywhere else (an
 // installed varen) never the build tree's, which may be stale or gone, but the library
 // folder of its own installation prefix, found from where the program is.
-QStringList candidats()
+QStringList candidats(const QString& fichier)
 {
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     const QString dossier = exe.isEmpty() ? QString() : QFileInfo(exe).absolutePath();
@@ -33,25 +33,29 @@ QStringList candidats()
 #else
     [[maybe_unused]] const bool arbreDeConstruction = false;
 #endif
-#ifdef VAREN_PLUGIN_DIR
+#if defined(VAREN_PLUGIN_DIR) && defined(VAREN_HALVANE_DIR)
+    // Each library is built in the folder of its own code.
     if (arbreDeConstruction)
-        l << QStringLiteral(VAREN_PLUGIN_DIR "/libExportVAREN.so");
+        l << (fichier.contains(QLatin1String("Halvane")) ? QStringLiteral(VAREN_HALVANE_DIR "/")
+                                                         : QStringLiteral(VAREN_PLUGIN_DIR "/"))
+                 + fichier;
 #endif
 #ifdef VAREN_INSTALLED_PLUGIN_DIR
     if (!arbreDeConstruction && !dossier.isEmpty())
-        l << QDir::cleanPath(dossier + QStringLiteral("/" VAREN_INSTALLED_PLUGIN_DIR "/libExportVAREN.so"));
+        l << QDir::cleanPath(dossier + QStringLiteral("/" VAREN_INSTALLED_PLUGIN_DIR "/") + fichier);
 #endif
     if (!dossier.isEmpty())
-        l << dossier + QStringLiteral("/libExportVAREN.so");
+        l << dossier + u'/' + fichier;
     l.removeDuplicates();
     return l;
 }
 
 }  // namespace
 
-void* chargeBibliotheque(const QString& library, const char* commande, QTextStream& err)
+void* chargeBibliotheque(const QString& library, const char* commande, QTextStream& err, const char* fichier)
 {
-    const QStringList chemins = library.isEmpty() ? candidats() : QStringList{library};
+    const QString nom = QString::fromLatin1(fichier);
+    const QStringList chemins = library.isEmpty() ? candidats(nom) : QStringList{library};
     QString erreurs;
     for (const QString& chemin : chemins) {
         if (!QFileInfo::exists(chemin))
@@ -60,7 +64,7 @@ void* chargeBibliotheque(const QString& library, const char* commande, QTextStre
             return b;
         erreurs += QString::fromLocal8Bit(dlerror()) + '\n';
     }
-    err << commande << ": libExportVAREN cannot be loaded (" << chemins.join(", ") << ")\n" << erreurs;
+    err << commande << ": " << nom.chopped(3) << " cannot be loaded (" << chemins.join(", ") << ")\n" << erreurs;
     err.flush();
     return nullptr;
 }

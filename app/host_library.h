@@ -8,10 +8,12 @@
 
 namespace hote {
 
-// The library loaded from `library`, or (when empty) from the build's plug-in folder when
-// varen runs from the build tree, otherwise from the library folder of its installation
-// prefix; then next to the executable. Null after writing why on err, prefixed by `commande`.
-void* chargeBibliotheque(const QString& library, const char* commande, QTextStream& err);
+// The library loaded from `library`, or (when empty) the file `fichier` from the build's
+// plug-in folder when varen runs from the build tree, otherwise from the library folder of
+// its installation prefix; then next to the executable. Null after writing why on err,
+// prefixed by `commande`.
+void* chargeBibliotheque(const QString& library, const char* commande, QTextStream& err,
+                         const char* fichier = "libExportVAREN.so");
 
 // A string as the host hands it over: reference count 1, length, characters, null.
 VarenChar* chaine(const QString& s);

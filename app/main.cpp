@@ -4,6 +4,7 @@
 #include "app/eval_command.h"
 #include "app/export_command.h"
 #include "app/interruption.h"
+#include "app/inspect_command.h"
 #include "app/maj_command.h"
 #include "app/market_line_command.h"
 #include "app/param_command.h"
@@ -52,6 +53,10 @@ const std::map<QString, Command>& commands()
          {definitionCommand,
           "definition export CODE FILE | import FILE | create-detail | delete CODE"
           "\n      writes or runs definition script files as the editor's buttons do"}},
+        {"inspect",
+         {inspectCommand,
+          "inspect MODE BON TUERIE DATE PAYS IDENT ESPECE OPER POSTE [--owner WINID]"
+          "\n      one inspection of one carcass, as the host program asks for it (needs a display)"}},
         {"maj",
          {majCommand,
           "maj\n      opens the editor of export definitions on the registered database\n      (needs a display)"}},

@@ -114,7 +114,7 @@ TFISConsignes::TFISConsignes(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm
     QPalette blanc = bandeau->palette();
     blanc.setColor(QPalette::Window, Qt::white);
     bandeau->setPalette(blanc);
-    bandeau->setMinimumHeight(44);
+    bandeau->setFixedHeight(36);
     QFont gras = bandeau->font();
     gras.setPointSize(14);
     gras.setBold(true);
@@ -131,11 +131,13 @@ TFISConsignes::TFISConsignes(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm
 
     auto* bas = new BandeDegrade(this);
     bas->setObjectName(QStringLiteral("bandeDegrade"));
-    bas->setMinimumHeight(110);
     auto* grille = new QGridLayout(bas);
+    grille->setContentsMargins(6, 6, 6, 6);
+    grille->setSpacing(4);
+    // The band's own caption, emptied when the form shows: it takes no room of the rows.
     labelDegrade = new QLabel(QStringLiteral("Commentaires"), bas);
     labelDegrade->setObjectName(QStringLiteral("labelDegrade"));
-    grille->addWidget(labelDegrade, 0, 0, 1, 3);
+    labelDegrade->move(6, 0);
     QFont grand = font();
     grand.setPointSize(13);
     auto ligne = [&](int rang, widgets::DbLineEdit*& edit, QToolButton*& bouton, const char* champ,
@@ -143,31 +145,32 @@ TFISConsignes::TFISConsignes(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm
         edit = new widgets::DbLineEdit(bas);
         edit->setObjectName(QString::fromLatin1(nomEdit));
         edit->setFont(grand);
-        edit->setMinimumHeight(40);
+        edit->setFixedHeight(44);
         edit->setField(&dm_.DSE_Carcasse_Consigne, QString::fromLatin1(champ));
         bouton = new QToolButton(bas);
         bouton->setObjectName(QString::fromLatin1(nomBouton));
-        bouton->setText(QStringLiteral("⌨"));
+        bouton->setText(QStringLiteral("Clavier"));
         bouton->setToolTip(bulle);
-        bouton->setMinimumSize(56, 40);
+        bouton->setFixedSize(90, 44);
+        bouton->setFont(grand);
         grille->addWidget(edit, rang, 0);
         grille->addWidget(bouton, rang, 1);
     };
-    ligne(1, DBEdit1, SpeedButton1, "CARCO_COMMENTAIRE1", QStringLiteral("Ligne de Commentaire 1"), "DBEdit1",
+    ligne(0, DBEdit1, SpeedButton1, "CARCO_COMMENTAIRE1", QStringLiteral("Ligne de Commentaire 1"), "DBEdit1",
           "SpeedButton1");
-    ligne(2, DBEdit2, SpeedButton2, "CARCO_COMMENTAIRE2", QStringLiteral("Ligne de Commentaire 2"), "DBEdit2",
+    ligne(1, DBEdit2, SpeedButton2, "CARCO_COMMENTAIRE2", QStringLiteral("Ligne de Commentaire 2"), "DBEdit2",
           "SpeedButton2");
     Valider = new QPushButton(QStringLiteral("Valider"), bas);
     Annuler = new QPushButton(QStringLiteral("Annuler"), bas);
     Valider->setObjectName(QStringLiteral("Valider"));
     Annuler->setObjectName(QStringLiteral("Annuler"));
     for (QPushButton* b : {Valider, Annuler}) {
-        b->setMinimumSize(140, 40);
+        b->setFixedSize(140, 44);
         b->setFont(grand);
         b->setAutoDefault(false);
     }
-    grille->addWidget(Valider, 1, 2);
-    grille->addWidget(Annuler, 2, 2);
+    grille->addWidget(Valider, 0, 2);
+    grille->addWidget(Annuler, 1, 2);
     grille->setColumnStretch(0, 1);
     racine->addWidget(bas);
 

@@ -52,10 +52,26 @@ if [ "$status" != 0 ] || [ -s "$tmp/out" ] || [ "$(wc -l <"$tmp/err")" != 1 ] ||
   cat "$tmp/out" "$tmp/err"
   fails=$((fails + 1))
 fi
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$tmp/config" "$varen" inspect \
+  C 1 2 11/12/2026 FR FR123 B VET1 P01 >"$tmp/out" 2>"$tmp/err" </dev/null
+status=$?
+if [ "$status" != 1 ] || [ -s "$tmp/out" ] || ! grep -q "no display" "$tmp/err"; then
+  echo "FAIL: varen inspect without a display: status $status"
+  cat "$tmp/out" "$tmp/err"
+  fails=$((fails + 1))
+fi
+for bad in "C 1 2 31/02/2026 FR X B V P" "C x 2 11/12/2026 FR X B V P" "C 1 2 11/12/2026 FR X B V"; do
+  # shellcheck disable=SC2086  # the words are the arguments
+  "$varen" inspect $bad >/dev/null 2>&1
+  if [ $? != 2 ]; then
+    echo "FAIL: varen inspect $bad is not a usage error"
+    fails=$((fails + 1))
+  fi
+done
 "$varen" maj extra >/dev/null 2>&1
 if [ $? != 2 ]; then
   echo "FAIL: varen maj extra is not a usage error"
   fails=$((fails + 1))
 fi
-echo "options: $(( ${#cases[@]} + 3 - fails )) passed, $fails failed"
+echo "options: $(( ${#cases[@]} + 7 - fails )) passed, $fails failed"
 [ "$fails" -eq 0 ]

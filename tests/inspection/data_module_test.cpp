@@ -73,8 +73,9 @@ TEST_F(DataModuleTest, SeizureColumnsAreNeverWritten)
     ajouteLesion("FOIE", "A1");
     ajouteLesion("FOIE", "A2");
     db::Query q(&appel->FConnexion_mod->IBDatabase1, &tr());
-    q.setSql("UPDATE CARCASSE_LESIONS SET CARLE_SAISIE = 'S', CARLE_POIDS_SAISI = 12.5, CARLE_AVOS = 'A',"
-             " CARLE_SSAOS = 'B' WHERE LESI_CODE = 'A2'");
+    q.setSql(
+        "UPDATE CARCASSE_LESIONS SET CARLE_SAISIE = 'S', CARLE_POIDS_SAISI = 12.5, CARLE_AVOS = 'A',"
+        " CARLE_SSAOS = 'B' WHERE LESI_CODE = 'A2'");
     q.execSql();
     insp::TDM& d = dm();
     d.ouvrirCarcasse(d.DSE_Carcasse_lesions);

@@ -19,8 +19,8 @@ namespace {
 
 using FnInsp = void (*)(HalvaneShortString, int32_t, int32_t, double, HalvaneShortString, HalvaneShortString,
                         HalvaneShortString, HalvaneShortString, HalvaneShortString);
-using FnInspH = void (*)(uint32_t, HalvaneShortString, int32_t, int32_t, double, HalvaneShortString,
-                         HalvaneShortString, HalvaneShortString, HalvaneShortString, HalvaneShortString);
+using FnInspH = void (*)(uint32_t, HalvaneShortString, int32_t, int32_t, double, HalvaneShortString, HalvaneShortString,
+                         HalvaneShortString, HalvaneShortString, HalvaneShortString);
 
 // A short string as the host builds it.
 struct Court {
@@ -56,8 +56,8 @@ protected:
         minuterie.setInterval(20);
         QObject::connect(&minuterie, &QTimer::timeout, [this] { surveiller(); });
         minuterie.start();
-        insp(m.p(), contexte.EntreeBon, contexte.EntreeTuerie, std::isnan(date) ? contexte.EntreeDate : date,
-             pays.p(), ident.p(), espece.p(), oper.p(), poste.p());
+        insp(m.p(), contexte.EntreeBon, contexte.EntreeTuerie, std::isnan(date) ? contexte.EntreeDate : date, pays.p(),
+             ident.p(), espece.p(), oper.p(), poste.p());
         verifieFin();
     }
     void verifieFin()
@@ -151,11 +151,13 @@ TEST_F(HalvaneTest, SecondCallEditsTheSummaryRow)
     {
         db::Transaction tr(base.get());
         db::Query q(base.get(), &tr);
-        q.setSql("INSERT INTO CARCASSE_INCIDENTS (ESPECE_CODE, ENTREE_TUERIE, ENTREE_DATE, ANIM_PAYS, ANIM_NO_IDENT,"
-                 " CINCID_N_ORDRE, INCID_CODE) VALUES ('B', 345, '2026-12-11', 'FR', 'FR1234567890', 1, 'SAL')");
+        q.setSql(
+            "INSERT INTO CARCASSE_INCIDENTS (ESPECE_CODE, ENTREE_TUERIE, ENTREE_DATE, ANIM_PAYS, ANIM_NO_IDENT,"
+            " CINCID_N_ORDRE, INCID_CODE) VALUES ('B', 345, '2026-12-11', 'FR', 'FR1234567890', 1, 'SAL')");
         q.execSql();
-        q.setSql("UPDATE CARCASSE_INSP SET IPM_DATEMOD = '2000-01-01', LESION_DATEMOD = '2000-01-01',"
-                 " INCIDENT_DATEMOD = '2000-01-01', CONSIGNE_DATEMOD = '2000-01-01'");
+        q.setSql(
+            "UPDATE CARCASSE_INSP SET IPM_DATEMOD = '2000-01-01', LESION_DATEMOD = '2000-01-01',"
+            " INCIDENT_DATEMOD = '2000-01-01', CONSIGNE_DATEMOD = '2000-01-01'");
         q.execSql();
         tr.commit();
     }
