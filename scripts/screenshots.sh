@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the windows of the definition editor on a fresh demonstration database into
+# Renders the windows of both libraries on a fresh demonstration database into
 # docs/screens (or the folder given), offscreen on a 1280 x 1024 screen, for the README.
 #   scripts/screenshots.sh [OUTDIR]
 set -euo pipefail

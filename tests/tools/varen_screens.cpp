@@ -1,6 +1,7 @@
-// Renders the windows of the definition editor on a fresh demonstration database into
-// PNG files, for the README: the editor on DETAIL and on DEMO_EXPORT, the expression
-// editor after a test, the correspondences, the interfaces and the password dialog.
+// Renders the windows of the libraries on a fresh demonstration database into PNG files,
+// for the README: the definition editor on DETAIL and on DEMO_EXPORT, the expression
+// editor after a test, the correspondences, the interfaces and the password dialog; the
+// consignment reasons form and both pages of the on-screen keyboard.
 //   varen_screens OUTDIR DEMODIR
 // Run it offscreen on a 1280 x 1024 screen (scripts/screenshots.sh does).
 #include "app/demo/demo_database.h"
@@ -13,6 +14,10 @@
 #include "scripting/editor/UExpE_EditDws.h"
 #include "export/ExpE_Mod.h"
 #include "infrastructure/Connexion_mod.h"
+#include "inspection/Clavier.h"
+#include "inspection/ContexteInspection.h"
+#include "inspection/ISConsignes.h"
+#include "inspection/IS_post_mod.h"
 #include "platform/db/dataset.h"
 #include "platform/widgets/data_grid.h"
 
@@ -152,5 +157,39 @@ int main(int argc, char** argv)
     editeur.logique().choisir(QStringLiteral("DETAIL"));
     editeur.logique().correspondance();
     appel.terminer(false);
+
+    // The inspection station: a consignment of a carcass of the demonstration.
+    insp::AppelInspection inspection;
+    inspection.contexte.EspeceCode = QStringLiteral("B");
+    inspection.contexte.EntreeTuerie = 1;
+    inspection.contexte.AnimPays = QStringLiteral("FR");
+    inspection.contexte.AnimNoIdent = QStringLiteral("FR1234567890");
+    inspection.FConnexion_mod = std::make_unique<TFConnexion_mod>(inspection);
+    TFConnexion_mod& mi = *inspection.FConnexion_mod;
+    mi.IBDatabase1.setDatabaseName(base);
+    mi.IBDatabase1.params() = QStringList{QStringLiteral("USER_NAME=SYSDBA"), QStringLiteral("PASSWORD=masterkey")};
+    mi.IBDatabase1.connect();
+    mi.IBTransaction1.start();
+    inspection.DM = std::make_unique<insp::TDM>(inspection);
+    {
+        db::EditDataSet& consigne = inspection.DM->DSE_Carcasse_Consigne;
+        consigne.open();
+        consigne.append();
+        insp::TFISConsignes motifs(*inspection.DM);
+        motifs.show();
+        consigne.fieldByName(QStringLiteral("CARCO_COMMENTAIRE1")).setAsString(QStringLiteral("Abcès du foie"));
+        photo(&motifs, "inspection_motifs");
+        insp::TFormClavier clavier(&motifs);
+        clavier.show();
+        clavier.Ecran->setText(QStringLiteral("Abcès du foie"));
+        photo(&clavier, "inspection_clavier");
+        clavier.ClavierNumerique();
+        clavier.Ecran->setText(QStringLiteral("12,5"));
+        photo(&clavier, "inspection_clavier_numerique");
+        consigne.cancel();
+    }
+    inspection.DM.reset();
+    mi.IBTransaction1.rollback();
+    mi.IBDatabase1.disconnect();
     return 0;
 }

@@ -1,0 +1,126 @@
+// The consignment the host asks for at the inspection station: a Form_Insp_DLLXE call in
+// mode "C" through dlopen (connect, the data module, the reasons form validated at once,
+// the summary refresh, commit, disconnect), next to the bare connect-start-commit-
+// disconnect cycle on the same 100,000-weighing database, side by side in one run.
+// VAREN_BENCH_SERVER=localhost/PORT runs both through a Firebird server.
+#include "bench/bench_database.h"
+#include "infrastructure/Appel.h"
+#include "infrastructure/Connexion_mod.h"
+#include "inspection/include/Halvane.h"
+#include "platform/database_location.h"
+#include "platform/db/database.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <dlfcn.h>
+
+namespace {
+
+using FnInsp = void (*)(HalvaneShortString, int32_t, int32_t, double, HalvaneShortString, HalvaneShortString,
+                        HalvaneShortString, HalvaneShortString, HalvaneShortString);
+
+QByteArray court(const char* texte)
+{
+    const QByteArray b(texte);
+    return char(b.size()) + b;
+}
+const unsigned char* p(const QByteArray& b)
+{
+    return reinterpret_cast<const unsigned char*>(b.constData());
+}
+
+// A copy of the cached database registered for the libraries, the library loaded, and a
+// watcher that validates the reasons form as soon as it shows.
+struct Station {
+    QDir dir{varen::bench::processFolder()};
+    FnInsp inspecter = nullptr;
+    int animal = 0;
+    QTimer valideur;
+
+    Station()
+    {
+        if (!QCoreApplication::instance()) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            static int argc = 1;
+            static char nom[] = "varen_bench";
+            static char* argv[] = {nom, nullptr};
+            new QApplication(argc, argv);
+        }
+        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
+        const QString base = dir.filePath("inspection.fdb");
+        QFile::copy(varen::bench::cachedDemoDatabase(100000).path, base);
+        const QString serveur = qEnvironmentVariable("VAREN_BENCH_SERVER");
+        QFile(base).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+        varen::platform::registerDatabase(
+            serveur.isEmpty() ? base : serveur + u':' + base, QStringLiteral("SYSDBA"),
+            qEnvironmentVariable("VAREN_BENCH_SERVER_PASSWORD", QStringLiteral("masterkey")));
+        void* bibliotheque = dlopen(VAREN_HALVANE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!bibliotheque)
+            std::abort();
+        inspecter = reinterpret_cast<FnInsp>(dlsym(bibliotheque, "Form_Insp_DLLXE"));
+        valideur.setInterval(0);
+        QObject::connect(&valideur, &QTimer::timeout, [] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w && w->objectName() == QLatin1String("FISConsignes"))
+                if (auto* b = w->findChild<QPushButton*>(QStringLiteral("Valider")))
+                    b->click();
+        });
+        valideur.start();
+    }
+
+    // One consignment of a new animal (a carcass of its own, so that none is consigned twice).
+    void consigner()
+    {
+        ++animal;
+        const QByteArray mode = court("C"), pays = court("FR"), ident = court("BENCH"), espece = court("B"),
+                         oper = court("VET01"), poste = court("P01");
+        inspecter(p(mode), 900000 + animal, animal, 46000.0, p(pays), p(ident), p(espece), p(oper), p(poste));
+    }
+};
+
+Station& station()
+{
+    static Station* s = new Station();
+    return *s;
+}
+
+bool cycleNu()
+{
+    varen::Appel appel;
+    const bool ouverte = appel.connecter().IBDatabase1.connected();
+    appel.libererConnexion();
+    return ouverte;
+}
+
+void BM_Inspection_ConsignmentSideBySide(benchmark::State& state)
+{
+    Station& s = station();
+    using Horloge = std::chrono::steady_clock;
+    Horloge::duration cycles{}, appels{};
+    for (auto _ : state) {
+        const auto t0 = Horloge::now();
+        if (!cycleNu()) {
+            state.SkipWithError("database not opened");
+            break;
+        }
+        const auto t1 = Horloge::now();
+        s.consigner();
+        const auto t2 = Horloge::now();
+        cycles += t1 - t0;
+        appels += t2 - t1;
+    }
+    const double n = double(state.iterations());
+    state.counters["cycle_ms"] = std::chrono::duration<double, std::milli>(cycles).count() / n;
+    state.counters["call_ms"] = std::chrono::duration<double, std::milli>(appels).count() / n;
+    state.counters["ratio"] = double(appels.count()) / double(cycles.count());
+}
+BENCHMARK(BM_Inspection_ConsignmentSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
