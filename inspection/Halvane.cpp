@@ -42,6 +42,10 @@ void appeler(HalvaneShortString mode, int32_t bon, int32_t tuerie, double date, 
     std::unique_ptr<QApplication> application;
     if (!QCoreApplication::instance())
         application = std::make_unique<QApplication>(argc, argv);
+    // The host's window owns every window of the call, the library's messages included.
+    std::unique_ptr<ProprietaireFenetres> proprietaires;
+    if (fenetreProprietaire() != 0)
+        proprietaires = std::make_unique<ProprietaireFenetres>();
     inspecter(c);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -200,6 +201,26 @@ void appliquerProprietaire(QWidget& fenetre)
     fenetre.winId();  // makes the native window the owner is given to
     if (QWindow* propre = fenetre.windowHandle(); propre && hote)
         propre->setTransientParent(hote);
+}
+
+ProprietaireFenetres::ProprietaireFenetres()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+ProprietaireFenetres::~ProprietaireFenetres()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool ProprietaireFenetres::eventFilter(QObject* objet, QEvent* evenement)
+{
+    if (evenement->type() == QEvent::Show)
+        if (auto* w = qobject_cast<QWidget*>(objet); w && w->isWindow() && !w->parentWidget())
+            appliquerProprietaire(*w);
+    return false;
 }
 
 bool affichagePossible()

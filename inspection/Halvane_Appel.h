@@ -6,6 +6,7 @@
 #include "inspection/ContexteInspection.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 class QWidget;
@@ -32,6 +33,17 @@ quintptr fenetreProprietaire();
 // Makes a top-level window of the library owned by the host's window where the desktop
 // has window ids; does nothing elsewhere.
 void appliquerProprietaire(QWidget& fenetre);
+
+// For the life of the object, every top-level window the process shows is given the
+// host's window as owner (message boxes included): installed by a call when the host set one.
+class ProprietaireFenetres : public QObject {
+public:
+    ProprietaireFenetres();
+    ~ProprietaireFenetres() override;
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
+};
 
 // Whether windows can be shown: an application object, or a platform to make one on.
 bool affichagePossible();

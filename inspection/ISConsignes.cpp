@@ -76,7 +76,6 @@ bool ConsigneAnimal(AppelInspection& appel, const QString& genre, const QString&
         consigne.post();
     } else if (genre == QLatin1String("C")) {
         TFISConsignes formulaire(dm);
-        appliquerProprietaire(formulaire);
         if (formulaire.exec() == QDialog::Accepted) {
             champ("CARCO_MOTIFC").setAsString(formulaire.IBQ_Motifs.fieldByName(QStringLiteral("CODE")).asString());
             consigne.post();
