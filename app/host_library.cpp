@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <limits>
 
 namespace hote {
 namespace {
@@ -100,6 +101,16 @@ void libere(VarenChar* c)
 QString texte(const VarenChar* c)
 {
     return c ? QString::fromUtf16(c, entete(c, 1)) : QString();
+}
+
+bool entier32(const QString& texte, std::int32_t& valeur)
+{
+    bool ok = false;
+    const qlonglong v = texte.toLongLong(&ok);
+    if (!ok || v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+        return false;
+    valeur = std::int32_t(v);
+    return true;
 }
 
 }  // namespace hote

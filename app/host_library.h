@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QTextStream>
+#include <cstdint>
 
 namespace hote {
 
@@ -20,5 +21,8 @@ VarenChar* chaine(const QString& s);
 // Drops the host's reference; the block goes with the last one.
 void libere(VarenChar* c);
 QString texte(const VarenChar* c);
+
+// A whole number that fits the host's 32-bit integers.
+bool entier32(const QString& texte, std::int32_t& valeur);
 
 }  // namespace hote

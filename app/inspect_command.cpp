@@ -29,16 +29,6 @@ QByteArray court(const QString& texte)
     return char(ansi.size()) + ansi;
 }
 
-bool entier(const QString& texte, int32_t& valeur)
-{
-    bool ok = false;
-    const qlonglong v = texte.toLongLong(&ok);
-    if (!ok || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        return false;
-    valeur = int32_t(v);
-    return true;
-}
-
 bool date(const QString& texte, double& valeur)
 {
     for (const char* format : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
@@ -79,7 +69,7 @@ int runInspectCommand(const QStringList& arguments, QTextStream& err, const QStr
     }
     int32_t bon = 0, tuerie = 0;
     double jour = 0;
-    if (args.size() != 9 || !entier(args[1], bon) || !entier(args[2], tuerie) || !date(args[3], jour)) {
+    if (args.size() != 9 || !hote::entier32(args[1], bon) || !hote::entier32(args[2], tuerie) || !date(args[3], jour)) {
         err << kUsage;
         err.flush();
         return 2;

@@ -11,16 +11,6 @@ using FnLigne = VarenChar** (*)(VarenChar**, int32_t, int32_t, const VarenChar*)
 using FnEntete = VarenChar** (*)(VarenChar**);
 using FnFinalize = void (*)();
 
-bool entier(const QString& texte, int32_t& valeur)
-{
-    bool ok = false;
-    const qlonglong v = texte.toLongLong(&ok);
-    if (!ok || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        return false;
-    valeur = int32_t(v);
-    return true;
-}
-
 // Calls one export with the library loaded, prints its text and finalizes as a host does.
 template <typename Appel>
 int appeler(const char* commande, const char* symbole, const QString& library, QTextStream& out, QTextStream& err,
@@ -50,7 +40,7 @@ int appeler(const char* commande, const char* symbole, const QString& library, Q
 int runLigneCommand(const QStringList& args, QTextStream& out, QTextStream& err, const QString& library)
 {
     int32_t bon = 0, tuerie = 0;
-    if (args.size() != 3 || !entier(args[0], bon) || !entier(args[1], tuerie)) {
+    if (args.size() != 3 || !hote::entier32(args[0], bon) || !hote::entier32(args[1], tuerie)) {
         err << "usage: varen ligne NOBON NOTUERIE NOPESEE\n"
                "  NOBON, NOTUERIE: whole numbers; NOPESEE: the weighing number\n";
         err.flush();

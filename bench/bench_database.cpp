@@ -1,5 +1,8 @@
 #include "bench/bench_database.h"
 
+#include <QApplication>
+#include <chrono>
+
 #include "app/demo/demo_database.h"
 
 #include <QCoreApplication>
@@ -41,6 +44,41 @@ QString processFolder()
 {
     static QTemporaryDir dir;
     return dir.path();
+}
+
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "varen_bench";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+void sideBySide(benchmark::State& state, const std::function<bool()>& reference, const std::function<void()>& call,
+                const char* referenceName)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration references{}, calls{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (!reference()) {
+            state.SkipWithError("the reference failed (database not opened?)");
+            break;
+        }
+        const auto t1 = Clock::now();
+        call();
+        const auto t2 = Clock::now();
+        references += t1 - t0;
+        calls += t2 - t1;
+    }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters[referenceName] = std::chrono::duration<double, std::milli>(references).count() / n;
+    state.counters["call_ms"] = std::chrono::duration<double, std::milli>(calls).count() / n;
+    state.counters["ratio"] = references.count() ? double(calls.count()) / double(references.count()) : 0.0;
 }
 
 }  // namespace varen::bench

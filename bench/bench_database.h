@@ -3,6 +3,8 @@
 // for on a given day, then reused (the file lives under the build directory).
 #include <QDate>
 #include <QString>
+#include <benchmark/benchmark.h>
+#include <functional>
 
 namespace varen::bench {
 
@@ -22,5 +24,14 @@ BenchDatabase cachedDemoDatabase(int weighings = 100000);
 // process: the objects using it are kept to the end, and the folder (a copy of the
 // large database) is removed at exit instead of piling up in the temporary folder.
 QString processFolder();
+
+// The application object the windows of a benchmark need (offscreen unless a platform is named).
+void ensureApplication();
+
+// Runs reference then call, one after the other in every iteration, so that both see the
+// same state of a machine whose speed drifts; sets the counters reference_ms, call_ms and
+// ratio (the calls' total time over the references'). reference returns false when it failed.
+void sideBySide(benchmark::State& state, const std::function<bool()>& reference, const std::function<void()>& call,
+                const char* referenceName = "cycle_ms");
 
 }  // namespace varen::bench

@@ -19,18 +19,6 @@ namespace {
 
 const QStringList kParams{"USER_NAME=SYSDBA", "PASSWORD=masterkey"};
 
-void application()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nom[] = "varen_bench";
-    static char* argv[] = {nom, nullptr};
-    new QApplication(argc, argv);
-}
-
 // A private copy of the cached database with DETAIL as its reference definition and a
 // copy of it, AUTRE.
 QString baseEditeur()
@@ -87,7 +75,7 @@ struct Editeur {
 
 void BM_Editor_OpenOnDetail(benchmark::State& state)
 {
-    application();
+    varen::bench::ensureApplication();
     baseEditeur();
     for (auto _ : state) {
         Editeur e;
@@ -102,7 +90,7 @@ BENCHMARK(BM_Editor_OpenOnDetail)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Editor_SwitchDefinition(benchmark::State& state)
 {
-    application();
+    varen::bench::ensureApplication();
     Editeur e;
     bool autre = false;
     for (auto _ : state) {
@@ -116,7 +104,7 @@ BENCHMARK(BM_Editor_SwitchDefinition)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_Editor_TitleSortDetail(benchmark::State& state)
 {
-    application();
+    varen::bench::ensureApplication();
     Editeur e;
     for (auto _ : state) {
         e.logique().trierPar(QStringLiteral("EXPD_LIBELLE"));

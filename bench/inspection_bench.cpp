@@ -45,14 +45,7 @@ struct Station {
 
     Station()
     {
-        if (!QCoreApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char nom[] = "varen_bench";
-            static char* argv[] = {nom, nullptr};
-            new QApplication(argc, argv);
-        }
+        varen::bench::ensureApplication();
         qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
         const QString base = dir.filePath("inspection.fdb");
         QFile::copy(varen::bench::cachedDemoDatabase(100000).path, base);
@@ -102,24 +95,7 @@ bool cycleNu()
 void BM_Inspection_ConsignmentSideBySide(benchmark::State& state)
 {
     Station& s = station();
-    using Horloge = std::chrono::steady_clock;
-    Horloge::duration cycles{}, appels{};
-    for (auto _ : state) {
-        const auto t0 = Horloge::now();
-        if (!cycleNu()) {
-            state.SkipWithError("database not opened");
-            break;
-        }
-        const auto t1 = Horloge::now();
-        s.consigner();
-        const auto t2 = Horloge::now();
-        cycles += t1 - t0;
-        appels += t2 - t1;
-    }
-    const double n = double(state.iterations());
-    state.counters["cycle_ms"] = std::chrono::duration<double, std::milli>(cycles).count() / n;
-    state.counters["call_ms"] = std::chrono::duration<double, std::milli>(appels).count() / n;
-    state.counters["ratio"] = double(appels.count()) / double(cycles.count());
+    varen::bench::sideBySide(state, cycleNu, [&s] { s.consigner(); });
 }
 BENCHMARK(BM_Inspection_ConsignmentSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
 

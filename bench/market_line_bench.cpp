@@ -158,21 +158,7 @@ void BM_MarketLine_RatioSideBySide(benchmark::State& state)
     Poste* p = posteInstalle(state);
     if (!p)
         return;
-    using Horloge = std::chrono::steady_clock;
-    Horloge::duration cycles{}, appels{};
-    for (auto _ : state) {
-        const auto t0 = Horloge::now();
-        cycleNu();
-        const auto t1 = Horloge::now();
-        appel(*p);
-        const auto t2 = Horloge::now();
-        cycles += t1 - t0;
-        appels += t2 - t1;
-    }
-    const double n = double(state.iterations());
-    state.counters["cycle_ms"] = std::chrono::duration<double, std::milli>(cycles).count() / n;
-    state.counters["call_ms"] = std::chrono::duration<double, std::milli>(appels).count() / n;
-    state.counters["ratio"] = double(appels.count()) / double(cycles.count());
+    varen::bench::sideBySide(state, cycleNu, [p] { appel(*p); });
 }
 BENCHMARK(BM_MarketLine_RatioSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -13,6 +13,7 @@
 #include "export/HostString.h"
 #include "infrastructure/Connexion_mod.h"
 #include "infrastructure/Gen_UtilB.h"
+#include "platform/dialogs/call_application.h"
 #include "platform/errors.h"
 #include "platform/regional/date_text.h"
 #include "platform/regional/date_time.h"
@@ -127,32 +128,16 @@ QString entete()
     return resultat;
 }
 
-// Whether windows can be shown: the host's application object, or a platform to make one on.
-bool affichagePossible()
-{
-    if (QCoreApplication::instance())
-        return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
 void maj()
 {
-    if (!affichagePossible()) {
+    if (!platform::windowsPossible()) {
         std::fputs(
             "ExportVAREN_Maj : aucun affichage (DISPLAY, WAYLAND_DISPLAY ou QT_QPA_PLATFORM) : "
             "l'éditeur des paramétrages ne peut pas s'ouvrir.\n",
             stderr);
         return;
     }
-    // A host without windows of its own lends none: the call makes the application object
-    // and ends it with itself.
-    static int argc = 1;
-    static char nom[] = "ExportVAREN";
-    static char* argv[] = {nom, nullptr};
-    std::unique_ptr<QApplication> application;
-    if (!QCoreApplication::instance())
-        application = std::make_unique<QApplication>(argc, argv);
+    const platform::CallApplication application("ExportVAREN");
     {
         ContexteEdition appel;
         try {

@@ -2,6 +2,7 @@
 #include "inspection/include/Halvane.h"
 
 #include "inspection/Halvane_Appel.h"
+#include "platform/dialogs/call_application.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -27,21 +28,14 @@ void appeler(HalvaneShortString mode, int32_t bon, int32_t tuerie, double date, 
     c.EspeceCode = texteCourt(espece);
     c.OperCode = texteCourt(oper);
     c.PosteNumero = texteCourt(poste);
-    if (!affichagePossible()) {
+    if (!varen::platform::windowsPossible()) {
         std::fputs(
             "Halvane : aucun affichage (DISPLAY, WAYLAND_DISPLAY ou QT_QPA_PLATFORM) : "
             "l'inspection ne peut pas s'ouvrir.\n",
             stderr);
         return;
     }
-    // A host without windows of its own lends none: the call makes the application object
-    // and ends it with itself.
-    static int argc = 1;
-    static char nom[] = "Halvane";
-    static char* argv[] = {nom, nullptr};
-    std::unique_ptr<QApplication> application;
-    if (!QCoreApplication::instance())
-        application = std::make_unique<QApplication>(argc, argv);
+    const varen::platform::CallApplication application("Halvane");
     // The host's window owns every window of the call, the library's messages included.
     std::unique_ptr<ProprietaireFenetres> proprietaires;
     if (fenetreProprietaire() != 0)

@@ -223,12 +223,4 @@ bool ProprietaireFenetres::eventFilter(QObject* objet, QEvent* evenement)
     return false;
 }
 
-bool affichagePossible()
-{
-    if (QCoreApplication::instance())
-        return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
 }  // namespace varen::insp

@@ -45,7 +45,4 @@ protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
 };
 
-// Whether windows can be shown: an application object, or a platform to make one on.
-bool affichagePossible();
-
 }  // namespace varen::insp

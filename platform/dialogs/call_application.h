@@ -1,0 +1,30 @@
+#pragma once
+// What a library call that shows windows needs of the process: whether windows can be
+// shown at all, and an application object for the call when the host lends none.
+#include <QByteArray>
+#include <memory>
+
+class QApplication;
+
+namespace varen::platform {
+
+// The host's application object is a widgets one; or there is none and a display is
+// there (DISPLAY, WAYLAND_DISPLAY) or a platform is named (QT_QPA_PLATFORM).
+bool windowsPossible();
+
+// The host's application object, or one made for the call and ended with it.
+class CallApplication {
+public:
+    explicit CallApplication(const char* name);
+    ~CallApplication();
+    CallApplication(const CallApplication&) = delete;
+    CallApplication& operator=(const CallApplication&) = delete;
+
+private:
+    int argc_ = 1;
+    QByteArray name_;
+    char* argv_[2] = {nullptr, nullptr};
+    std::unique_ptr<QApplication> own_;
+};
+
+}  // namespace varen::platform
