@@ -341,9 +341,12 @@ void PanelGrid::pageDown()
 void PanelGrid::touched(int panel)
 {
     const int row = pager_.rowOfPanel(panel);
+    const bool wasCurrent = row >= 0 && row == model_->currentRow();
     if (row < 0 || !model_->setCurrentRow(row))
         return;
     emit panelTouched(row);
+    if (wasCurrent)
+        emit currentPanelTouched(row);
 }
 
 }  // namespace varen::widgets

@@ -102,6 +102,8 @@ public:
 
 signals:
     void panelTouched(int row);
+    // The panel touched was the current record's already (a second touch on a choice).
+    void currentPanelTouched(int row);
 
 private:
     void rebuild();

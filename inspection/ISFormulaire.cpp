@@ -1,0 +1,222 @@
+#include "inspection/ISFormulaire.h"
+
+#include "infrastructure/Connexion_mod.h"
+#include "inspection/ContexteInspection.h"
+#include "inspection/IS_post_mod.h"
+#include "inspection/TitreModule.h"
+#include "platform/db/field.h"
+#include "platform/db/transaction.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/regional/date_time.h"
+#include "platform/widgets/data_grid.h"
+#include "platform/widgets/panel_grid.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace varen::insp {
+
+namespace {
+
+// The add button's picture: a plus sign, big enough for a finger to find.
+QIcon iconeAjout()
+{
+    QPixmap image(40, 40);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x2E, 0x8B, 0x3A));
+    p.drawEllipse(QRectF(1, 1, 38, 38));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(17, 8, 6, 24));
+    p.drawRect(QRectF(8, 17, 24, 6));
+    return QIcon(image);
+}
+
+}  // namespace
+
+FormulaireSaisie::FormulaireSaisie(AppelInspection& appel, const QString& titre, QSize taille,
+                                   db::EditDataSet& carcasse, QWidget* parent)
+    : QDialog(parent), appel_(appel), titre_(titre), carcasse_(carcasse)
+{
+    setWindowTitle(titre);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+    setFixedSize(taille);
+}
+
+FormulaireSaisie::~FormulaireSaisie()
+{
+    suiviCodes_.onDataChange = {};
+}
+
+const ContexteInspection& FormulaireSaisie::contexte() const
+{
+    return appel_.contexte;
+}
+
+TDM& FormulaireSaisie::dm() const
+{
+    return *appel_.DM;
+}
+
+void FormulaireSaisie::construire(QWidget* haut, const QString& groupe,
+                                  const std::vector<std::pair<QString, QString>>& colonnes)
+{
+    auto* racine = new QVBoxLayout(this);
+    racine->setContentsMargins(6, 6, 6, 6);
+    racine->setSpacing(6);
+    racine->addWidget(haut);
+
+    auto* boutons = new QHBoxLayout;
+    ajout_ = new QPushButton(this);
+    ajout_->setObjectName(QStringLiteral("BoutonAjout"));
+    ajout_->setIcon(iconeAjout());
+    ajout_->setIconSize(QSize(40, 40));
+    ajout_->setToolTip(QStringLiteral("Ajouter"));
+    ajout_->setMinimumSize(220, 56);
+    ajout_->setAutoDefault(false);
+    fermer_ = new QPushButton(this);
+    fermer_->setObjectName(QStringLiteral("BoutonFermer"));
+    fermer_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    fermer_->setIconSize(QSize(36, 36));
+    fermer_->setToolTip(QStringLiteral("Fermer"));
+    fermer_->setMinimumSize(90, 56);
+    fermer_->setAutoDefault(false);
+    boutons->addWidget(ajout_, 1);
+    boutons->addWidget(fermer_);
+    racine->addLayout(boutons);
+
+    groupe_ = new QGroupBox(groupe, this);
+    auto* bas = new QHBoxLayout(groupe_);
+    BD_IAM = new QToolButton(groupe_);
+    BD_IAM->setObjectName(QStringLiteral("BD_IAM"));
+    BD_IAM->setToolTip(QStringLiteral("Supprimer"));
+    BD_IAM->setAutoRaise(true);
+    BD_IAM->setFixedSize(60, 60);
+    BD_IAM->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    BD_IAM->setIconSize(QSize(40, 40));
+    grille_ = new widgets::DataGrid(groupe_);
+    grille_->setObjectName(QStringLiteral("grilleCarcasse"));
+    grille_->setDataSet(&carcasse_);
+    std::vector<widgets::Column> c;
+    for (const auto& [champ, titre] : colonnes)
+        c.push_back(widgets::Column::text(champ, titre, champ.startsWith(QLatin1String("libelle")) ? 260 : 110));
+    grille_->setColumns(std::move(c));
+    grille_->setReadOnly(true);
+    bas->addWidget(BD_IAM, 0, Qt::AlignTop);
+    bas->addWidget(grille_, 1);
+    racine->addWidget(groupe_, 1);
+
+    connect(ajout_, &QPushButton::clicked, this, [this] { ajouter(); });
+    connect(fermer_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BD_IAM, &QToolButton::clicked, this, [this] { supprimer(); });
+    suiviCodes_.setDataSet(&codes());
+    suiviCodes_.onDataChange = [this](db::DataSource&, db::Field*) { majBoutons(); };
+}
+
+void FormulaireSaisie::action(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        widgets::DataSetModel::showError(e);
+    }
+    majBoutons();
+}
+
+void FormulaireSaisie::majBoutons()
+{
+    db::DataSet& liste = codes();
+    ajout_->setEnabled(liste.active() && !liste.isEmpty());
+    BD_IAM->setEnabled(carcasse_.active() && !carcasse_.isEmpty());
+}
+
+void FormulaireSaisie::FormActivate()
+{
+    action([this] {
+        setWindowTitle(titre_ + QStringLiteral(" --- ") + TitreModule());
+        chargerCodes();
+        dm().ouvrirCarcasse(carcasse_);
+    });
+}
+
+void FormulaireSaisie::ajouter()
+{
+    action([this] {
+        if (!ajout_->isEnabled() || doublon())
+            return;
+        const int numero = dm().numeroSuivant(requeteNumero());
+        const ContexteInspection& c = contexte();
+        carcasse_.append();
+        try {
+            auto champ = [&](const char* nom) -> db::Field& { return carcasse_.fieldByName(QString::fromLatin1(nom)); };
+            champ("ESPECE_CODE").setAsString(c.EspeceCode);
+            champ("ENTREE_TUERIE").setAsInteger(c.EntreeTuerie);
+            champ("ENTREE_DATE").setAsDateTime(c.EntreeDate);
+            champ("ANIM_PAYS").setAsString(c.AnimPays);
+            champ("ANIM_NO_IDENT").setAsString(c.AnimNoIdent);
+            champ("POSTE_NUMERO").setAsString(c.PosteNumero);
+            champ("OPER_CODE").setAsString(c.OperCode);
+            remplir(carcasse_, numero);
+            carcasse_.post();
+        } catch (...) {
+            // The row is not left half-typed in the dataset: the form stays usable.
+            carcasse_.cancel();
+            throw;
+        }
+        apresAjout(carcasse_);
+        TFConnexion_mod& m = *appel_.FConnexion_mod;
+        if (m.IBTransaction1.active())
+            m.IBTransaction1.commitRetaining();
+    });
+}
+
+void FormulaireSaisie::supprimer()
+{
+    action([this] {
+        if (!carcasse_.active() || carcasse_.isEmpty())
+            return;
+        if (platform::dialogs().message(questionSuppression(), platform::MsgButtons::YesNo,
+                                        platform::MsgKind::Confirmation)
+            != platform::MsgResult::Yes)
+            return;
+        carcasse_.deleteRecord();
+        TFConnexion_mod& m = *appel_.FConnexion_mod;
+        if (m.IBTransaction1.active())
+            m.IBTransaction1.commitRetaining();
+    });
+}
+
+void FormulaireSaisie::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The form is shown once, modally, and becomes active then: the lists are loaded on
+    // showing rather than on every return from a message box, which would lose the
+    // inspector's place in the pickers.
+    FormActivate();
+}
+
+void FormulaireSaisie::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ajouterAuToucher(widgets::PanelGrid& grille, FormulaireSaisie& formulaire)
+{
+    QObject::connect(&grille, &widgets::PanelGrid::currentPanelTouched, &formulaire,
+                     [&formulaire](int) { formulaire.ajouter(); });
+}
+
+}  // namespace varen::insp
