@@ -2,6 +2,7 @@
 
 #include "infrastructure/Connexion_mod.h"
 #include "inspection/ISConsignes.h"
+#include "inspection/ISLesions.h"
 #include "inspection/IS_post_mod.h"
 #include "platform/codepage.h"
 #include "platform/db/transaction.h"
@@ -68,11 +69,24 @@ bool existe(AppelInspection& appel, const char* table)
     return q.field(0).asInteger() > 0;
 }
 
+// Shows the mode's form modally; how it was closed changes nothing of what follows.
+template <typename Formulaire>
+void montrer(AppelInspection& appel)
+{
+    Formulaire formulaire(appel);
+    formulaire.exec();
+}
+
 // The mode's work; true when the call's work is to be committed.
 bool travailDuMode(AppelInspection& appel)
 {
     const QString& mode = appel.contexte.ModeInsp;
-    if (mode == QLatin1String("L") || mode == QLatin1String("I") || mode == QLatin1String("IP")) {
+    if (mode == QLatin1String("L")) {
+        montrer<TFISLesions>(appel);
+        MajCarcasseInsp(appel);
+        return true;
+    }
+    if (mode == QLatin1String("I") || mode == QLatin1String("IP")) {
         MajCarcasseInsp(appel);
         return true;
     }

@@ -107,8 +107,20 @@ void FormulaireSaisie::construire(QWidget* haut, const QString& groupe,
     grille_->setObjectName(QStringLiteral("grilleCarcasse"));
     grille_->setDataSet(&carcasse_);
     std::vector<widgets::Column> c;
+    // Widths that show every column of a carcass's rows in the form's width.
+    auto largeur = [](const QString& champ) {
+        if (champ.startsWith(QLatin1String("libelle")))
+            return 280;
+        if (champ.endsWith(QLatin1String("_N_ORDRE")))
+            return 75;
+        if (champ == QLatin1String("ANIM_NO_IDENT"))
+            return 140;
+        if (champ == QLatin1String("ANIM_PAYS"))
+            return 115;
+        return 90;
+    };
     for (const auto& [champ, titre] : colonnes)
-        c.push_back(widgets::Column::text(champ, titre, champ.startsWith(QLatin1String("libelle")) ? 260 : 110));
+        c.push_back(widgets::Column::text(champ, titre, largeur(champ)));
     grille_->setColumns(std::move(c));
     grille_->setReadOnly(true);
     bas->addWidget(BD_IAM, 0, Qt::AlignTop);

@@ -91,7 +91,11 @@ protected:
             auto action = std::move(actionAttendue);
             actionAttendue = {};
             action(w);
+            return;
         }
+        // An entry form nobody asked to drive: closed as the inspector closes it.
+        if (auto* fermer = w->findChild<QPushButton*>(QStringLiteral("BoutonFermer")))
+            fermer->click();
     }
     static void cliquer(QWidget* fenetre, const char* bouton)
     {

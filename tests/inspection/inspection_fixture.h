@@ -102,6 +102,18 @@ protected:
         tr.rollback();
         return r;
     }
+    // Runs statements on the database through a connection of the test's own, committed.
+    void executer(const QStringList& instructions)
+    {
+        auto base = t->connectAgain();
+        db::Transaction tr(base.get());
+        db::Query q(base.get(), &tr);
+        for (const QString& sql : instructions) {
+            q.setSql(sql);
+            q.execSql();
+        }
+        tr.commit();
+    }
     // Adds a lesion row through the data module, numbered as the forms number them.
     void ajouteLesion(const QString& organe, const QString& lesion)
     {

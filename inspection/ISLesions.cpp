@@ -1,0 +1,240 @@
+#include "inspection/ISLesions.h"
+
+#include "infrastructure/Connexion_mod.h"
+#include "inspection/ContexteInspection.h"
+#include "inspection/ISConsignes.h"
+#include "inspection/IS_post_mod.h"
+#include "platform/db/field.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/regional/date_time.h"
+#include "platform/widgets/data_grid.h"
+#include "platform/widgets/panel_grid.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace varen::insp {
+
+namespace {
+
+const QSize kPanneau(256, 38);
+
+// The line of a statement that filters the levels: the operator's level when it is 1 or 2,
+// nothing (every level) otherwise.
+QString ligneNiveau(const QString& debut, db::Query& technic)
+{
+    if (technic.eof())
+        return {};
+    const db::Field& niveau = technic.fieldByName(QStringLiteral("NIVEAU"));
+    if (niveau.isNull())
+        return {};
+    const qint64 n = niveau.asInteger();
+    return n == 1 || n == 2 ? debut + QString::number(n) : QString();
+}
+
+QLabel* bandeau(const QString& texte, QWidget* parent, const QColor& fond, int taille)
+{
+    auto* l = new QLabel(texte, parent);
+    l->setAlignment(Qt::AlignCenter);
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, fond);
+    if (fond != Qt::white)
+        p.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(p);
+    QFont f = l->font();
+    f.setPointSize(taille);
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+}  // namespace
+
+TFISLesions::TFISLesions(AppelInspection& appel, QWidget* parent)
+    : FormulaireSaisie(
+        appel, QStringLiteral("Lésions"), QSize(1008, 657),
+        [&]() -> db::EditDataSet& {
+            // Used outside a call, the form opens what the call would have opened.
+            if (!appel.FConnexion_mod)
+                appel.connecter();
+            if (!appel.DM)
+                appel.DM = std::make_unique<TDM>(appel);
+            return appel.DM->DSE_Carcasse_lesions;
+        }(),
+        parent)
+{
+    setObjectName(QStringLiteral("FISLesions"));
+    TFConnexion_mod& m = *appel.FConnexion_mod;
+    for (db::Query* q : {&IBQ_Technic, &IBQ_Organes, &IBQ_Lesions, &IBQ_VERIF_LESION}) {
+        q->setDatabase(&m.IBDatabase1);
+        q->setTransaction(&m.IBTransaction1);
+    }
+    IBQ_Technic.sql() << "SELECT * FROM TECHNIC WHERE  CODE = :PCODE";
+    IBQ_Organes.setName(QStringLiteral("IBQ_Organes"));
+    IBQ_Organes.sql() << "select Distinct orgacode,orgalibe from lesi_org,organe, lesion"
+                      << "where ORGANE.orgacode = Lesi_org.organe"
+                      << "and   LESION.lesicode = Lesi_org.lesion"
+                      << "and   LESION.lesiNiveau = 3"
+                      << "AND ( UPPER(ORGANE.ACTIF) = 'O' OR ORGANE.ACTIF IS NULL )"
+                      << "AND ( UPPER(LESI_ORG.ACTIF) = 'O' OR LESI_ORG.ACTIF IS NULL )"
+                      << "AND ( UPPER(LESION.ACTIF) = 'O' OR LESION.ACTIF IS NULL )"
+                      << "group by Organe.orgacode,Organe.orgalibe"
+                      << "order by Organe.orgacode,Organe.orgalibe";
+    IBQ_Lesions.setName(QStringLiteral("IBQ_Lesions"));
+    IBQ_Lesions.sql() << "SELECT * FROM LESION,LESI_ORG"
+                      << "WHERE  LESI_ORG.ORGANE =:ORGACODE "
+                      << "AND      LESION.LESICODE = LESI_ORG.LESION"
+                      << "AND      LESION.LESINIVEAU = 3"
+                      << "AND ( UPPER(LESI_ORG.ACTIF) = 'O' OR LESI_ORG.ACTIF IS NULL )"
+                      << "AND ( UPPER(LESION.ACTIF) = 'O' OR LESION.ACTIF IS NULL )";
+    IBQ_VERIF_LESION.sql() << "SELECT * FROM CARCASSE_LESIONS"
+                           << "WHERE ESPECE_CODE = :ESPECE_CODE"
+                           << "AND ENTREE_TUERIE = :ENTREE_TUERIE"
+                           << "AND ENTREE_DATE = :ENTREE_DATE"
+                           << "AND ANIM_PAYS = :ANIM_PAYS"
+                           << "AND ANIM_NO_IDENT = :ANIM_NO_IDENT"
+                           << "AND ORGA_CODE = :ORGA_CODE"
+                           << "AND LESI_CODE = :LESI_CODE";
+    DS_Organes.setDataSet(&IBQ_Organes);
+    DS_Lesions.setDataSet(&IBQ_Lesions);
+
+    auto* haut = new QWidget(this);
+    auto* grille = new QGridLayout(haut);
+    grille->setContentsMargins(0, 0, 0, 0);
+    grille->setSpacing(4);
+    const QColor bleu(0x1F, 0x3A, 0x93);
+    grille->addWidget(bandeau(QStringLiteral("ORGANES"), haut, bleu, 12), 0, 0);
+    grille->addWidget(bandeau(QStringLiteral("LESIONS"), haut, bleu, 12), 0, 1);
+    libelleOrgane = bandeau(QString(), haut, Qt::white, 16);
+    libelleLesion = bandeau(QString(), haut, Qt::white, 16);
+    libelleOrgane->setObjectName(QStringLiteral("libelleOrgane"));
+    libelleLesion->setObjectName(QStringLiteral("libelleLesion"));
+    libelleOrgane->setMinimumHeight(40);
+    grille->addWidget(libelleOrgane, 1, 0);
+    grille->addWidget(libelleLesion, 1, 1);
+    grilleOrganes = new widgets::PanelGrid(2, 8, haut);
+    grilleOrganes->setObjectName(QStringLiteral("grilleOrganes"));
+    grilleOrganes->setPanelSize(kPanneau);
+    grilleOrganes->setDataSet(&IBQ_Organes, {QStringLiteral("ORGALIBE")});
+    grilleLesions = new widgets::PanelGrid(2, 8, haut);
+    grilleLesions->setObjectName(QStringLiteral("grilleLesions"));
+    grilleLesions->setPanelSize(kPanneau);
+    grilleLesions->setDataSet(&IBQ_Lesions, {QStringLiteral("LESILIBE")});
+    grille->addWidget(grilleOrganes, 2, 0);
+    grille->addWidget(grilleLesions, 2, 1);
+
+    construire(haut, QStringLiteral(" Lésions"),
+               {{QStringLiteral("CARLE_N_ORDRE"), QStringLiteral("N° ORDRE")},
+                {QStringLiteral("ORGA_CODE"), QStringLiteral("ORGANE")},
+                {QStringLiteral("LESI_CODE"), QStringLiteral("LESION")},
+                {QStringLiteral("libellelesion"), QStringLiteral("LIBELLE")},
+                {QStringLiteral("OPER_CODE"), QStringLiteral("OPERATEUR")},
+                {QStringLiteral("ANIM_PAYS"), QStringLiteral("PAYS NAISSANCE")},
+                {QStringLiteral("ANIM_NO_IDENT"), QStringLiteral("N° IDENTIFICATION")}});
+
+    // Master and detail: another organ, its lesions.
+    DS_Organes.onDataChange = [this](db::DataSource&, db::Field* champ) {
+        if (!champ)
+            action([this] { chargerLesions(); });
+    };
+    DS_Lesions.onDataChange = [this](db::DataSource&, db::Field*) { afficherLibelles(); };
+}
+
+TFISLesions::~TFISLesions()
+{
+    DS_Organes.onDataChange = {};
+    DS_Lesions.onDataChange = {};
+}
+
+void TFISLesions::chargerCodes()
+{
+    IBQ_Technic.close();
+    IBQ_Technic.paramByName(QStringLiteral("PCODE")).setAsString(contexte().OperCode);
+    IBQ_Technic.open();
+    IBQ_Organes.close();
+    IBQ_Lesions.close();
+    IBQ_Organes.sql()[3] = ligneNiveau(QStringLiteral("AND LESION.LESINIVEAU = "), IBQ_Technic);
+    IBQ_Lesions.sql()[3] = IBQ_Organes.sql()[3];
+    IBQ_Technic.close();
+    IBQ_Organes.open();
+    chargerLesions();
+    // The identification column's title, as the inspectors read it.
+    widgets::DataGrid* g = grilleCarcasse();
+    std::vector<widgets::Column> colonnes = g->dataModel().columns();
+    colonnes.back().title = QStringLiteral("N° Identification");
+    g->setColumns(std::move(colonnes));
+}
+
+void TFISLesions::chargerLesions()
+{
+    IBQ_Lesions.close();
+    if (!IBQ_Organes.active())
+        return;
+    IBQ_Lesions.paramByName(QStringLiteral("ORGACODE"))
+        .setAsString(IBQ_Organes.isEmpty() ? QString()
+                                           : IBQ_Organes.fieldByName(QStringLiteral("ORGACODE")).asString());
+    IBQ_Lesions.open();
+    afficherLibelles();
+    majBoutons();
+}
+
+void TFISLesions::afficherLibelles()
+{
+    auto texte = [](db::DataSet& d, const char* champ) {
+        return d.active() && !d.isEmpty() ? d.fieldByName(QString::fromLatin1(champ)).asString().trimmed() : QString();
+    };
+    libelleOrgane->setText(texte(IBQ_Organes, "ORGALIBE"));
+    libelleLesion->setText(texte(IBQ_Lesions, "LESILIBE"));
+}
+
+bool TFISLesions::doublon()
+{
+    const ContexteInspection& c = contexte();
+    IBQ_VERIF_LESION.close();
+    IBQ_VERIF_LESION.paramByName(QStringLiteral("ESPECE_CODE")).setAsString(c.EspeceCode);
+    IBQ_VERIF_LESION.paramByName(QStringLiteral("ENTREE_TUERIE")).setAsInteger(c.EntreeTuerie);
+    IBQ_VERIF_LESION.paramByName(QStringLiteral("ENTREE_DATE")).setAsDateTime(c.EntreeDate);
+    IBQ_VERIF_LESION.paramByName(QStringLiteral("ANIM_PAYS")).setAsString(c.AnimPays);
+    IBQ_VERIF_LESION.paramByName(QStringLiteral("ANIM_NO_IDENT")).setAsString(c.AnimNoIdent);
+    IBQ_VERIF_LESION.paramByName(QStringLiteral("ORGA_CODE"))
+        .setAsString(IBQ_Organes.fieldByName(QStringLiteral("ORGACODE")).asString());
+    IBQ_VERIF_LESION.paramByName(QStringLiteral("LESI_CODE"))
+        .setAsString(IBQ_Lesions.fieldByName(QStringLiteral("LESICODE")).asString());
+    IBQ_VERIF_LESION.open();
+    const bool trouve = !IBQ_VERIF_LESION.eof();
+    IBQ_VERIF_LESION.close();
+    if (trouve)
+        platform::dialogs().message(QStringLiteral("LESION DEJA ATTRIBUEE !!"), platform::MsgButtons::Ok,
+                                    platform::MsgKind::Warning);
+    return trouve;
+}
+
+db::Query& TFISLesions::requeteNumero()
+{
+    return dm().IBQ_CARLE_N_ORDRE;
+}
+
+void TFISLesions::remplir(db::DataSet& ligne, int numero)
+{
+    ligne.fieldByName(QStringLiteral("ORGA_CODE"))
+        .setAsString(IBQ_Organes.fieldByName(QStringLiteral("ORGACODE")).asString().trimmed());
+    ligne.fieldByName(QStringLiteral("LESI_CODE"))
+        .setAsString(IBQ_Lesions.fieldByName(QStringLiteral("LESICODE")).asString().trimmed());
+    ligne.fieldByName(QStringLiteral("CARLE_N_ORDRE")).setAsInteger(numero);
+    ligne.fieldByName(QStringLiteral("CARLE_DATE_CREATION")).setAsDateTime(platform::now());
+}
+
+void TFISLesions::apresAjout(db::DataSet& ligne)
+{
+    if (IBQ_Lesions.fieldByName(QStringLiteral("CONSIGNE")).asString() == QLatin1String("O"))
+        ConsigneAnimal(appel(), QStringLiteral("A"), ligne.fieldByName(QStringLiteral("libellelesion")).asString());
+}
+
+QString TFISLesions::questionSuppression() const
+{
+    return QStringLiteral("Voulez vous supprimer la lésion ?");
+}
+
+}  // namespace varen::insp
