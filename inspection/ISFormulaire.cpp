@@ -200,7 +200,16 @@ void FormulaireSaisie::supprimer()
                                         platform::MsgKind::Confirmation)
             != platform::MsgResult::Yes)
             return;
-        carcasse_.deleteRecord();
+        try {
+            carcasse_.deleteRecord();
+        } catch (...) {
+            // A renumbering stopped half-way: what was renumbered stays in the transaction,
+            // the grid shows the rows as they now are, and the form goes on.
+            if (carcasse_.state() == db::DataSetState::Edit || carcasse_.state() == db::DataSetState::Insert)
+                carcasse_.cancel();
+            dm().ouvrirCarcasse(carcasse_);
+            throw;
+        }
         TFConnexion_mod& m = *appel_.FConnexion_mod;
         if (m.IBTransaction1.active())
             m.IBTransaction1.commitRetaining();

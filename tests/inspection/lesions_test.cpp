@@ -187,3 +187,87 @@ TEST_F(LesionsTest, DatabaseErrorWhileAddingIsShownAndTheFormStaysUsable)
 }
 
 }  // namespace
+
+namespace {
+
+// The labels are computed when the rows are read: painting the grid runs no look-up, and
+// the next showing of the form follows the code tables again.
+TEST_F(LesionsTest, LabelsAreReadWithTheRowsAndFollowTheCodesAtTheNextShowing)
+{
+    ouvrir();
+    for (int i = 0; i < 50; ++i)
+        ajouteLesion("FOIE", QStringLiteral("L%1").arg(i));
+    ajouteLesion("ZZZ", "ABC");  // an organ the table does not know
+    tr().commitRetaining();
+    forme = std::make_unique<insp::TFISLesions>(*appel);
+    forme->show();
+    test::settle();
+    widgets::DataSetModel& m = forme->grilleCarcasse()->dataModel();
+    m.fetchUpTo(100);
+    ASSERT_EQ(m.rowCount(), 51);
+    EXPECT_EQ(m.cellText(0, 3), "Foie ");
+    EXPECT_EQ(m.cellText(50, 3), " Abcès");
+    executer({"UPDATE ORGANE SET ORGALIBE = 'Foie de veau' WHERE ORGACODE = 'FOIE'"});
+    forme->grilleCarcasse()->grab();  // paints every visible row
+    EXPECT_EQ(m.cellText(0, 3), "Foie ");
+    forme->hide();
+    forme->show();
+    test::settle();
+    EXPECT_EQ(forme->grilleCarcasse()->dataModel().cellText(0, 3), "Foie de veau ");
+}
+
+TEST_F(LesionsTest, TwoHundredOrgansPageWithFingerSizedButtons)
+{
+    QStringList sql;
+    for (int i = 0; i < 200; ++i) {
+        sql << QStringLiteral("INSERT INTO ORGANE (ORGACODE, ORGALIBE) VALUES ('O%1', 'Organe %1 éèàç')")
+                   .arg(i, 3, 10, QChar(u'0'));
+        sql << QStringLiteral("INSERT INTO LESI_ORG (ORGANE, LESION) VALUES ('O%1', 'DOU')").arg(i, 3, 10, QChar(u'0'));
+    }
+    executer(sql);
+    montrer();
+    widgets::PanelGrid* g = forme->grilleOrganes;
+    ASSERT_TRUE(g->pageDownButton()->isVisible());
+    EXPECT_GE(g->pageDownButton()->width(), 40);
+    QTest::mouseClick(g->pageDownButton(), Qt::LeftButton);
+    test::settle();
+    const QString libelle = g->panel(0)->text();
+    toucher(g, 0);
+    EXPECT_EQ(forme->libelleOrgane->text(), libelle);
+    ajouter();
+    EXPECT_EQ(lesions().size(), 1);
+}
+
+// A renumbering refused half-way: the error is shown, what was renumbered stays in the
+// transaction, and the form goes on with the rows as they are.
+TEST_F(LesionsTest, RenumberingRefusedHalfWay)
+{
+    montrer();
+    for (int i = 0; i < 4; ++i) {
+        toucher(forme->grilleLesions, i % 2);
+        if (i == 2) {
+            toucher(forme->grilleOrganes, 1);
+            toucher(forme->grilleLesions, 0);
+        }
+        if (i == 3)
+            toucher(forme->grilleLesions, 1);
+        ajouter();
+    }
+    ASSERT_EQ(lesions().size(), 4);
+    executer({"CREATE EXCEPTION RENUMEROTATION_REFUSEE 'renumerotation refusee'"});
+    executer(
+        {"CREATE TRIGGER REFUS_RENUM FOR CARCASSE_LESIONS BEFORE UPDATE AS BEGIN"
+         " IF (OLD.CARLE_N_ORDRE = 4) THEN EXCEPTION RENUMEROTATION_REFUSEE; END"});
+    forme->grilleCarcasse()->dataModel().setCurrentRow(1);
+    session.dialogs->answerMessage(platform::MsgResult::Yes);
+    QTest::mouseClick(forme->BD_IAM, Qt::LeftButton);
+    test::settle();
+    EXPECT_TRUE(session.dialogs->messages().last().contains("renumerotation refusee"));
+    tr().commitRetaining();
+    EXPECT_EQ(lignes("SELECT CARLE_N_ORDRE FROM CARCASSE_LESIONS ORDER BY 1"), QStringList({"1", "2", "4"}));
+    EXPECT_EQ(forme->grilleCarcasse()->dataModel().rowCount(), 3);
+    EXPECT_TRUE(forme->BD_IAM->isEnabled());
+    EXPECT_TRUE(forme->boutonAjout()->isEnabled());
+}
+
+}  // namespace
