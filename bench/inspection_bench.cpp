@@ -1,7 +1,8 @@
-// The consignment the host asks for at the inspection station: a Form_Insp_DLLXE call in
-// mode "C" through dlopen (connect, the data module, the reasons form validated at once,
-// the summary refresh, commit, disconnect), next to the bare connect-start-commit-
-// disconnect cycle on the same 100,000-weighing database, side by side in one run.
+// The inspection station's calls through dlopen, each next to the bare connect-start-
+// commit-disconnect cycle on the same 100,000-weighing database, side by side in one run:
+// a consignment (mode "C", the reasons form validated at once) and one lesion (mode "L",
+// the lesion form: touch a lesion, add, close); each then refreshes the summary, commits
+// and disconnects.
 // VAREN_BENCH_SERVER=localhost/PORT runs both through a Firebird server.
 #include "bench/bench_database.h"
 #include "infrastructure/Appel.h"
@@ -13,7 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -61,18 +62,31 @@ struct Station {
         valideur.setInterval(0);
         QObject::connect(&valideur, &QTimer::timeout, [] {
             QWidget* w = QApplication::activeModalWidget();
-            if (w && w->objectName() == QLatin1String("FISConsignes"))
-                if (auto* b = w->findChild<QPushButton*>(QStringLiteral("Valider")))
+            if (!w)
+                return;
+            auto cliquer = [w](const char* nom) {
+                if (auto* b = w->findChild<QAbstractButton*>(QString::fromLatin1(nom)))
                     b->click();
+            };
+            if (w->objectName() == QLatin1String("FISConsignes")) {
+                cliquer("Valider");
+            } else if (w->objectName() == QLatin1String("FISLesions")) {
+                // The first lesion of the first organ, added, then the form closed.
+                if (auto* lesions = w->findChild<QWidget*>(QStringLiteral("grilleLesions")))
+                    if (auto* panneau = lesions->findChild<QAbstractButton*>())
+                        panneau->click();
+                cliquer("BoutonAjout");
+                cliquer("BoutonFermer");
+            }
         });
         valideur.start();
     }
 
-    // One consignment of a new animal (a carcass of its own, so that none is consigned twice).
-    void consigner()
+    // One call on a new carcass (so that nothing is recorded twice).
+    void appeler(const char* m)
     {
         ++animal;
-        const QByteArray mode = court("C"), pays = court("FR"), ident = court("BENCH"), espece = court("B"),
+        const QByteArray mode = court(m), pays = court("FR"), ident = court("BENCH"), espece = court("B"),
                          oper = court("VET01"), poste = court("P01");
         inspecter(p(mode), 900000 + animal, animal, 46000.0, p(pays), p(ident), p(espece), p(oper), p(poste));
     }
@@ -95,8 +109,15 @@ bool cycleNu()
 void BM_Inspection_ConsignmentSideBySide(benchmark::State& state)
 {
     Station& s = station();
-    varen::bench::sideBySide(state, cycleNu, [&s] { s.consigner(); });
+    varen::bench::sideBySide(state, cycleNu, [&s] { s.appeler("C"); });
 }
 BENCHMARK(BM_Inspection_ConsignmentSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Inspection_LesionSideBySide(benchmark::State& state)
+{
+    Station& s = station();
+    varen::bench::sideBySide(state, cycleNu, [&s] { s.appeler("L"); });
+}
+BENCHMARK(BM_Inspection_LesionSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
