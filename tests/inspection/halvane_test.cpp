@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cmath>
+#include <deque>
 #include <dlfcn.h>
 #include <limits>
 
@@ -83,6 +84,11 @@ protected:
         if (auto* boite = qobject_cast<QMessageBox*>(w)) {
             boites << boite->text();
             QAbstractButton* b = boite->defaultButton() ? boite->defaultButton() : boite->buttons().value(0);
+            if (!reponses.empty()) {
+                if (QAbstractButton* voulu = boite->button(reponses.front()))
+                    b = voulu;
+                reponses.pop_front();
+            }
             if (b)
                 b->click();
             return;
@@ -108,6 +114,7 @@ protected:
     QString nomAttendu;
     std::function<void(QWidget*)> actionAttendue;
     QStringList boites;
+    std::deque<QMessageBox::StandardButton> reponses;  // for the questions, in order
     void* bibliotheque = nullptr;
     FnInsp insp = nullptr;
     FnInspH inspH = nullptr;
@@ -171,6 +178,30 @@ TEST_F(HalvaneTest, SecondCallEditsTheSummaryRow)
     EXPECT_EQ(lignes("SELECT COUNT(*) FROM CARCASSE_INSP WHERE IPM_DATEMOD = 'TODAY' AND LESION_DATEMOD = 'TODAY'"
                      " AND INCIDENT_DATEMOD = 'TODAY' AND CONSIGNE_DATEMOD = 'TODAY'"),
               QStringList({"1"}));
+}
+
+// Mode L driven: a lesion added then deleted leaves the summary at LESION "F", IPM "T".
+TEST_F(HalvaneTest, LesionFormAddsAndDeletesThenTheSummaryFollows)
+{
+    executer({"INSERT INTO LESI_ORG (ORGANE, LESION) VALUES ('FOIE', 'ABC')"});
+    QStringList vu;
+    quandFormulaire("FISLesions", [this, &vu](QWidget* w) {
+        vu << w->windowTitle().section(" --- ", 0, 0);
+        w->findChild<QWidget*>("grilleLesions")->findChild<QAbstractButton*>()->click();
+        cliquer(w, "BoutonAjout");
+        vu << lignes("SELECT LESI_CODE FROM CARCASSE_LESIONS");
+        reponses.push_back(QMessageBox::Yes);
+        // From a slot of its own: the watcher must run while the question is shown.
+        QTimer::singleShot(0, w, [w] {
+            w->findChild<QAbstractButton*>("BD_IAM")->click();
+            cliquer(w, "BoutonFermer");
+        });
+    });
+    appeler("L");
+    EXPECT_EQ(vu, QStringList({"Lésions", "ABC"}));
+    EXPECT_EQ(boites, QStringList({"Voulez vous supprimer la lésion ?"}));
+    EXPECT_TRUE(lignes("SELECT * FROM CARCASSE_LESIONS").isEmpty());
+    EXPECT_EQ(lignes(sommaire), QStringList({"T|F|F|F"}));
 }
 
 TEST_F(HalvaneTest, ModeNCommitsWithoutTouchingTheSummary)
