@@ -318,6 +318,7 @@ TEST_F(NotifTest, ManyPairsPageInsideTheWindow)
         EXPECT_LT(p->mapTo(f, QPoint(p->width(), 0)).x(), r.left());
         QTest::mouseClick(suivante, Qt::LeftButton);
         EXPECT_EQ(panneaux(f).size(), 1);
+        f->grab().save(test::screensDir() + "/notif_pages.png");
     });
 }
 
