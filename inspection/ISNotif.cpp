@@ -1,0 +1,138 @@
+#include "inspection/ISNotif.h"
+
+#include "inspection/ContexteInspection.h"
+#include "inspection/IS_post_mod.h"
+#include "platform/db/field.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/regional/date_time.h"
+#include "platform/widgets/data_grid.h"
+#include "platform/widgets/panel_grid.h"
+
+#include <QHeaderView>
+#include <QLayout>
+
+namespace varen::insp {
+
+namespace {
+
+const QSize kTaillePanneau(790, 47);
+
+}  // namespace
+
+TFISNotif::TFISNotif(AppelInspection& appel, QWidget* parent)
+    : FormulaireSaisie(appel, QStringLiteral("Lesions à Notifier"), QSize(807, 594), appel.DM->DSE_Carcasse_lesions,
+                       parent)
+{
+    setObjectName(QStringLiteral("FISNotif"));
+    db::EditDataSet& carcasse = dm().DSE_Carcasse_lesions;
+    for (db::Query* q : {&IBQ_Notif, &IBQ_VERIF_LESION}) {
+        q->setDatabase(carcasse.database());
+        q->setTransaction(carcasse.transaction());
+    }
+    IBQ_Notif.setName(QStringLiteral("IBQ_Notif"));
+    IBQ_Notif.sql() << "SELECT trim(ORGANE.orgalibe)||' '||trim(LESION.lesilibe)  LIBELLE,"
+                    << "LESI_ORG.ORGANE,"
+                    << "LESI_ORG.LESION"
+                    << "FROM LESI_ORG"
+                    << "INNER JOIN ORGANE ON (ORGANE.ORGACODE = LESI_ORG.ORGANE)"
+                    << "INNER JOIN LESION ON (LESION.LESICODE = LESI_ORG.LESION)"
+                    << "WHERE LESION.lesi_of in ('DOUVE','PDOUVE','GDOUVE','VARON','AUTRE')";
+    IBQ_VERIF_LESION.setName(QStringLiteral("IBQ_VERIF_LESION"));
+    IBQ_VERIF_LESION.sql() << "SELECT * FROM CARCASSE_LESIONS"
+                           << "WHERE ESPECE_CODE = :ESPECE_CODE"
+                           << "AND ENTREE_TUERIE = :ENTREE_TUERIE"
+                           << "AND ENTREE_DATE = :ENTREE_DATE"
+                           << "AND ANIM_PAYS = :ANIM_PAYS"
+                           << "AND ANIM_NO_IDENT = :ANIM_NO_IDENT"
+                           << "AND ORGA_CODE = :ORGA_CODE"
+                           << "AND LESI_CODE = :LESI_CODE";
+
+    grilleNotif = new widgets::PanelGrid(1, 8, this);
+    grilleNotif->setObjectName(QStringLiteral("grilleNotif"));
+    grilleNotif->setPanelSize(kTaillePanneau);
+    // The pair picked stands out in light red.
+    grilleNotif->setColors(QColor(0xE6, 0xEC, 0xF5), QColor(0xE0, 0x66, 0x66));
+    grilleNotif->setDataSet(&IBQ_Notif, {QStringLiteral("LIBELLE")});
+    construire(grilleNotif, QStringLiteral("Lésions"),
+               {{QStringLiteral("ANIM_NO_IDENT"), QStringLiteral("N° IDENTIFICATION")},
+                {QStringLiteral("ORGA_CODE"), QStringLiteral("ORGANE")},
+                {QStringLiteral("LESI_CODE"), QStringLiteral("LESION")},
+                {QStringLiteral("libellelesion"), QStringLiteral("LIBELLE")},
+                {QStringLiteral("OPER_CODE"), QStringLiteral("OPERATEUR")},
+                {QStringLiteral("ANIM_PAYS"), QStringLiteral("PAYS NAISSANCE")},
+                {QStringLiteral("CARLE_N_ORDRE"), QStringLiteral("N° ORDRE")}});
+    ajouterAuToucher(*grilleNotif, *this);
+
+    // Eight panels leave the rows little height: thinner margins give it back, and the
+    // columns take the width of their titles so that none is cut, the label the rest.
+    layout()->setContentsMargins(4, 4, 4, 4);
+    layout()->setSpacing(4);
+    widgets::DataGrid* grille = grilleCarcasse();
+    grille->parentWidget()->layout()->setContentsMargins(4, 2, 4, 4);
+    QHeaderView* titres = grille->horizontalHeader();
+    for (int i = 0; i < titres->count(); ++i)
+        titres->setSectionResizeMode(i, i == 3 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+}
+
+TFISNotif::~TFISNotif() = default;
+
+void TFISNotif::chargerCodes()
+{
+    IBQ_Notif.close();
+    IBQ_Notif.open();
+    ajusterPanneaux();
+}
+
+void TFISNotif::ajusterPanneaux()
+{
+    // Beside more pairs than panels stand the paging buttons: the panels give them
+    // their width so that they stay inside the window.
+    QSize taille = kTaillePanneau;
+    if (grilleNotif->pager().needsPaging())
+        taille.rwidth() -= grilleNotif->pageUpButton()->minimumWidth() + grilleNotif->layout()->spacing();
+    grilleNotif->setPanelSize(taille);
+}
+
+bool TFISNotif::doublon()
+{
+    const ContexteInspection& c = contexte();
+    IBQ_VERIF_LESION.close();
+    auto param = [this](const char* nom) -> db::Param& {
+        return IBQ_VERIF_LESION.paramByName(QString::fromLatin1(nom));
+    };
+    param("ESPECE_CODE").setAsString(c.EspeceCode);
+    param("ENTREE_TUERIE").setAsInteger(c.EntreeTuerie);
+    param("ENTREE_DATE").setAsDateTime(c.EntreeDate);
+    param("ANIM_PAYS").setAsString(c.AnimPays);
+    param("ANIM_NO_IDENT").setAsString(c.AnimNoIdent);
+    param("ORGA_CODE").setAsString(IBQ_Notif.fieldByName(QStringLiteral("ORGANE")).asString());
+    param("LESI_CODE").setAsString(IBQ_Notif.fieldByName(QStringLiteral("LESION")).asString());
+    IBQ_VERIF_LESION.open();
+    if (IBQ_VERIF_LESION.eof())
+        return false;
+    platform::dialogs().message(QStringLiteral("LESION DEJA ATTRIBUEE !!"), platform::MsgButtons::Ok,
+                                platform::MsgKind::Warning);
+    return true;
+}
+
+db::Query& TFISNotif::requeteNumero()
+{
+    return dm().IBQ_CARLE_N_ORDRE;
+}
+
+void TFISNotif::remplir(db::DataSet& ligne, int numero)
+{
+    ligne.fieldByName(QStringLiteral("ORGA_CODE"))
+        .setAsString(IBQ_Notif.fieldByName(QStringLiteral("ORGANE")).asString());
+    ligne.fieldByName(QStringLiteral("LESI_CODE"))
+        .setAsString(IBQ_Notif.fieldByName(QStringLiteral("LESION")).asString());
+    ligne.fieldByName(QStringLiteral("CARLE_N_ORDRE")).setAsInteger(numero);
+    ligne.fieldByName(QStringLiteral("CARLE_DATE_CREATION")).setAsDateTime(platform::now());
+}
+
+QString TFISNotif::questionSuppression() const
+{
+    return QStringLiteral("Voulez vous supprimer la lesion ?");
+}
+
+}  // namespace varen::insp
