@@ -2,7 +2,9 @@
 
 #include "infrastructure/Connexion_mod.h"
 #include "inspection/ISConsignes.h"
+#include "inspection/ISIncidents.h"
 #include "inspection/ISLesions.h"
+#include "inspection/ISNotif.h"
 #include "inspection/IS_post_mod.h"
 #include "platform/codepage.h"
 #include "platform/db/transaction.h"
@@ -87,6 +89,7 @@ bool travailDuMode(AppelInspection& appel)
         return true;
     }
     if (mode == QLatin1String("I") || mode == QLatin1String("IP")) {
+        montrer<TFISIncidents>(appel);
         MajCarcasseInsp(appel);
         return true;
     }
@@ -96,7 +99,11 @@ bool travailDuMode(AppelInspection& appel)
         MajCarcasseInsp(appel);
         return true;
     }
-    return mode == QLatin1String("N");
+    if (mode == QLatin1String("N")) {
+        montrer<TFISNotif>(appel);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace

@@ -204,6 +204,43 @@ TEST_F(HalvaneTest, LesionFormAddsAndDeletesThenTheSummaryFollows)
     EXPECT_EQ(lignes(sommaire), QStringList({"T|F|F|F"}));
 }
 
+// Modes I and IP show the incident form; IP leaves out the codes of priority 1 and 2.
+TEST_F(HalvaneTest, IncidentFormOfModesIAndIP)
+{
+    executer({"UPDATE CODIF_INCIDENT SET INCID_ESPECE = '*', INCID_AFFPRIO = 3",
+              "INSERT INTO CODIF_INCIDENT (INCID_CODE, INCID_LIBELLE, INCID_ESPECE, INCID_AFFPRIO) VALUES"
+              " ('PRI', 'Prioritaire', '*', 1)"});
+    auto codes = [this](const char* mode) {
+        QStringList vu;
+        quandFormulaire("FISIncidents", [&vu](QWidget* w) {
+            for (QAbstractButton* panneau : w->findChild<QWidget*>("grilleIncidents")->findChildren<QAbstractButton*>())
+                if (!panneau->text().isEmpty() && panneau->isVisible())
+                    vu << panneau->text();
+            cliquer(w, "BoutonFermer");
+        });
+        appeler(mode);
+        return vu;
+    };
+    EXPECT_EQ(codes("I"), QStringList({"Prioritaire", "Souillure"}));
+    EXPECT_EQ(codes("IP"), QStringList({"Souillure"}));
+    EXPECT_EQ(lignes(sommaire), QStringList({"T|F|F|F"}));
+}
+
+// Mode N: a notifiable pair recorded, the summary left as it is.
+TEST_F(HalvaneTest, NotifiableFormLeavesTheSummary)
+{
+    executer({"UPDATE LESION SET LESI_OF = 'DOUVE' WHERE LESICODE = 'DOU'",
+              "INSERT INTO LESI_ORG (ORGANE, LESION) VALUES ('FOIE', 'DOU')"});
+    quandFormulaire("FISNotif", [](QWidget* w) {
+        w->findChild<QWidget*>("grilleNotif")->findChild<QAbstractButton*>()->click();
+        cliquer(w, "BoutonAjout");
+        cliquer(w, "BoutonFermer");
+    });
+    appeler("N");
+    EXPECT_EQ(lignes("SELECT ORGA_CODE, LESI_CODE FROM CARCASSE_LESIONS"), QStringList({"FOIE|DOU"}));
+    EXPECT_TRUE(lignes(sommaire).isEmpty());
+}
+
 TEST_F(HalvaneTest, ModeNCommitsWithoutTouchingTheSummary)
 {
     appeler("N");
