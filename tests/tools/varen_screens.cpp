@@ -17,6 +17,9 @@
 #include "inspection/Clavier.h"
 #include "inspection/ContexteInspection.h"
 #include "inspection/ISConsignes.h"
+#include "inspection/ISIncidents.h"
+#include "inspection/ISLesions.h"
+#include "inspection/ISNotif.h"
 #include "inspection/IS_post_mod.h"
 #include "platform/db/dataset.h"
 #include "platform/widgets/data_grid.h"
@@ -158,19 +161,46 @@ int main(int argc, char** argv)
     editeur.logique().correspondance();
     appel.terminer(false);
 
-    // The inspection station: a consignment of a carcass of the demonstration.
+    // The inspection station, on a carcass of the demonstration that has lesions.
     insp::AppelInspection inspection;
-    inspection.contexte.EspeceCode = QStringLiteral("B");
-    inspection.contexte.EntreeTuerie = 1;
-    inspection.contexte.AnimPays = QStringLiteral("FR");
-    inspection.contexte.AnimNoIdent = QStringLiteral("FR1234567890");
     inspection.FConnexion_mod = std::make_unique<TFConnexion_mod>(inspection);
     TFConnexion_mod& mi = *inspection.FConnexion_mod;
     mi.IBDatabase1.setDatabaseName(base);
     mi.IBDatabase1.params() = QStringList{QStringLiteral("USER_NAME=SYSDBA"), QStringLiteral("PASSWORD=masterkey")};
     mi.IBDatabase1.connect();
     mi.IBTransaction1.start();
+    {
+        db::Query q(&mi.IBDatabase1, &mi.IBTransaction1);
+        q.setSql(
+            QStringLiteral("SELECT FIRST 1 L.ESPECE_CODE, L.ENTREE_TUERIE, L.ENTREE_DATE, L.ANIM_PAYS, L.ANIM_NO_IDENT,"
+                           " (SELECT FIRST 1 CODE FROM TECHNIC) OPER FROM CARCASSE_LESIONS L"
+                           " ORDER BY L.ENTREE_DATE DESC"));
+        q.open();
+        insp::ContexteInspection& c = inspection.contexte;
+        c.EspeceCode = q.field(0).asString();
+        c.EntreeTuerie = int(q.field(1).asInteger());
+        c.EntreeDate = q.field(2).asDateTime();
+        c.AnimPays = q.field(3).asString();
+        c.AnimNoIdent = q.field(4).asString();
+        c.OperCode = q.field(5).asString();
+        c.PosteNumero = QStringLiteral("P01");
+    }
     inspection.DM = std::make_unique<insp::TDM>(inspection);
+    {
+        insp::TFISLesions lesions(inspection);
+        lesions.show();
+        photo(&lesions, "inspection_lesions");
+    }
+    for (const char* mode : {"I", "N"}) {
+        inspection.contexte.ModeInsp = QString::fromLatin1(mode);
+        std::unique_ptr<insp::FormulaireSaisie> forme;
+        if (*mode == 'I')
+            forme = std::make_unique<insp::TFISIncidents>(inspection);
+        else
+            forme = std::make_unique<insp::TFISNotif>(inspection);
+        forme->show();
+        photo(forme.get(), *mode == 'I' ? "inspection_incidents" : "inspection_notif");
+    }
     {
         db::EditDataSet& consigne = inspection.DM->DSE_Carcasse_Consigne;
         consigne.open();
