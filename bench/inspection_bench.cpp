@@ -71,10 +71,12 @@ struct Station {
             if (w->objectName() == QLatin1String("FISConsignes")) {
                 cliquer("Valider");
             } else if (w->objectName() == QLatin1String("FISLesions")) {
-                // The first lesion of the first organ, added, then the form closed.
+                // A lesion of the first organ that does not consign (the demonstration's
+                // "Arthrite"), added, then the form closed.
                 if (auto* lesions = w->findChild<QWidget*>(QStringLiteral("grilleLesions")))
-                    if (auto* panneau = lesions->findChild<QAbstractButton*>())
-                        panneau->click();
+                    for (QAbstractButton* panneau : lesions->findChildren<QAbstractButton*>())
+                        if (panneau->text() == QLatin1String("Arthrite"))
+                            panneau->click();
                 cliquer("BoutonAjout");
                 cliquer("BoutonFermer");
             }

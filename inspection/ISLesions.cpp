@@ -158,8 +158,8 @@ void TFISLesions::chargerCodes()
     IBQ_Organes.sql()[3] = ligneNiveau(QStringLiteral("AND LESION.LESINIVEAU = "), IBQ_Technic);
     IBQ_Lesions.sql()[3] = IBQ_Organes.sql()[3];
     IBQ_Technic.close();
+    // Opening the organs loads the lesions of the first one (master and detail).
     IBQ_Organes.open();
-    chargerLesions();
     // The identification column's title, as the inspectors read it.
     widgets::DataGrid* g = grilleCarcasse();
     std::vector<widgets::Column> colonnes = g->dataModel().columns();
