@@ -2,6 +2,7 @@
 
 #include "inspection/Clavier.h"
 #include "inspection/ContexteInspection.h"
+#include "inspection/ISFormulaire.h"
 #include "inspection/Halvane_Appel.h"
 #include "inspection/IS_post_mod.h"
 #include "inspection/TitreModule.h"
@@ -106,18 +107,7 @@ TFISConsignes::TFISConsignes(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm
     racine->setContentsMargins(0, 0, 0, 0);
     racine->setSpacing(0);
 
-    bandeau = new QLabel(this);
-    bandeau->setObjectName(QStringLiteral("bandeau"));
-    bandeau->setAlignment(Qt::AlignCenter);
-    bandeau->setAutoFillBackground(true);
-    QPalette blanc = bandeau->palette();
-    blanc.setColor(QPalette::Window, Qt::white);
-    bandeau->setPalette(blanc);
-    bandeau->setFixedHeight(36);
-    QFont gras = bandeau->font();
-    gras.setPointSize(14);
-    gras.setBold(true);
-    bandeau->setFont(gras);
+    bandeau = bandeauBlanc(this, 36, 14);
     racine->addWidget(bandeau);
 
     grilleMotifs = new widgets::PanelGrid(2, 8, this);

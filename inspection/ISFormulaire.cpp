@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -232,6 +233,51 @@ void FormulaireSaisie::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+QStringList requeteVerifLesion()
+{
+    return {QStringLiteral("SELECT * FROM CARCASSE_LESIONS"),     QStringLiteral("WHERE ESPECE_CODE = :ESPECE_CODE"),
+            QStringLiteral("AND ENTREE_TUERIE = :ENTREE_TUERIE"), QStringLiteral("AND ENTREE_DATE = :ENTREE_DATE"),
+            QStringLiteral("AND ANIM_PAYS = :ANIM_PAYS"),         QStringLiteral("AND ANIM_NO_IDENT = :ANIM_NO_IDENT"),
+            QStringLiteral("AND ORGA_CODE = :ORGA_CODE"),         QStringLiteral("AND LESI_CODE = :LESI_CODE")};
+}
+
+bool lesionDejaAttribuee(db::Query& q, const ContexteInspection& c, const QString& organe, const QString& lesion)
+{
+    q.close();
+    auto param = [&q](const char* nom) -> db::Param& { return q.paramByName(QString::fromLatin1(nom)); };
+    param("ESPECE_CODE").setAsString(c.EspeceCode);
+    param("ENTREE_TUERIE").setAsInteger(c.EntreeTuerie);
+    param("ENTREE_DATE").setAsDateTime(c.EntreeDate);
+    param("ANIM_PAYS").setAsString(c.AnimPays);
+    param("ANIM_NO_IDENT").setAsString(c.AnimNoIdent);
+    param("ORGA_CODE").setAsString(organe);
+    param("LESI_CODE").setAsString(lesion);
+    q.open();
+    const bool trouve = !q.eof();
+    q.close();
+    if (trouve)
+        platform::dialogs().message(QStringLiteral("LESION DEJA ATTRIBUEE !!"), platform::MsgButtons::Ok,
+                                    platform::MsgKind::Warning);
+    return trouve;
+}
+
+QLabel* bandeauBlanc(QWidget* parent, int hauteur, int taillePoints)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QStringLiteral("bandeau"));
+    l->setAlignment(Qt::AlignCenter);
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    l->setPalette(p);
+    l->setFixedHeight(hauteur);
+    QFont f = l->font();
+    f.setPointSize(taillePoints);
+    f.setBold(true);
+    l->setFont(f);
+    return l;
 }
 
 void ajouterAuToucher(widgets::PanelGrid& grille, FormulaireSaisie& formulaire)

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QToolButton;
 
@@ -89,6 +90,15 @@ private:
     QGroupBox* groupe_ = nullptr;
     widgets::DataGrid* grille_ = nullptr;
 };
+
+// The duplicate check of the lesion and notifiable-lesion forms: its statement, and the
+// check itself (true, "LESION DEJA ATTRIBUEE !!" shown, when the animal has the pair).
+QStringList requeteVerifLesion();
+bool lesionDejaAttribuee(db::Query& verification, const ContexteInspection& contexte, const QString& organe,
+                         const QString& lesion);
+
+// The white band at the top of a touch form: a label in large bold type, centred.
+QLabel* bandeauBlanc(QWidget* parent, int hauteur, int taillePoints);
 
 // The picker's label: touching the current code's panel again runs the add (incidents,
 // notifiable lesions).

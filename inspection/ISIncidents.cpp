@@ -57,18 +57,7 @@ TFISIncidents::TFISIncidents(AppelInspection& appel, QWidget* parent)
     pile->setContentsMargins(0, 0, 0, 0);
     pile->setSpacing(6);
 
-    bandeau = new QLabel(haut);
-    bandeau->setObjectName(QStringLiteral("bandeau"));
-    bandeau->setAlignment(Qt::AlignCenter);
-    bandeau->setAutoFillBackground(true);
-    QPalette blanc = bandeau->palette();
-    blanc.setColor(QPalette::Window, Qt::white);
-    bandeau->setPalette(blanc);
-    bandeau->setFixedHeight(40);
-    QFont grand = bandeau->font();
-    grand.setPointSize(16);
-    grand.setBold(true);
-    bandeau->setFont(grand);
+    bandeau = bandeauBlanc(haut, 40, 16);
     pile->addWidget(bandeau);
 
     grilleIncidents = new widgets::PanelGrid(1, 8, haut);

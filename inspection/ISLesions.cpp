@@ -89,14 +89,7 @@ TFISLesions::TFISLesions(AppelInspection& appel, QWidget* parent)
                       << "AND      LESION.LESINIVEAU = 3"
                       << "AND ( UPPER(LESI_ORG.ACTIF) = 'O' OR LESI_ORG.ACTIF IS NULL )"
                       << "AND ( UPPER(LESION.ACTIF) = 'O' OR LESION.ACTIF IS NULL )";
-    IBQ_VERIF_LESION.sql() << "SELECT * FROM CARCASSE_LESIONS"
-                           << "WHERE ESPECE_CODE = :ESPECE_CODE"
-                           << "AND ENTREE_TUERIE = :ENTREE_TUERIE"
-                           << "AND ENTREE_DATE = :ENTREE_DATE"
-                           << "AND ANIM_PAYS = :ANIM_PAYS"
-                           << "AND ANIM_NO_IDENT = :ANIM_NO_IDENT"
-                           << "AND ORGA_CODE = :ORGA_CODE"
-                           << "AND LESI_CODE = :LESI_CODE";
+    IBQ_VERIF_LESION.sql() = requeteVerifLesion();
     DS_Organes.setDataSet(&IBQ_Organes);
     DS_Lesions.setDataSet(&IBQ_Lesions);
 
@@ -107,11 +100,10 @@ TFISLesions::TFISLesions(AppelInspection& appel, QWidget* parent)
     const QColor bleu(0x1F, 0x3A, 0x93);
     grille->addWidget(bandeau(QStringLiteral("ORGANES"), haut, bleu, 12), 0, 0);
     grille->addWidget(bandeau(QStringLiteral("LESIONS"), haut, bleu, 12), 0, 1);
-    libelleOrgane = bandeau(QString(), haut, Qt::white, 16);
-    libelleLesion = bandeau(QString(), haut, Qt::white, 16);
+    libelleOrgane = bandeauBlanc(haut, 40, 16);
+    libelleLesion = bandeauBlanc(haut, 40, 16);
     libelleOrgane->setObjectName(QStringLiteral("libelleOrgane"));
     libelleLesion->setObjectName(QStringLiteral("libelleLesion"));
-    libelleOrgane->setMinimumHeight(40);
     grille->addWidget(libelleOrgane, 1, 0);
     grille->addWidget(libelleLesion, 1, 1);
     grilleOrganes = new widgets::PanelGrid(2, 8, haut);
@@ -191,24 +183,9 @@ void TFISLesions::afficherLibelles()
 
 bool TFISLesions::doublon()
 {
-    const ContexteInspection& c = contexte();
-    IBQ_VERIF_LESION.close();
-    IBQ_VERIF_LESION.paramByName(QStringLiteral("ESPECE_CODE")).setAsString(c.EspeceCode);
-    IBQ_VERIF_LESION.paramByName(QStringLiteral("ENTREE_TUERIE")).setAsInteger(c.EntreeTuerie);
-    IBQ_VERIF_LESION.paramByName(QStringLiteral("ENTREE_DATE")).setAsDateTime(c.EntreeDate);
-    IBQ_VERIF_LESION.paramByName(QStringLiteral("ANIM_PAYS")).setAsString(c.AnimPays);
-    IBQ_VERIF_LESION.paramByName(QStringLiteral("ANIM_NO_IDENT")).setAsString(c.AnimNoIdent);
-    IBQ_VERIF_LESION.paramByName(QStringLiteral("ORGA_CODE"))
-        .setAsString(IBQ_Organes.fieldByName(QStringLiteral("ORGACODE")).asString());
-    IBQ_VERIF_LESION.paramByName(QStringLiteral("LESI_CODE"))
-        .setAsString(IBQ_Lesions.fieldByName(QStringLiteral("LESICODE")).asString());
-    IBQ_VERIF_LESION.open();
-    const bool trouve = !IBQ_VERIF_LESION.eof();
-    IBQ_VERIF_LESION.close();
-    if (trouve)
-        platform::dialogs().message(QStringLiteral("LESION DEJA ATTRIBUEE !!"), platform::MsgButtons::Ok,
-                                    platform::MsgKind::Warning);
-    return trouve;
+    return lesionDejaAttribuee(IBQ_VERIF_LESION, contexte(),
+                               IBQ_Organes.fieldByName(QStringLiteral("ORGACODE")).asString(),
+                               IBQ_Lesions.fieldByName(QStringLiteral("LESICODE")).asString());
 }
 
 db::Query& TFISLesions::requeteNumero()

@@ -38,14 +38,7 @@ TFISNotif::TFISNotif(AppelInspection& appel, QWidget* parent)
                     << "INNER JOIN LESION ON (LESION.LESICODE = LESI_ORG.LESION)"
                     << "WHERE LESION.lesi_of in ('DOUVE','PDOUVE','GDOUVE','VARON','AUTRE')";
     IBQ_VERIF_LESION.setName(QStringLiteral("IBQ_VERIF_LESION"));
-    IBQ_VERIF_LESION.sql() << "SELECT * FROM CARCASSE_LESIONS"
-                           << "WHERE ESPECE_CODE = :ESPECE_CODE"
-                           << "AND ENTREE_TUERIE = :ENTREE_TUERIE"
-                           << "AND ENTREE_DATE = :ENTREE_DATE"
-                           << "AND ANIM_PAYS = :ANIM_PAYS"
-                           << "AND ANIM_NO_IDENT = :ANIM_NO_IDENT"
-                           << "AND ORGA_CODE = :ORGA_CODE"
-                           << "AND LESI_CODE = :LESI_CODE";
+    IBQ_VERIF_LESION.sql() = requeteVerifLesion();
 
     grilleNotif = new widgets::PanelGrid(1, 8, this);
     grilleNotif->setObjectName(QStringLiteral("grilleNotif"));
@@ -95,24 +88,8 @@ void TFISNotif::ajusterPanneaux()
 
 bool TFISNotif::doublon()
 {
-    const ContexteInspection& c = contexte();
-    IBQ_VERIF_LESION.close();
-    auto param = [this](const char* nom) -> db::Param& {
-        return IBQ_VERIF_LESION.paramByName(QString::fromLatin1(nom));
-    };
-    param("ESPECE_CODE").setAsString(c.EspeceCode);
-    param("ENTREE_TUERIE").setAsInteger(c.EntreeTuerie);
-    param("ENTREE_DATE").setAsDateTime(c.EntreeDate);
-    param("ANIM_PAYS").setAsString(c.AnimPays);
-    param("ANIM_NO_IDENT").setAsString(c.AnimNoIdent);
-    param("ORGA_CODE").setAsString(IBQ_Notif.fieldByName(QStringLiteral("ORGANE")).asString());
-    param("LESI_CODE").setAsString(IBQ_Notif.fieldByName(QStringLiteral("LESION")).asString());
-    IBQ_VERIF_LESION.open();
-    if (IBQ_VERIF_LESION.eof())
-        return false;
-    platform::dialogs().message(QStringLiteral("LESION DEJA ATTRIBUEE !!"), platform::MsgButtons::Ok,
-                                platform::MsgKind::Warning);
-    return true;
+    return lesionDejaAttribuee(IBQ_VERIF_LESION, contexte(), IBQ_Notif.fieldByName(QStringLiteral("ORGANE")).asString(),
+                               IBQ_Notif.fieldByName(QStringLiteral("LESION")).asString());
 }
 
 db::Query& TFISNotif::requeteNumero()
