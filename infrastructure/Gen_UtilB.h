@@ -66,6 +66,15 @@ public:
     db::Query IBQ_INFABAT;
     db::Query IBQ_Temp;
 
+    // ==== Rights per menu, mail settings, complementary messages, display flags ====
+    // (Gen_UtilB_Droits.cpp)
+
+    // ==== Slaughter number counters, grading classes, centrally managed fields ====
+    // (Gen_UtilB_Compteurs.cpp)
+
+    // ==== Form and grid helpers, presentation store ====
+    // (Gen_UtilB_Presentation.cpp)
+
 private:
     bool lookup(const char* operation, const QString& table, const QString& champ, const db::Value& valeur);
     TFConnexion_mod& module();
