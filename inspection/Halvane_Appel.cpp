@@ -50,25 +50,26 @@ void annuler(TFConnexion_mod& connexion)
         connexion.IBTransaction1.rollback();
 }
 
-// Counts the animal's rows of a carcass table. The values are bound, not pasted into the
-// statement, and the date is the carcass's full date-time, as the forms write it.
-bool existe(AppelInspection& appel, const char* table)
+// Whether the animal has lesion rows and incident rows on its carcass, in one statement.
+// The values are bound, not pasted into the statement, and the date is the carcass's full
+// date-time, as the forms write it.
+std::pair<bool, bool> lesionsEtIncidents(AppelInspection& appel)
 {
     const ContexteInspection& c = appel.contexte;
     TFConnexion_mod& m = *appel.FConnexion_mod;
     db::Query q(&m.IBDatabase1, &m.IBTransaction1);
-    q.sql() << QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)) << "WHERE ESPECE_CODE = :ESPECE"
-            << "AND ENTREE_TUERIE = :TUERIE"
-            << "AND ENTREE_DATE = :DATE"
-            << "AND ANIM_PAYS = :PAYS"
-            << "AND ANIM_NO_IDENT = :IDENT";
+    const QString condition = QStringLiteral(
+        " WHERE ESPECE_CODE = :ESPECE AND ENTREE_TUERIE = :TUERIE AND ENTREE_DATE = :DATE"
+        " AND ANIM_PAYS = :PAYS AND ANIM_NO_IDENT = :IDENT)");
+    q.sql() << QStringLiteral("SELECT (SELECT COUNT(*) FROM CARCASSE_LESIONS") + condition + u','
+            << QStringLiteral("(SELECT COUNT(*) FROM CARCASSE_INCIDENTS") + condition << "FROM RDB$DATABASE";
     q.paramByName(QStringLiteral("ESPECE")).setAsString(c.EspeceCode);
     q.paramByName(QStringLiteral("TUERIE")).setAsInteger(c.EntreeTuerie);
     q.paramByName(QStringLiteral("DATE")).setAsDateTime(c.EntreeDate);
     q.paramByName(QStringLiteral("PAYS")).setAsString(c.AnimPays);
     q.paramByName(QStringLiteral("IDENT")).setAsString(c.AnimNoIdent);
     q.open();
-    return q.field(0).asInteger() > 0;
+    return {q.field(0).asInteger() > 0, q.field(1).asInteger() > 0};
 }
 
 // Shows the mode's form modally; how it was closed changes nothing of what follows.
@@ -117,12 +118,12 @@ QString texteCourt(const unsigned char* chaine)
 
 bool ExisteLesion(AppelInspection& appel)
 {
-    return existe(appel, "CARCASSE_LESIONS");
+    return lesionsEtIncidents(appel).first;
 }
 
 bool ExisteIncident(AppelInspection& appel)
 {
-    return existe(appel, "CARCASSE_INCIDENTS");
+    return lesionsEtIncidents(appel).second;
 }
 
 void MajCarcasseInsp(AppelInspection& appel)
@@ -151,8 +152,9 @@ void MajCarcasseInsp(AppelInspection& appel)
     champ("ENTREE_TUERIE").setAsInteger(c.EntreeTuerie);
     champ("ENTREE_DATE").setAsDateTime(c.EntreeDate);
     drapeau("IPM", "IPM_DATEMOD", true);
-    drapeau("LESION", "LESION_DATEMOD", ExisteLesion(appel));
-    drapeau("INCIDENT", "INCIDENT_DATEMOD", ExisteIncident(appel));
+    const auto [lesion, incident] = lesionsEtIncidents(appel);
+    drapeau("LESION", "LESION_DATEMOD", lesion);
+    drapeau("INCIDENT", "INCIDENT_DATEMOD", incident);
     drapeau("CONSIGNE", "CONSIGNE_DATEMOD", dm.ExisteConsigne());
     try {
         r.post();

@@ -90,6 +90,9 @@ void TDM::initDatasets()
     DSE_Carcasse_lesions.afterDelete = [this](db::DataSet& d) { DSE_Carcasse_lesionsAfterDelete(d); };
     DSO_Carcasse_Lesion.setDataSet(&DSE_Carcasse_lesions);
 
+    IBQ_Lesion.setName(QStringLiteral("IBQ_Lesion"));
+    IBQ_Organe.setName(QStringLiteral("IBQ_Organe"));
+    IBQ_Incid.setName(QStringLiteral("IBQ_Incid"));
     IBQ_Lesion.sql() << "SELECT * FROM LESION"
                      << "WHERE LESION.LESICODE =:LESI_CODE ";
     IBQ_Organe.sql() << "SELECT * FROM ORGANE"
@@ -205,7 +208,26 @@ void TDM::ouvrirCarcasse(db::DataSet& d)
     d.paramByName(QStringLiteral("ESPECE_CODE")).setAsString(c.EspeceCode);
     d.paramByName(QStringLiteral("ENTREE_TUERIE")).setAsInteger(c.EntreeTuerie);
     d.paramByName(QStringLiteral("ENTREE_DATE")).setAsDateTime(c.EntreeDate);
+    // The labels are read again from the code tables at each opening.
+    libelles_.clear();
     d.open();
+}
+
+QString TDM::libelleCode(db::Query& q, const QString& parametre, const QString& code, const QString& colonne)
+{
+    // A row being typed recomputes its labels at each field set: a code is looked up once.
+    if (code.isEmpty())
+        return {};
+    const QString cle = q.name() + u'\x1f' + code;
+    if (const auto trouve = libelles_.constFind(cle); trouve != libelles_.constEnd())
+        return *trouve;
+    q.close();
+    q.paramByName(parametre).setAsString(code);
+    q.open();
+    const QString texte = sansBlancsFinaux(q.eof() ? QString() : q.fieldByName(colonne).asString());
+    q.close();
+    libelles_.insert(cle, texte);
+    return texte;
 }
 
 // ---- labels ----
@@ -213,12 +235,8 @@ void TDM::ouvrirCarcasse(db::DataSet& d)
 void TDM::DSE_Carcasse_lesionsCalcFields(db::DataSet& d)
 {
     auto libelle = [&](db::Query& q, const char* param, const char* colonne) {
-        q.close();
-        q.paramByName(QString::fromLatin1(param)).setAsString(d.fieldByName(QString::fromLatin1(param)).asString());
-        q.open();
-        const QString texte = q.eof() ? QString() : q.fieldByName(QString::fromLatin1(colonne)).asString();
-        q.close();
-        return sansBlancsFinaux(texte);
+        const QString champ = QString::fromLatin1(param);
+        return libelleCode(q, champ, d.fieldByName(champ).asString(), QString::fromLatin1(colonne));
     };
     const QString organe = libelle(IBQ_Organe, "ORGA_CODE", "ORGALIBE");
     const QString lesion = libelle(IBQ_Lesion, "LESI_CODE", "LESILIBE");
@@ -227,14 +245,10 @@ void TDM::DSE_Carcasse_lesionsCalcFields(db::DataSet& d)
 
 void TDM::DSE_Carcasse_IncidentsCalcFields(db::DataSet& d)
 {
-    IBQ_Incid.close();
-    IBQ_Incid.paramByName(QStringLiteral("INCID_CODE"))
-        .setAsString(d.fieldByName(QStringLiteral("INCID_CODE")).asString());
-    IBQ_Incid.open();
-    const QString texte =
-        IBQ_Incid.eof() ? QString() : IBQ_Incid.fieldByName(QStringLiteral("INCID_LIBELLE")).asString();
-    IBQ_Incid.close();
-    d.fieldByName(QStringLiteral("libelleincident")).setAsString(sansBlancsFinaux(texte));
+    d.fieldByName(QStringLiteral("libelleincident"))
+        .setAsString(libelleCode(IBQ_Incid, QStringLiteral("INCID_CODE"),
+                                 d.fieldByName(QStringLiteral("INCID_CODE")).asString(),
+                                 QStringLiteral("INCID_LIBELLE")));
 }
 
 // ---- contiguous order numbers ----

@@ -6,6 +6,8 @@
 // nothing is committed here.
 #include "platform/db/dataset.h"
 
+#include <QHash>
+
 namespace varen::insp {
 
 class AppelInspection;
@@ -56,8 +58,11 @@ private:
     void DSE_Carcasse_IncidentsAfterDelete(db::DataSet& d);
     void DSE_Carcasse_IncidentsCalcFields(db::DataSet& d);
     void renumeroter(db::DataSet& d, const QString& champOrdre);
+    QString libelleCode(db::Query& q, const QString& parametre, const QString& code, const QString& colonne);
 
     AppelInspection& appel_;
+    // The labels read since the carcass's rows were last opened, by query and code.
+    QHash<QString, QString> libelles_;
 };
 
 }  // namespace varen::insp
