@@ -93,6 +93,8 @@ TDMB::TDMB(TFConnexion_mod* connexion)
             throw EDatabaseError(erreur);
         }
     };
+
+    initDroits();
 }
 
 TDMB::~TDMB() = default;

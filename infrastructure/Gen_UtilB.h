@@ -9,6 +9,11 @@
 #include <QString>
 #include <vector>
 
+class QAbstractButton;
+class QAction;
+class QObject;
+class QWidget;
+
 namespace varen {
 
 class TFConnexion_mod;
@@ -68,6 +73,90 @@ public:
 
     // ==== Rights per menu, mail settings, complementary messages, display flags ====
     // (Gen_UtilB_Droits.cpp)
+    //
+    // Menus are Qt's: the items of a menu are the actions of a QMenuBar or QMenu (the
+    // first level), an item's children are the actions of its submenu (QAction::menu()).
+    // An item's Tag is the integer property "Tag" the host sets on the action
+    // (setProperty("Tag", 12)); a missing or non-integer property counts as 0. Its menu
+    // code is the Tag in decimal with one "0" in front when that text has an odd length
+    // (5 gives "05", 102 gives "0102"). Menus are walked to four levels; deeper items are
+    // ignored.
+    //
+    // A button's click handler is the menu action it performs. The host declares it with
+    // LierBouton (which also connects the button's clicked signal to the action's
+    // trigger); a QToolButton's default action counts as well. Rights then follow the
+    // action: a button performs what the menu item does, and may do so only when the
+    // item is enabled.
+
+    // One tagged menu item recorded by CreDroitProg.
+    struct RecordProg {
+        QString NomProg;  // program, without ".EXE"
+        QString Numero;  // menu code
+        QString Libelle;  // caption without "&", trimmed
+    };
+    // The items recorded by the last CreDroitProg, from the first entry; unused entries
+    // have an empty program. Holds 200 entries from creation and grows when a menu has
+    // more tagged items, so that none is lost.
+    std::vector<RecordProg> ListeProg = std::vector<RecordProg>(200);
+
+    // Mail settings read by RechInfoMail.
+    struct InfoMail {
+        QString Hote;  // SMTP server
+        int Port = 0;
+        QString Utilisateur;
+        QString MotDePasse;
+        bool TLS = false;
+    };
+    InfoMail ParamMail;
+
+    // Display flags of the ACTIF column and check boxes (AffichageActif); the host sets
+    // them, both false until it does.
+    bool ActifVisible = false;  // shown
+    bool ActifModifiable = false;  // may be changed
+
+    // Rights of each user (DROIT_PROG), one row per user, program and menu code.
+    db::EditDataSet DSE_DROIT_PROG;  // one row: :PUTIL, :PPROG, :PCODE
+    db::Query IBQ_DROIT_PROG;  // the rows of :PUTIL and :PPROG, for hosts that list them
+
+    // Records the tagged items of the menu in ListeProg (children visited only under
+    // tagged items), then gives every user of UTILISER a right "O" on every recorded item
+    // that has none yet, and commits IBTransaction1 keeping it open. Every ".EXE" (upper
+    // case) is removed from Prog; with nothing left, no right is written. A row that cannot be written is reported ("Erreur Maj
+    // DROIT_PROG : " and the reason) and skipped.
+    void CreDroitProg(const QString& Prog, const QWidget* Menu);
+    // True when the user has the right "O" on the program's menu code (Prog as stored,
+    // without ".EXE").
+    bool RechDroitProg(const QString& Util, const QString& Prog, const QString& Numero);
+    // Disables the tagged, enabled items (children visited only under them) on which the
+    // user has no right in DROIT_PROG. Every ".EXE" is removed from Prog.
+    void AffMenuDroitUtil(const QString& Util, const QString& Prog, const QWidget* Menu);
+    // Whether the menu item Evt (searched to four levels) is enabled; false when the
+    // menu does not hold it or Evt is null.
+    bool AffBoutonDroitUtil(const QWidget* Menu, const QAction* Evt);
+    // Every push button directly on CPanel is enabled exactly when its click handler is an
+    // enabled item of the menu (AffBoutonDroitUtil): a button without one, or whose action
+    // the menu does not hold, is disabled. Other kinds of buttons are left alone.
+    void affDroitBouton(const QWidget* Menu, QWidget* CPanel);
+    // Declares action as the button's click handler and connects the button to it.
+    static void LierBouton(QAbstractButton* bouton, QAction* action);
+    // The button's click handler: the action LierBouton gave it (or a tool button's
+    // default action); null without one.
+    static QAction* ClicBouton(const QAbstractButton* bouton);
+
+    // Reads the first row of MAIL_PARAM into ParamMail; false (ParamMail unchanged) when
+    // the table is empty.
+    bool RechInfoMail();
+    // The complementary messages of a carcass (date, slip, slaughter number) for the
+    // processes of mode PMode: with "BE", "process : label" pairs joined by " / ", else
+    // the labels one per line (CR LF). Empty without any.
+    // Pdate is a day count since 30 December 1899, the fraction being the time of day.
+    QString RechInfoMessComp(double Pdate, int PBon, int PTuerie, const QString& PMode);
+
+    // Applies ActifVisible and ActifModifiable to a data grid's column on field "ACTIF"
+    // (shown or hidden; editable only as allowed when the grid itself is not read-only;
+    // red title while the column is read-only, window-text colour otherwise) or to a
+    // data-aware check box (visible; enabled). Anything else is left alone.
+    void AffichageActif(QObject* Obj);
 
     // ==== Slaughter number counters, grading classes, centrally managed fields ====
     // (Gen_UtilB_Compteurs.cpp)
@@ -80,6 +169,10 @@ private:
     TFConnexion_mod& module();
 
     TFConnexion_mod* connexion_;
+
+    // Rights per menu (Gen_UtilB_Droits.cpp): gives the DROIT_PROG datasets their
+    // database, transaction and statements.
+    void initDroits();
 };
 
 }  // namespace varen

@@ -146,6 +146,23 @@ db::Field* DataSetModel::fieldOf(int column) const
     return fi < 0 ? nullptr : &dataSet()->field(fi);
 }
 
+void DataSetModel::setColumnReadOnly(int column, bool readOnly)
+{
+    if (column < 0 || column >= int(columns_.size()) || columns_[size_t(column)].readOnly == readOnly)
+        return;
+    columns_[size_t(column)].readOnly = readOnly;
+    if (rows_ > 0)
+        emit dataChanged(index(0, column), index(rows_ - 1, column));
+}
+
+void DataSetModel::setColumnTitleColor(int column, const QColor& color)
+{
+    if (column < 0 || column >= int(columns_.size()))
+        return;
+    columns_[size_t(column)].titleColor = color;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 void DataSetModel::setReadOnly(bool on)
 {
     if (on == readOnly_)
@@ -585,6 +602,8 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
                 return c.titleHint.isEmpty() ? QVariant() : QVariant(c.titleHint);
             case Qt::TextAlignmentRole:
                 return int(c.titleAlignment);
+            case Qt::ForegroundRole:
+                return c.titleColor.isValid() ? QVariant(c.titleColor) : QVariant();
             default:
                 return {};
         }

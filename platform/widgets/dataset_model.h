@@ -71,6 +71,7 @@ struct Column {
     ColumnKind kind = ColumnKind::Text;
     QColor background;  // of the cells; invalid: the grid's own
     QString titleHint;  // tooltip of the title
+    QColor titleColor;  // of the title text; invalid: the header's own
     std::function<QString(const RecordView&)> cellHint;  // tooltip of each cell
 
     QString checkedValue = QStringLiteral("O");  // CheckBox
@@ -108,6 +109,11 @@ public:
     int columnOfField(const QString& fieldName) const;  // -1 when no column shows it
     // The dataset's field behind a column; null when the dataset has no such field.
     db::Field* fieldOf(int column) const;
+
+    // Change one column in place, without resetting the model: the view keeps its widths
+    // and hidden columns. Out-of-range columns are ignored.
+    void setColumnReadOnly(int column, bool readOnly);
+    void setColumnTitleColor(int column, const QColor& color);
 
     // A read-only model edits nothing (check boxes included) and offers no ellipsis.
     void setReadOnly(bool on);
