@@ -7,6 +7,10 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 namespace varen::platform {
 namespace {
 
@@ -39,7 +43,90 @@ QString keyFile(const QStringList& parts)
 }
 #endif
 
+// Subkeys deeper than this are not walked: a store pointing back at itself stops here.
+constexpr int kProfondeurMax = 32;
+
+// Where the values of one key may be read: a group of a settings file (or of the native
+// store), "" for its top level.
+struct Lieu {
+    QSettings* settings;
+    QString groupe;
+};
+
+class Parcours {
+public:
+    explicit Parcours(std::vector<RegistryValue>& sortie) : sortie_(sortie) {}
+
+    void cle(const QStringList& parts, std::vector<Lieu> lieux)
+    {
+        if (parts.size() > kProfondeurMax)
+            return;
+#ifndef _WIN32
+        const QString fichier = QFileInfo(keyFile(parts)).absoluteFilePath();
+        if (QFileInfo(fichier).isFile() && vus_.insert(fichier).second) {
+            ouverts_.push_back(std::make_unique<QSettings>(fichier, QSettings::IniFormat));
+            lieux.push_back({ouverts_.back().get(), QString()});
+        }
+#endif
+        const QString chemin = parts.join(QLatin1Char('\\'));
+        // Sorted without regard to case, as the registry lists names.
+        auto avant = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+        std::map<QString, std::vector<Lieu>, decltype(avant)> enfants(avant);
+        for (const Lieu& l : lieux) {
+            if (!l.groupe.isEmpty())
+                l.settings->beginGroup(l.groupe);
+            QStringList noms = l.settings->childKeys();
+            std::sort(noms.begin(), noms.end(), avant);
+            for (const QString& nom : noms)
+                sortie_.push_back({chemin, nom, l.settings->value(nom)});
+            for (const QString& g : l.settings->childGroups())
+                enfants[g].push_back({l.settings, l.groupe.isEmpty() ? g : l.groupe + QLatin1Char('/') + g});
+            if (!l.groupe.isEmpty())
+                l.settings->endGroup();
+        }
+#ifndef _WIN32
+        // A folder is listed once: two keys of the same last name share it.
+        const QDir dossier(configHome() + QLatin1Char('/') + parts.last());
+        const QString suffixe = QStringLiteral(".conf");
+        if (dossier.exists() && vus_.insert(dossier.absolutePath() + QLatin1Char('/')).second) {
+            for (const QString& f : dossier.entryList({QStringLiteral("*.conf")}, QDir::Files))
+                enfants[f.left(f.size() - suffixe.size())];
+        }
+#endif
+        for (auto& [nom, sous] : enfants)
+            cle(parts + QStringList{nom}, sous);
+    }
+
+    // The native store of a key (Windows).
+    QSettings* natif(const QStringList& parts)
+    {
+        ouverts_.push_back(std::make_unique<QSettings>(
+            QStringLiteral("HKEY_CURRENT_USER\\") + parts.join(QLatin1Char('\\')), QSettings::NativeFormat));
+        return ouverts_.back().get();
+    }
+
+private:
+    std::vector<RegistryValue>& sortie_;
+    std::set<QString> vus_;
+    std::vector<std::unique_ptr<QSettings>> ouverts_;
+};
+
 }  // namespace
+
+std::vector<RegistryValue> readKeyTree(const QString& keyPath)
+{
+    std::vector<RegistryValue> valeurs;
+    const QStringList parts = keyComponents(keyPath);
+    if (parts.isEmpty())
+        return valeurs;
+    Parcours parcours(valeurs);
+#ifdef _WIN32
+    parcours.cle(parts, {{parcours.natif(parts), QString()}});
+#else
+    parcours.cle(parts, {});
+#endif
+    return valeurs;
+}
 
 RegistryKey::RegistryKey() = default;
 RegistryKey::~RegistryKey() = default;

@@ -6,7 +6,9 @@
 // ~/.config/Tessamont/Varen Dizorira.conf, the file QSettings(NativeFormat,
 // UserScope, "Tessamont", "Varen Dizorira") uses. Values sit at its top level.
 #include <QString>
+#include <QVariant>
 #include <memory>
+#include <vector>
 
 class QSettings;
 
@@ -36,5 +38,21 @@ public:
 private:
     std::unique_ptr<QSettings> settings_;
 };
+
+// One value met while walking a key and its subkeys.
+struct RegistryValue {
+    QString keyPath;  // the key holding it, components joined by "\" ("Software\Tessamont\X")
+    QString name;
+    // A QString, an integer, a QStringList (several strings) or, for binary data, a
+    // QByteArray; other kinds the store may hold come as they are.
+    QVariant data;
+};
+
+// Every value of the key and of all its subkeys, recursively: the key's own values
+// first, then each subkey in name order. Nothing when the key does not exist. On
+// Linux the subkeys of a key are the files of the folder named after its last
+// component (where openKey puts them) and the groups inside its file; a file is read
+// once even when two paths lead to it.
+std::vector<RegistryValue> readKeyTree(const QString& keyPath);
 
 }  // namespace varen::platform

@@ -193,6 +193,8 @@ DbCheckBox::DbCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, p
     connect(&link_, &FieldLink::valueChanged, this, &DbCheckBox::load);
     connect(&link_, &FieldLink::stateChanged, this, &DbCheckBox::load);
     connect(this, &QCheckBox::clicked, this, [this](bool checked) {
+        if (forcedReadOnly_)
+            return;
         try {
             link_.write(checked ? checked_ : unchecked_);
         } catch (const std::exception& e) {
@@ -214,6 +216,12 @@ void DbCheckBox::setValues(const QString& checked, const QString& unchecked)
     checked_ = checked;
     unchecked_ = unchecked;
     load();
+}
+
+void DbCheckBox::nextCheckState()
+{
+    if (!forcedReadOnly_)
+        QCheckBox::nextCheckState();
 }
 
 void DbCheckBox::load()

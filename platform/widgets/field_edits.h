@@ -65,6 +65,7 @@ public:
     FieldLink& link() { return link_; }
     // Never written even when the dataset could be.
     void setForcedReadOnly(bool on);
+    bool isForcedReadOnly() const { return forcedReadOnly_; }
 
 private:
     void load();
@@ -82,11 +83,18 @@ public:
     void setField(db::DataSet* dataSet, const QString& fieldName);
     void setValues(const QString& checked, const QString& unchecked);
     FieldLink& link() { return link_; }
+    // Shows the field but never changes it: a click leaves the box as it is.
+    void setForcedReadOnly(bool on) { forcedReadOnly_ = on; }
+    bool isForcedReadOnly() const { return forcedReadOnly_; }
+
+protected:
+    void nextCheckState() override;
 
 private:
     void load();
 
     FieldLink link_;
+    bool forcedReadOnly_ = false;
     QString checked_ = QStringLiteral("O");
     QString unchecked_ = QStringLiteral("N");
 };
