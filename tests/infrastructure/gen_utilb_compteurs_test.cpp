@@ -6,7 +6,7 @@
 #include "infrastructure/Gen_UtilB.h"
 #include "platform/errors.h"
 #include "platform/regional/date_time.h"
-#include "tests/infrastructure/ini_test_support.h"
+#include "tests/infrastructure/utilb_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,38 +14,12 @@ using namespace varen;
 
 namespace {
 
-class CompteursTest : public test::ParamDatabaseTest {
+class CompteursTest : public test::UtilBTest {
 protected:
-    void SetUp() override
+    void creerModule() override
     {
-        test::ParamDatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        creerModule();
-    }
-    void TearDown() override
-    {
-        DMB.reset();
-        test::ParamDatabaseTest::TearDown();
-    }
-    void creerModule()
-    {
-        DMB = std::make_unique<TDMB>(connexionCourante());
+        test::UtilBTest::creerModule();
         DMB->DateDuJour = [this] { return jour; };
-    }
-    // Starts the call again on a fresh host database changed by the script first.
-    void nouvelleBase(const QString& script)
-    {
-        DMB.reset();
-        LibereConnexion();
-        t = std::make_unique<test::TempDatabase>();
-        t->applyHostSchema();
-        t->exec(script);
-        t->tr().commit();
-        test::registerDatabase(t->path());
-        TFConnexion_mod::Create();
-        ASSERT_FALSE(EstModeDegrade());
-        creerModule();
     }
     // Data written by another program, committed.
     void ailleurs(const QString& script) { t->exec(script); }
@@ -78,7 +52,6 @@ protected:
     }
 
     QDate jour{2026, 2, 5};
-    std::unique_ptr<TDMB> DMB;
 };
 
 TEST_F(CompteursTest, ModeQGivesTheDayOfTheYearAndTheNumberAndStoresTheNextOne)

@@ -5,7 +5,7 @@
 #include "platform/regional/date_time.h"
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/field_edits.h"
-#include "tests/infrastructure/ini_test_support.h"
+#include "tests/infrastructure/utilb_fixture.h"
 #include "tests/support/qt_events.h"
 
 #include <QAction>
@@ -71,20 +71,12 @@ struct MenuEssai {
     }
 };
 
-class GenUtilBDroitsTest : public test::ParamDatabaseTest {
+class GenUtilBDroitsTest : public test::UtilBTest {
 protected:
     void SetUp() override
     {
         test::ensureApplication();
-        test::ParamDatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        DMB = std::make_unique<TDMB>(connexionCourante());
-    }
-    void TearDown() override
-    {
-        DMB.reset();
-        test::ParamDatabaseTest::TearDown();
+        test::UtilBTest::SetUp();
     }
     // Committed by another program.
     void ailleurs(const QString& script) { t->exec(script); }
@@ -112,8 +104,6 @@ protected:
                      .join('|');
         return l;
     }
-
-    std::unique_ptr<TDMB> DMB;
 };
 
 TEST_F(GenUtilBDroitsTest, CreDroitProgRecordsTaggedItemsToFourLevelsAndGivesEveryUserTheRight)

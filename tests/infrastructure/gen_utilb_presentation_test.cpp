@@ -10,7 +10,7 @@
 #include "platform/widgets/field_edits.h"
 #include "platform/widgets/lookup_list.h"
 #include "platform/widgets/navigator.h"
-#include "tests/infrastructure/ini_test_support.h"
+#include "tests/infrastructure/utilb_fixture.h"
 #include "tests/support/qt_events.h"
 
 #include <QDir>
@@ -26,37 +26,8 @@ using namespace varen;
 
 namespace {
 
-class PresentationTest : public test::ParamDatabaseTest {
+class PresentationTest : public test::UtilBTest {
 protected:
-    void SetUp() override
-    {
-        test::ParamDatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        DMB = std::make_unique<TDMB>(connexionCourante());
-    }
-    void TearDown() override
-    {
-        DMB.reset();
-        test::ParamDatabaseTest::TearDown();
-    }
-    // Starts the call again on a fresh host database changed by the script first.
-    void nouvelleBase(const QString& script)
-    {
-        DMB.reset();
-        LibereConnexion();
-        t = std::make_unique<test::TempDatabase>();
-        t->applyHostSchema();
-        // Definitions are committed before the rows that use them.
-        for (const QString& partie : script.split("\n---\n"))
-            t->exec(partie);
-        t->tr().commit();
-        test::registerDatabase(t->path());
-        TFConnexion_mod::Create();
-        ASSERT_FALSE(EstModeDegrade());
-        t->tr().start();
-        DMB = std::make_unique<TDMB>(connexionCourante());
-    }
     TFConnexion_mod& m() { return *connexionCourante(); }
     // A settings file of the registry stand-in, under the test's own config folder.
     void registre(const QString& fichier, const QByteArray& contenu)
@@ -65,8 +36,6 @@ protected:
         QDir().mkpath(QFileInfo(chemin).absolutePath());
         test::writeFile(chemin, contenu);
     }
-
-    std::unique_ptr<TDMB> DMB;
 };
 
 // --- tags -------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 #include "infrastructure/UTIL_API.h"
 #include "platform/errors.h"
 #include "platform/identity.h"
-#include "tests/infrastructure/ini_test_support.h"
+#include "tests/infrastructure/utilb_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,36 +13,8 @@ using namespace varen;
 
 namespace {
 
-class GenUtilBTest : public test::ParamDatabaseTest {
+class GenUtilBTest : public test::UtilBTest {
 protected:
-    void SetUp() override
-    {
-        test::ParamDatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        DMB = std::make_unique<TDMB>(connexionCourante());
-    }
-    void TearDown() override
-    {
-        DMB.reset();
-        test::ParamDatabaseTest::TearDown();
-    }
-    // The utility module of the test's call.
-    std::unique_ptr<TDMB> DMB;
-    // Starts the call again on a fresh host database changed by the script first.
-    void nouvelleBase(const QString& script)
-    {
-        DMB.reset();
-        LibereConnexion();
-        t = std::make_unique<test::TempDatabase>();
-        t->applyHostSchema();
-        t->exec(script);
-        t->tr().commit();
-        test::registerDatabase(t->path());
-        TFConnexion_mod::Create();
-        ASSERT_FALSE(EstModeDegrade());
-        DMB = std::make_unique<TDMB>(connexionCourante());
-    }
     // Schema and data changes made by another program, committed.
     void ailleurs(const QString& script) { t->exec(script); }
 };
