@@ -174,14 +174,8 @@ void TFExpE_Corres::DSE_CorrespondanceBeforePost(db::DataSet& dataSet)
 
 bool TFExpE_Corres::BtnValiderClick()
 {
-    if (DSE_Correspondance.active() && DSE_Correspondance.state() != db::DataSetState::Browse) {
-        try {
-            DSE_Correspondance.post();
-        } catch (const std::exception& e) {
-            widgets::DataSetModel::showError(e);
-            return false;
-        }
-    }
+    if (!widgets::postPending(&DSE_Correspondance))
+        return false;
     lier();
     appel_.FConnexion_mod->IBTransaction1.commitRetaining();
     DSE_Correspondance.close();

@@ -150,14 +150,8 @@ void TFExpE_GestionInterfaces::FormActivate()
 
 bool TFExpE_GestionInterfaces::BtnEnregistrerClick()
 {
-    if (DS_EXPORTDETAIL_INTERFACE.active() && DS_EXPORTDETAIL_INTERFACE.state() != db::DataSetState::Browse) {
-        try {
-            DS_EXPORTDETAIL_INTERFACE.post();
-        } catch (const std::exception& e) {
-            widgets::DataSetModel::showError(e);
-            return false;
-        }
-    }
+    if (!widgets::postPending(&DS_EXPORTDETAIL_INTERFACE))
+        return false;
     connexion_.IBTransaction1.commitRetaining();
     DS_EXPORTDETAIL_INTERFACE.close();
     accept();

@@ -204,12 +204,17 @@ void LogiqueEditeur::modifierExpression()
     lignes.fieldByName(QStringLiteral("EXPD_EXPRESSION")).setAsString(texte);
 }
 
+void LogiqueEditeur::demanderSiBesoin()
+{
+    if (mdpFormatOk_)
+        return;
+    mdpFormatOk_ = demanderMotDePasse && demanderMotDePasse();
+    ed_.motPasseFabricant = mdpFormatOk_;
+}
+
 bool LogiqueEditeur::motDePasse()
 {
-    if (!mdpFormatOk_) {
-        mdpFormatOk_ = demanderMotDePasse && demanderMotDePasse();
-        ed_.motPasseFabricant = mdpFormatOk_;
-    }
+    demanderSiBesoin();
     if (!mdpFormatOk_)
         message(QStringLiteral("Mot de passe incorrect."), platform::MsgKind::Warning);
     return mdpFormatOk_;
@@ -333,14 +338,9 @@ void LogiqueEditeur::toutSelectionner(bool actif)
         gelerAffichage(false);
 }
 
-void LogiqueEditeur::aide() {}
-
 void LogiqueEditeur::cadenas()
 {
-    if (!mdpFormatOk_) {
-        mdpFormatOk_ = demanderMotDePasse && demanderMotDePasse();
-        ed_.motPasseFabricant = mdpFormatOk_;
-    }
+    demanderSiBesoin();
     Affiche();
 }
 

@@ -88,7 +88,6 @@ public:
     void exporter();
     void importer();
     void toutSelectionner(bool actif);
-    void aide();  // nothing to decide: the window shows texteAide()
     void cadenas();  // the lock
     void gestionInterface();
     void correspondance();
@@ -99,6 +98,9 @@ public:
     void fermeture();
 
 private:
+    // Asks the password unless it was accepted already in this window.
+    void demanderSiBesoin();
+    // The guard of the maker's buttons: "Mot de passe incorrect." when refused.
     bool motDePasse();
     void appliquerRegleLigne(bool lectureSeule);
     void signaler();

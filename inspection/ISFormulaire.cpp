@@ -263,6 +263,18 @@ bool lesionDejaAttribuee(db::Query& q, const ContexteInspection& c, const QStrin
     return trouve;
 }
 
+QString ligneNiveau(db::Query& technic, const QString& operateur, const QString& debut)
+{
+    technic.close();
+    technic.paramByName(QStringLiteral("PCODE")).setAsString(operateur);
+    technic.open();
+    const qint64 niveau = technic.eof() || technic.fieldByName(QStringLiteral("NIVEAU")).isNull()
+                              ? 0
+                              : technic.fieldByName(QStringLiteral("NIVEAU")).asInteger();
+    technic.close();
+    return niveau == 1 || niveau == 2 ? debut + QString::number(niveau) : QString();
+}
+
 QLabel* bandeauBlanc(QWidget* parent, int hauteur, int taillePoints)
 {
     auto* l = new QLabel(parent);

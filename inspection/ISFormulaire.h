@@ -97,6 +97,11 @@ QStringList requeteVerifLesion();
 bool lesionDejaAttribuee(db::Query& verification, const ContexteInspection& contexte, const QString& organe,
                          const QString& lesion);
 
+// The filter line of the operator's level: debut followed by the level when the operator's
+// TECHNIC row (read through technic, parameter PCODE) has level 1 or 2; empty (every
+// level) otherwise.
+QString ligneNiveau(db::Query& technic, const QString& operateur, const QString& debut);
+
 // The white band at the top of a touch form: a label in large bold type, centred.
 QLabel* bandeauBlanc(QWidget* parent, int hauteur, int taillePoints);
 

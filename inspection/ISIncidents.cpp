@@ -102,16 +102,9 @@ void TFISIncidents::afficherCode()
 void TFISIncidents::chargerCodes()
 {
     const ContexteInspection& c = contexte();
-    IBQ_Technic.close();
-    IBQ_Technic.paramByName(QStringLiteral("PCODE")).setAsString(c.OperCode);
-    IBQ_Technic.open();
-    const qint64 niveau = IBQ_Technic.eof() ? 0 : IBQ_Technic.fieldByName(QStringLiteral("NIVEAU")).asInteger();
-    IBQ_Technic.close();
-
     IBQ_Incidents.close();
     QStringList& sql = IBQ_Incidents.sql();
-    sql[kLigneNiveau] =
-        niveau == 1 || niveau == 2 ? QStringLiteral("AND INCID_NIVEAU = ") + QString::number(niveau) : QString();
+    sql[kLigneNiveau] = ligneNiveau(IBQ_Technic, c.OperCode, QStringLiteral("AND INCID_NIVEAU = "));
     sql[kLignePriorite] =
         c.ModeInsp == QLatin1String("IP") ? QStringLiteral("AND INCID_AFFPRIO NOT IN(1,2)") : QString();
     IBQ_Incidents.paramByName(QStringLiteral("PFAMILLE")).setAsString(c.EspeceCode);

@@ -356,13 +356,17 @@ bool DataSetModel::beginEdit()
 
 bool DataSetModel::post()
 {
-    db::DataSet* ds = dataSet();
+    return postPending(dataSet());
+}
+
+bool postPending(db::DataSet* ds)
+{
     if (!editing(ds))
         return true;
     try {
         ds->post();
     } catch (const std::exception& e) {
-        showError(e);
+        DataSetModel::showError(e);
         return false;
     }
     return true;

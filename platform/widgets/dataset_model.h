@@ -217,4 +217,9 @@ private:
 // the data layer raises.
 void reopenKeepingRecord(db::DataSet& dataSet, const QStringList& keyFields = {});
 
+// Posts the record being edited or inserted, if any, as a window's OK button does before
+// it keeps the work; false (the error shown as the widgets show errors) when the post is
+// refused, the record left in its state.
+bool postPending(db::DataSet* dataSet);
+
 }  // namespace varen::widgets
