@@ -18,35 +18,19 @@ namespace varen::insp {
 
 namespace {
 
-const QSize kPanneau(256, 38);
+// The two pickers share the window's width: the panels are as wide as that leaves them.
+const QSize kPanneau(244, 38);
 
-// The line of a statement that filters the levels: the operator's level when it is 1 or 2,
-// nothing (every level) otherwise.
-QString ligneNiveau(const QString& debut, db::Query& technic)
+// A heading of the coloured title band: white on blue.
+QLabel* titreBande(const QString& texte, QWidget* parent)
 {
-    if (technic.eof())
-        return {};
-    const db::Field& niveau = technic.fieldByName(QStringLiteral("NIVEAU"));
-    if (niveau.isNull())
-        return {};
-    const qint64 n = niveau.asInteger();
-    return n == 1 || n == 2 ? debut + QString::number(n) : QString();
-}
-
-QLabel* bandeau(const QString& texte, QWidget* parent, const QColor& fond, int taille)
-{
-    auto* l = new QLabel(texte, parent);
-    l->setAlignment(Qt::AlignCenter);
-    l->setAutoFillBackground(true);
+    QLabel* l = bandeauBlanc(parent, 22, 12);
+    l->setObjectName(QString());
+    l->setText(texte);
     QPalette p = l->palette();
-    p.setColor(QPalette::Window, fond);
-    if (fond != Qt::white)
-        p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::Window, QColor(0x1F, 0x3A, 0x93));
+    p.setColor(QPalette::WindowText, Qt::white);
     l->setPalette(p);
-    QFont f = l->font();
-    f.setPointSize(taille);
-    f.setBold(true);
-    l->setFont(f);
     return l;
 }
 
@@ -97,9 +81,8 @@ TFISLesions::TFISLesions(AppelInspection& appel, QWidget* parent)
     auto* grille = new QGridLayout(haut);
     grille->setContentsMargins(0, 0, 0, 0);
     grille->setSpacing(4);
-    const QColor bleu(0x1F, 0x3A, 0x93);
-    grille->addWidget(bandeau(QStringLiteral("ORGANES"), haut, bleu, 12), 0, 0);
-    grille->addWidget(bandeau(QStringLiteral("LESIONS"), haut, bleu, 12), 0, 1);
+    grille->addWidget(titreBande(QStringLiteral("ORGANES"), haut), 0, 0);
+    grille->addWidget(titreBande(QStringLiteral("LESIONS"), haut), 0, 1);
     libelleOrgane = bandeauBlanc(haut, 40, 16);
     libelleLesion = bandeauBlanc(haut, 40, 16);
     libelleOrgane->setObjectName(QStringLiteral("libelleOrgane"));
@@ -142,14 +125,10 @@ TFISLesions::~TFISLesions()
 
 void TFISLesions::chargerCodes()
 {
-    IBQ_Technic.close();
-    IBQ_Technic.paramByName(QStringLiteral("PCODE")).setAsString(contexte().OperCode);
-    IBQ_Technic.open();
     IBQ_Organes.close();
     IBQ_Lesions.close();
-    IBQ_Organes.sql()[3] = ligneNiveau(QStringLiteral("AND LESION.LESINIVEAU = "), IBQ_Technic);
+    IBQ_Organes.sql()[3] = ligneNiveau(IBQ_Technic, contexte().OperCode, QStringLiteral("AND LESION.LESINIVEAU = "));
     IBQ_Lesions.sql()[3] = IBQ_Organes.sql()[3];
-    IBQ_Technic.close();
     // Opening the organs loads the lesions of the first one (master and detail).
     IBQ_Organes.open();
     // The identification column's title, as the inspectors read it.
