@@ -50,10 +50,17 @@ void annuler(TFConnexion_mod& connexion)
         connexion.IBTransaction1.rollback();
 }
 
-// Whether the animal has lesion rows and incident rows on its carcass, in one statement.
-// The values are bound, not pasted into the statement, and the date is the carcass's full
-// date-time, as the forms write it.
-std::pair<bool, bool> lesionsEtIncidents(AppelInspection& appel)
+// What the animal has on its carcass: lesion rows, incident rows, a consignment, read in
+// one statement (each statement costs the inspector's wait at the end of a form). The values
+// are bound, not pasted into the statement, and the date is the carcass's full date-time,
+// as the forms write it.
+struct EtatAnimal {
+    bool lesion = false;
+    bool incident = false;
+    bool consigne = false;
+};
+
+EtatAnimal etatAnimal(AppelInspection& appel)
 {
     const ContexteInspection& c = appel.contexte;
     TFConnexion_mod& m = *appel.FConnexion_mod;
@@ -62,14 +69,15 @@ std::pair<bool, bool> lesionsEtIncidents(AppelInspection& appel)
         " WHERE ESPECE_CODE = :ESPECE AND ENTREE_TUERIE = :TUERIE AND ENTREE_DATE = :DATE"
         " AND ANIM_PAYS = :PAYS AND ANIM_NO_IDENT = :IDENT)");
     q.sql() << QStringLiteral("SELECT (SELECT COUNT(*) FROM CARCASSE_LESIONS") + condition + u','
-            << QStringLiteral("(SELECT COUNT(*) FROM CARCASSE_INCIDENTS") + condition << "FROM RDB$DATABASE";
+            << QStringLiteral("(SELECT COUNT(*) FROM CARCASSE_INCIDENTS") + condition + u','
+            << QStringLiteral("(SELECT COUNT(*) FROM CARCASSE_CONSIGNE") + condition << "FROM RDB$DATABASE";
     q.paramByName(QStringLiteral("ESPECE")).setAsString(c.EspeceCode);
     q.paramByName(QStringLiteral("TUERIE")).setAsInteger(c.EntreeTuerie);
     q.paramByName(QStringLiteral("DATE")).setAsDateTime(c.EntreeDate);
     q.paramByName(QStringLiteral("PAYS")).setAsString(c.AnimPays);
     q.paramByName(QStringLiteral("IDENT")).setAsString(c.AnimNoIdent);
     q.open();
-    return {q.field(0).asInteger() > 0, q.field(1).asInteger() > 0};
+    return {q.field(0).asInteger() > 0, q.field(1).asInteger() > 0, q.field(2).asInteger() > 0};
 }
 
 // Shows the mode's form modally; how it was closed changes nothing of what follows.
@@ -118,12 +126,12 @@ QString texteCourt(const unsigned char* chaine)
 
 bool ExisteLesion(AppelInspection& appel)
 {
-    return lesionsEtIncidents(appel).first;
+    return etatAnimal(appel).lesion;
 }
 
 bool ExisteIncident(AppelInspection& appel)
 {
-    return lesionsEtIncidents(appel).second;
+    return etatAnimal(appel).incident;
 }
 
 void MajCarcasseInsp(AppelInspection& appel)
@@ -152,10 +160,11 @@ void MajCarcasseInsp(AppelInspection& appel)
     champ("ENTREE_TUERIE").setAsInteger(c.EntreeTuerie);
     champ("ENTREE_DATE").setAsDateTime(c.EntreeDate);
     drapeau("IPM", "IPM_DATEMOD", true);
-    const auto [lesion, incident] = lesionsEtIncidents(appel);
-    drapeau("LESION", "LESION_DATEMOD", lesion);
-    drapeau("INCIDENT", "INCIDENT_DATEMOD", incident);
-    drapeau("CONSIGNE", "CONSIGNE_DATEMOD", dm.ExisteConsigne());
+    // The consignment flag is what ExisteConsigne answers, read with the two counts.
+    const EtatAnimal etat = etatAnimal(appel);
+    drapeau("LESION", "LESION_DATEMOD", etat.lesion);
+    drapeau("INCIDENT", "INCIDENT_DATEMOD", etat.incident);
+    drapeau("CONSIGNE", "CONSIGNE_DATEMOD", etat.consigne);
     try {
         r.post();
     } catch (const std::exception& e) {

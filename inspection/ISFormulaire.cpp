@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,20 +25,55 @@ namespace varen::insp {
 
 namespace {
 
-// The add button's picture: a plus sign, big enough for a finger to find.
-QIcon iconeAjout()
+// The buttons' pictures are drawn: loading the style's icon sets decodes several PNG sizes
+// at each opening of a form, a good part of the time an inspector waits for it.
+template <typename Dessin>
+QIcon iconeDessinee(Dessin dessiner)
 {
     QPixmap image(40, 40);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x2E, 0x8B, 0x3A));
-    p.drawEllipse(QRectF(1, 1, 38, 38));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(17, 8, 6, 24));
-    p.drawRect(QRectF(8, 17, 24, 6));
+    dessiner(p);
     return QIcon(image);
+}
+
+// A plus sign, big enough for a finger to find.
+QIcon iconeAjout()
+{
+    return iconeDessinee([](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x2E, 0x8B, 0x3A));
+        p.drawEllipse(QRectF(1, 1, 38, 38));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(17, 8, 6, 24));
+        p.drawRect(QRectF(8, 17, 24, 6));
+    });
+}
+
+// A cross.
+QIcon iconeFermer()
+{
+    return iconeDessinee([](QPainter& p) {
+        p.setPen(QPen(QColor(0x33, 0x33, 0x33), 6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(9, 9), QPointF(31, 31));
+        p.drawLine(QPointF(31, 9), QPointF(9, 31));
+    });
+}
+
+// A bin: lid, handle and a body with its ribs.
+QIcon iconeCorbeille()
+{
+    return iconeDessinee([](QPainter& p) {
+        const QColor trait(0x45, 0x4A, 0x52);
+        p.setPen(QPen(trait, 2));
+        p.setBrush(QColor(0xC8, 0xCC, 0xD2));
+        p.drawRoundedRect(QRectF(9, 11, 22, 26), 2, 2);
+        p.drawRect(QRectF(5, 7, 30, 4));
+        p.drawRect(QRectF(15, 3, 10, 4));
+        for (const qreal x : {15.0, 20.0, 25.0})
+            p.drawLine(QPointF(x, 15), QPointF(x, 33));
+    });
 }
 
 }  // namespace
@@ -86,7 +120,7 @@ void FormulaireSaisie::construire(QWidget* haut, const QString& groupe,
     ajout_->setAutoDefault(false);
     fermer_ = new QPushButton(this);
     fermer_->setObjectName(QStringLiteral("BoutonFermer"));
-    fermer_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    fermer_->setIcon(iconeFermer());
     fermer_->setIconSize(QSize(36, 36));
     fermer_->setToolTip(QStringLiteral("Fermer"));
     fermer_->setMinimumSize(90, 56);
@@ -102,7 +136,7 @@ void FormulaireSaisie::construire(QWidget* haut, const QString& groupe,
     BD_IAM->setToolTip(QStringLiteral("Supprimer"));
     BD_IAM->setAutoRaise(true);
     BD_IAM->setFixedSize(60, 60);
-    BD_IAM->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    BD_IAM->setIcon(iconeCorbeille());
     BD_IAM->setIconSize(QSize(40, 40));
     grille_ = new widgets::DataGrid(groupe_);
     grille_->setObjectName(QStringLiteral("grilleCarcasse"));

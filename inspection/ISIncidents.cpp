@@ -147,8 +147,9 @@ void TFISIncidents::remplir(db::DataSet& ligne, int numero)
 {
     ligne.fieldByName(QStringLiteral("CINCID_N_ORDRE")).setAsInteger(numero);
     ligne.fieldByName(QStringLiteral("CINCID_DATE_HEURE")).setAsDateTime(platform::now());
-    ligne.fieldByName(QStringLiteral("INCID_CODE"))
-        .setAsString(IBQ_Incidents.fieldByName(QStringLiteral("INCID_CODE")).asString());
+    const QString code = IBQ_Incidents.fieldByName(QStringLiteral("INCID_CODE")).asString();
+    dm().retenirLibelle(dm().IBQ_Incid, code, IBQ_Incidents.fieldByName(QStringLiteral("INCID_LIBELLE")).asString());
+    ligne.fieldByName(QStringLiteral("INCID_CODE")).setAsString(code);
     ligne.fieldByName(QStringLiteral("CINCID_DATE_CREATION")).setAsDateTime(platform::now());
 }
 

@@ -174,10 +174,15 @@ db::Query& TFISLesions::requeteNumero()
 
 void TFISLesions::remplir(db::DataSet& ligne, int numero)
 {
-    ligne.fieldByName(QStringLiteral("ORGA_CODE"))
-        .setAsString(IBQ_Organes.fieldByName(QStringLiteral("ORGACODE")).asString().trimmed());
-    ligne.fieldByName(QStringLiteral("LESI_CODE"))
-        .setAsString(IBQ_Lesions.fieldByName(QStringLiteral("LESICODE")).asString().trimmed());
+    auto valeur = [](db::DataSet& d, const char* champ) {
+        return d.fieldByName(QString::fromLatin1(champ)).asString();
+    };
+    const QString organe = valeur(IBQ_Organes, "ORGACODE").trimmed();
+    const QString lesion = valeur(IBQ_Lesions, "LESICODE").trimmed();
+    dm().retenirLibelle(dm().IBQ_Organe, organe, valeur(IBQ_Organes, "ORGALIBE"));
+    dm().retenirLibelle(dm().IBQ_Lesion, lesion, valeur(IBQ_Lesions, "LESILIBE"));
+    ligne.fieldByName(QStringLiteral("ORGA_CODE")).setAsString(organe);
+    ligne.fieldByName(QStringLiteral("LESI_CODE")).setAsString(lesion);
     ligne.fieldByName(QStringLiteral("CARLE_N_ORDRE")).setAsInteger(numero);
     ligne.fieldByName(QStringLiteral("CARLE_DATE_CREATION")).setAsDateTime(platform::now());
 }

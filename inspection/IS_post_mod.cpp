@@ -201,6 +201,15 @@ int TDM::numeroSuivant(db::Query& q)
     return maxi + 1;
 }
 
+namespace {
+
+QString cleLibelle(const db::Query& q, const QString& code)
+{
+    return q.name() + u'\x1f' + code;
+}
+
+}  // namespace
+
 void TDM::ouvrirCarcasse(db::DataSet& d)
 {
     const ContexteInspection& c = contexte();
@@ -218,7 +227,7 @@ QString TDM::libelleCode(db::Query& q, const QString& parametre, const QString& 
     // A row being typed recomputes its labels at each field set: a code is looked up once.
     if (code.isEmpty())
         return {};
-    const QString cle = q.name() + u'\x1f' + code;
+    const QString cle = cleLibelle(q, code);
     if (const auto trouve = libelles_.constFind(cle); trouve != libelles_.constEnd())
         return *trouve;
     q.close();
@@ -228,6 +237,12 @@ QString TDM::libelleCode(db::Query& q, const QString& parametre, const QString& 
     q.close();
     libelles_.insert(cle, texte);
     return texte;
+}
+
+void TDM::retenirLibelle(const db::Query& q, const QString& code, const QString& libelle)
+{
+    if (!code.isEmpty())
+        libelles_.insert(cleLibelle(q, code), sansBlancsFinaux(libelle));
 }
 
 // ---- labels ----

@@ -48,6 +48,10 @@ public:
     // The order number of the lesion or incident row being deleted.
     int NumOrdreSupprime = 0;
 
+    // A label a form has just read from its code table with the code it adds: the new row's
+    // label then needs no look-up of its own (the cache is emptied at each opening).
+    void retenirLibelle(const db::Query& q, const QString& code, const QString& libelle);
+
 private:
     const ContexteInspection& contexte() const;
     void initDatasets();
