@@ -303,8 +303,11 @@ void PanelGrid::refresh()
         p->setEnabled(true);
         p->setSelected(row == current);
     }
-    up_->setVisible(pager_.needsPaging());
-    down_->setVisible(pager_.needsPaging());
+    // Shown or hidden only when that changes: the grid refreshes at each batch of rows read,
+    // and every setVisible call lays the widget out again.
+    for (QToolButton* b : {up_, down_})
+        if (b->isHidden() == pager_.needsPaging() || !b->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            b->setVisible(pager_.needsPaging());
     up_->setEnabled(pager_.canPageUp());
     down_->setEnabled(pager_.canPageDown());
 }
