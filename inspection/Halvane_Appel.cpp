@@ -50,34 +50,37 @@ void annuler(TFConnexion_mod& connexion)
         connexion.IBTransaction1.rollback();
 }
 
-// What the animal has on its carcass: lesion rows, incident rows, a consignment, read in
-// one statement (each statement costs the inspector's wait at the end of a form). The values
-// are bound, not pasted into the statement, and the date is the carcass's full date-time,
-// as the forms write it.
-struct EtatAnimal {
-    bool lesion = false;
-    bool incident = false;
-    bool consigne = false;
-};
-
-EtatAnimal etatAnimal(AppelInspection& appel)
+// The animal's rows in one of the tables of a carcass's rows, as a subquery selecting `quoi`.
+// The values are bound, not pasted into the statement, and the date is the carcass's full
+// date-time, as the forms write it.
+QString lignesAnimal(const QString& quoi, const char* table)
 {
-    const ContexteInspection& c = appel.contexte;
-    TFConnexion_mod& m = *appel.FConnexion_mod;
-    db::Query q(&m.IBDatabase1, &m.IBTransaction1);
-    const QString condition = QStringLiteral(
-        " WHERE ESPECE_CODE = :ESPECE AND ENTREE_TUERIE = :TUERIE AND ENTREE_DATE = :DATE"
-        " AND ANIM_PAYS = :PAYS AND ANIM_NO_IDENT = :IDENT)");
-    q.sql() << QStringLiteral("SELECT (SELECT COUNT(*) FROM CARCASSE_LESIONS") + condition + u','
-            << QStringLiteral("(SELECT COUNT(*) FROM CARCASSE_INCIDENTS") + condition + u','
-            << QStringLiteral("(SELECT COUNT(*) FROM CARCASSE_CONSIGNE") + condition << "FROM RDB$DATABASE";
+    return QStringLiteral(
+               "(SELECT %1 FROM %2 WHERE ESPECE_CODE = :ESPECE AND ENTREE_TUERIE = :TUERIE"
+               " AND ENTREE_DATE = :DATE AND ANIM_PAYS = :PAYS AND ANIM_NO_IDENT = :IDENT)")
+        .arg(quoi, QLatin1String(table));
+}
+
+void lierAnimal(db::Query& q, const ContexteInspection& c)
+{
     q.paramByName(QStringLiteral("ESPECE")).setAsString(c.EspeceCode);
     q.paramByName(QStringLiteral("TUERIE")).setAsInteger(c.EntreeTuerie);
     q.paramByName(QStringLiteral("DATE")).setAsDateTime(c.EntreeDate);
     q.paramByName(QStringLiteral("PAYS")).setAsString(c.AnimPays);
     q.paramByName(QStringLiteral("IDENT")).setAsString(c.AnimNoIdent);
+}
+
+// Whether the animal has lesion rows and incident rows on its carcass, in one statement.
+std::pair<bool, bool> lesionsEtIncidents(AppelInspection& appel)
+{
+    TFConnexion_mod& m = *appel.FConnexion_mod;
+    db::Query q(&m.IBDatabase1, &m.IBTransaction1);
+    const QString compte = QStringLiteral("COUNT(*)");
+    q.sql() << QStringLiteral("SELECT ") + lignesAnimal(compte, "CARCASSE_LESIONS") + u','
+            << lignesAnimal(compte, "CARCASSE_INCIDENTS") << "FROM RDB$DATABASE";
+    lierAnimal(q, appel.contexte);
     q.open();
-    return {q.field(0).asInteger() > 0, q.field(1).asInteger() > 0, q.field(2).asInteger() > 0};
+    return {q.field(0).asInteger() > 0, q.field(1).asInteger() > 0};
 }
 
 // Shows the mode's form modally; how it was closed changes nothing of what follows.
@@ -126,50 +129,40 @@ QString texteCourt(const unsigned char* chaine)
 
 bool ExisteLesion(AppelInspection& appel)
 {
-    return etatAnimal(appel).lesion;
+    return lesionsEtIncidents(appel).first;
 }
 
 bool ExisteIncident(AppelInspection& appel)
 {
-    return etatAnimal(appel).incident;
+    return lesionsEtIncidents(appel).second;
 }
 
 void MajCarcasseInsp(AppelInspection& appel)
 {
-    const ContexteInspection& c = appel.contexte;
-    TDM& dm = *appel.DM;
-    db::EditDataSet& r = dm.DSE_Carcasse_INSP;
-    r.close();
-    r.paramByName(QStringLiteral("PESPECE")).setAsString(c.EspeceCode);
-    r.paramByName(QStringLiteral("PBON")).setAsInteger(c.EntreeBon);
-    r.paramByName(QStringLiteral("PTUERIE")).setAsInteger(c.EntreeTuerie);
-    r.paramByName(QStringLiteral("PDATE")).setAsDateTime(c.EntreeDate);
-    r.open();
-    if (r.isEmpty())
-        r.append();
-    else
-        r.edit();
-    auto champ = [&](const char* nom) -> db::Field& { return r.fieldByName(QString::fromLatin1(nom)); };
-    const platform::DateTime aujourdhui = platform::date();
-    auto drapeau = [&](const char* nom, const char* date, bool vrai) {
-        champ(nom).setAsString(vrai ? QStringLiteral("T") : QStringLiteral("F"));
-        champ(date).setAsDateTime(aujourdhui);
+    // The summary row in one statement: created or updated in place, its flags read from what
+    // is recorded (lesions, incidents, and a consignment as ExisteConsigne finds it). Only the
+    // columns this library owns are written, so a value the ante-mortem program wrote a
+    // moment ago is not put back as it was read.
+    auto drapeau = [](const char* table) {
+        return QStringLiteral("CASE WHEN EXISTS ") + lignesAnimal(QStringLiteral("1"), table)
+               + QStringLiteral(" THEN 'T' ELSE 'F' END");
     };
-    champ("ESPECE_CODE").setAsString(c.EspeceCode);
-    champ("ENTREE_BON").setAsInteger(c.EntreeBon);
-    champ("ENTREE_TUERIE").setAsInteger(c.EntreeTuerie);
-    champ("ENTREE_DATE").setAsDateTime(c.EntreeDate);
-    drapeau("IPM", "IPM_DATEMOD", true);
-    // The consignment flag is what ExisteConsigne answers, read with the two counts.
-    const EtatAnimal etat = etatAnimal(appel);
-    drapeau("LESION", "LESION_DATEMOD", etat.lesion);
-    drapeau("INCIDENT", "INCIDENT_DATEMOD", etat.incident);
-    drapeau("CONSIGNE", "CONSIGNE_DATEMOD", etat.consigne);
+    TFConnexion_mod& m = *appel.FConnexion_mod;
+    db::Query q(&m.IBDatabase1, &m.IBTransaction1);
+    q.sql() << "UPDATE OR INSERT INTO CARCASSE_INSP (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE,"
+            << "IPM, IPM_DATEMOD, LESION, LESION_DATEMOD, INCIDENT, INCIDENT_DATEMOD, CONSIGNE, CONSIGNE_DATEMOD)"
+            << "VALUES (:ESPECE, :BON, :TUERIE, :DATE, 'T', :JOUR,"
+            << drapeau("CARCASSE_LESIONS") + QStringLiteral(", :JOUR,")
+            << drapeau("CARCASSE_INCIDENTS") + QStringLiteral(", :JOUR,")
+            << drapeau("CARCASSE_CONSIGNE") + QStringLiteral(", :JOUR)")
+            << "MATCHING (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE)";
+    lierAnimal(q, appel.contexte);
+    q.paramByName(QStringLiteral("BON")).setAsInteger(appel.contexte.EntreeBon);
+    q.paramByName(QStringLiteral("JOUR")).setAsDateTime(platform::date());
     try {
-        r.post();
+        q.execSql();
     } catch (const std::exception& e) {
         // What was recorded stays; the inspector learns that the summary did not follow.
-        r.cancel();
         message(QStringLiteral("La fiche d'inspection de la carcasse n'a pas pu être mise à jour : ") + texteErreur(e));
     }
 }
