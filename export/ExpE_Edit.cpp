@@ -201,7 +201,7 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
             q.fetchAll();
             q.first();
             lignes = q.recordCount();
-        } else if (progression && !q.eof()) {
+        } else if (progression && progression->showsProgress() && !q.eof()) {
             // The progress bar's size: the rows counted by the server before the first is
             // written, without reading them.
             db::Query compte(dm.base, dm.transaction);
