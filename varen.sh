@@ -6,13 +6,16 @@
 # and one to hand the result on:
 #   ./varen.sh package  builds (Release, for /usr) and makes the Debian package, whose path
 #                       it prints
+# and one to measure:
+#   ./varen.sh bench [FILTER]  builds the Release benchmarks and runs them (those whose name
+#                              matches the regular expression FILTER, all by default)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 source scripts/install-packages.sh
 
 usage() {
-  echo "usage: ./varen.sh demo | test | package | format" >&2
+  echo "usage: ./varen.sh demo | test | package | format | bench [FILTER]" >&2
   exit 2
 }
 
@@ -132,6 +135,19 @@ package() {
   ls "$build"/packages/*.deb
 }
 
+# The benchmarks of bench/ on a Release build: the same tree as demo, with the benchmarks
+# on (the first run of a day builds the 100,000-weighing database they share, a minute or
+# two; the million-weighing one for BM_OutsidePeakMemory takes longer).
+bench() {
+  install_packages build bench
+  cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DVAREN_BUILD_TESTS=OFF -DVAREN_BUILD_BENCH=ON >/dev/null
+  cmake --build "$ROOT/build/release" -j "$(nproc)" --target varen_bench
+  local filtre=()
+  [ -n "${1:-}" ] && filtre=("--benchmark_filter=$1")
+  "$ROOT/build/release/bench/varen_bench" "${filtre[@]}"
+}
+
 test_all() {
   install_packages build test format
   cmake -S "$ROOT" -B "$ROOT/build/debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAREN_SANITIZE=ON >/dev/null
@@ -165,5 +181,6 @@ case "${1:-}" in
   test) test_all ;;
   format) format_tree ;;
   package) package ;;
+  bench) bench "${2:-}" ;;
   *) usage ;;
 esac

@@ -2,22 +2,14 @@
 
 #include "app/host_library.h"
 
-#include <QFile>
 #include <dlfcn.h>
 
 namespace {
 
-using FnExp = VarenChar** (*)(VarenChar**, const VarenChar*, const VarenChar*, const VarenChar*);
+// The export that also says how many lines it wrote: the file is not read back to count
+// them (it can be far larger than the run's own memory).
+using FnExp = VarenChar** (*)(VarenChar**, const VarenChar*, const VarenChar*, const VarenChar*, int32_t*);
 using FnFinalize = void (*)();
-
-// Lines of the written file, each ended by CR LF.
-int lignesDuFichier(const QString& chemin)
-{
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return int(f.readAll().count("\r\n"));
-}
 
 }  // namespace
 
@@ -38,10 +30,10 @@ int runExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
     void* bibliotheque = hote::chargeBibliotheque(library, "varen export", err);
     if (!bibliotheque)
         return 2;
-    auto exp = reinterpret_cast<FnExp>(dlsym(bibliotheque, "ExportVAREN_Exp"));
+    auto exp = reinterpret_cast<FnExp>(dlsym(bibliotheque, "ExportVAREN_ExpCompte"));
     auto finalize = reinterpret_cast<FnFinalize>(dlsym(bibliotheque, "FinalizeDws"));
     if (!exp || !finalize) {
-        err << "varen export: the library lacks ExportVAREN_Exp or FinalizeDws\n";
+        err << "varen export: the library lacks ExportVAREN_ExpCompte or FinalizeDws\n";
         err.flush();
         return 2;
     }
@@ -49,7 +41,8 @@ int runExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
     VarenChar* sousParam = hote::chaine(args[1]);
     VarenChar* fichier = hote::chaine(args[2]);
     VarenChar* resultat = nullptr;
-    exp(&resultat, code, sousParam, fichier);
+    int32_t n = 0;
+    exp(&resultat, code, sousParam, fichier, &n);
     const QString texte = hote::texte(resultat);
     for (VarenChar* c : {code, sousParam, fichier, resultat})
         hote::libere(c);
@@ -60,7 +53,6 @@ int runExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
         err.flush();
         return 1;
     }
-    const int n = lignesDuFichier(args[2]);
     out << QString::fromUtf8(n > 1 ? "%1 lignes écrites dans %2\n" : "%1 ligne écrite dans %2\n").arg(n).arg(args[2]);
     out.flush();
     return 0;

@@ -45,16 +45,27 @@ struct Expression {
     const char* script;
     const char* lua;
     bool base;  // needs the database
+    // Both sides call the project's own C++ functions (cadre, formatfloat, cvF,
+    // CORRESPONDANCE): the case measures that shared code and the calls into it, not the
+    // two languages.
+    bool partage = false;
 };
 
 const Expression kExpressions[] = {
     {"passthrough", "Resultat := ValeurInit;", "Resultat = ValeurInit", false},
     {"cadre_formatfloat_cvF", "Resultat := cadre(cvF(formatfloat('0.00', NoBon / 7)), '0', 10);",
-     "Resultat = cadre(cvF(formatfloat('0.00', NoBon / 7)), '0', 10)", false},
+     "Resultat = cadre(cvF(formatfloat('0.00', NoBon / 7)), '0', 10)", false, true},
     {"loop20_string", "var i: Integer; var s: String; for i := 1 to 20 do s := s + IntToStr(i) + ';'; Resultat := s;",
      "local s = '' for i = 1, 20 do s = s .. tostring(i) .. ';' end Resultat = s", false},
     {"correspondance", "Resultat := CORRESPONDANCE('DETAIL', 'SEXERUB', ValeurInit);",
-     "Resultat = CORRESPONDANCE('DETAIL', 'SEXERUB', ValeurInit)", true},
+     "Resultat = CORRESPONDANCE('DETAIL', 'SEXERUB', ValeurInit)", true, true},
+    // Each language doing the work in itself, function calls above all.
+    {"fib_recursive",
+     "function Fib(n: Integer): Integer; begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end;"
+     " Resultat := IntToStr(Fib(NoTuerie + 15));",
+     "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end"
+     " Resultat = tostring(fib(NoTuerie + 15))",
+     false},
 };
 
 // A connection module on a small database holding the correspondence table, as an
@@ -194,6 +205,8 @@ void BM_ScriptVersusLua(benchmark::State& state, const Expression& e)
         base();
     const QString script = QString::fromUtf8(e.script);
     const QString attendu = evaluerScript(script);
+    if (e.partage)
+        state.SetLabel("shared C++ code on both sides");
 #ifdef VAREN_BENCH_LUA
     Lua lua;
     const int chunk = lua.compiler(e.lua);

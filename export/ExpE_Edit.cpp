@@ -13,6 +13,7 @@
 #include "platform/regional/date_text.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -21,9 +22,9 @@ namespace varen {
 namespace {
 
 // The index of the column PESEE.CLASSEMENT among the exported ones, -1 when absent.
-int colonneClassement(db::DataSet& q)
+int colonneClassement(db::DataSet& q, int colonnes)
 {
-    for (int i = kColonnesCle; i < q.fieldCount(); ++i) {
+    for (int i = kColonnesCle; i < colonnes; ++i) {
         const db::Field& f = q.field(i);
         if (f.relationName() == QLatin1String("PESEE") && f.originName() == QLatin1String("CLASSEMENT"))
             return i;
@@ -149,6 +150,8 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
     const ExpDefinition def = dm.lireDefinition(demande.code);
     dm.Debug = demande.debug;
     requete.seulesJointuresUtiles = modeChaine;
+    requete.sansJointuresUniques = !modeChaine;
+    requete.colonneClassement = !modeChaine;
     requete.modeLot = demande.modeLot;
     requete.construire(def, filtres.lignes());
 
@@ -163,16 +166,52 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
 
     db::Query& q = dm.IBQ_ExpReq;
     q.close();
-    q.paramByName(QStringLiteral("PDATEDEB")).setAsDateTime(platform::strToDateTime(demande.dateDeb));
-    q.paramByName(QStringLiteral("PDATEFIN")).setAsDateTime(platform::strToDateTime(demande.dateFin));
-    if (modeChaine) {
-        q.paramByName(QStringLiteral("PBON")).setAsInteger(demande.noBon);
-        q.paramByName(QStringLiteral("PTUERIE")).setAsInteger(demande.noTuerie);
-        q.paramByName(QStringLiteral("PPESEE")).setAsString(demande.noPesee);
-    }
+    // The rows are written as they are fetched, one kept at a time. A statement that only
+    // reads tables does not count as work of the connection, so the scripts' retaining
+    // rollbacks and the classification read with the row still know when nothing changed.
+    // Writes not yet committed when the run starts would be undone by the first script's
+    // retaining rollback, and the rows fetched after it would no longer show them: such a
+    // run reads every row first, as the data stands when it starts.
+    const bool enFlux = !(dm.transaction && dm.transaction->active() && dm.transaction->pendingWrites());
+    struct Lecture {
+        db::Query& q;
+        ~Lecture()
+        {
+            q.close();
+            q.setUnidirectional(false);
+            q.setReadOnlySelect(false);
+        }
+    } lecture{q};
+    q.setUnidirectional(enFlux);
+    q.setReadOnlySelect(requete.lectureSeule());
+    auto lier = [&](db::DataSet& d) {
+        d.paramByName(QStringLiteral("PDATEDEB")).setAsDateTime(platform::strToDateTime(demande.dateDeb));
+        d.paramByName(QStringLiteral("PDATEFIN")).setAsDateTime(platform::strToDateTime(demande.dateFin));
+        if (modeChaine) {
+            d.paramByName(QStringLiteral("PBON")).setAsInteger(demande.noBon);
+            d.paramByName(QStringLiteral("PTUERIE")).setAsInteger(demande.noTuerie);
+            d.paramByName(QStringLiteral("PPESEE")).setAsString(demande.noPesee);
+        }
+    };
+    lier(q);
+    int lignes = 0;
     try {
         q.open();
-        q.fetchAll();
+        if (!enFlux) {
+            q.fetchAll();
+            q.first();
+            lignes = q.recordCount();
+        } else if (progression && progression->showsProgress() && !q.eof()) {
+            // The progress bar's size: the rows counted by the server before the first is
+            // written, without reading them.
+            db::Query compte(dm.base, dm.transaction);
+            compte.setReadOnlySelect(requete.lectureSeule());
+            compte.sql() = requete.requeteCompte();
+            lier(compte);
+            compte.open();
+            lignes = compte.eof() ? 0 : int(compte.field(0).asInteger());
+            compte.close();
+        }
     } catch (const EDatabaseError& e) {
         q.close();
         platform::dialogs().message(QStringLiteral("Erreur : ") + e.message());
@@ -184,8 +223,7 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
             throw;
         return resultat;
     }
-    const int lignes = q.recordCount();
-    if (lignes == 0 && fichier) {
+    if (q.eof() && fichier) {
         q.close();
         fichier->close();
         return resultat;
@@ -206,16 +244,18 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
     PartiesClassement parties;
     // The classification VerifClassement would read again by the row's key is the row's
     // own PESEE.CLASSEMENT while nothing can have changed it since the rows were read.
-    const int classement = colonneClassement(q);
+    const int colonnes = q.fieldCount() - requete.colonnesCachees();
+    const int classement = requete.colonnesCachees() > 0 ? colonnes : colonneClassement(q, colonnes);
     const LectureInchangee inchangee(q);
     QString ligne;
     qint64 derniereSeconde = QDateTime::currentSecsSinceEpoch();
     bool premier = true;
     qint64 bonPrecedent = 0, tueriePrecedente = 0;
     int position = 0;
-    for (q.first(); !q.eof(); q.next()) {
+    for (; !q.eof(); q.next()) {
+        // A count that missed rows added since does not run the bar past its end.
         if (progression)
-            progression->setPosition(++position);
+            progression->setPosition(std::min(++position, lignes));
         const qint64 bon = q.field(0).asInteger();
         const qint64 tuerie = q.field(1).asInteger();
         const QString pesee = q.field(2).asString();
@@ -232,7 +272,7 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
         tueriePrecedente = tuerie;
         ligne.resize(0);  // keeps its storage from row to row
         try {
-            for (int i = kColonnesCle; i < q.fieldCount(); ++i) {
+            for (int i = kColonnesCle; i < colonnes; ++i) {
                 bool speciale = false;
                 QString valeur = formateur.valeur(q.field(i), parties, speciale);
                 if (!speciale) {

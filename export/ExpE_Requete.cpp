@@ -2,7 +2,9 @@
 
 #include "export/ExpE_Definition.h"
 #include "export/ExpE_Mod.h"
+#include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/errors.h"
 
 #include <QSet>
 #include <vector>
@@ -69,8 +71,9 @@ QStringList clauseFrom(bool avecExpSpecif)
 namespace {
 const QLatin1String kJointureExterne("LEFT OUTER JOIN ");
 
-// The identifiers of a text, upper-cased. Names inside literals count as well: they
-// only keep a join that could have gone.
+// The identifiers of a text that may name a table or alias, upper-cased: all but the
+// column part of "TABLE.COLUMN" (LOTENTRE.PROPRETE does not name the join PROPRETE).
+// Names inside literals count as well: they only keep a join that could have gone.
 void noms(const QString& texte, QSet<QString>& ensemble)
 {
     qsizetype i = 0;
@@ -81,7 +84,11 @@ void noms(const QString& texte, QSet<QString>& ensemble)
             qsizetype j = i + 1;
             while (j < n && (texte[j].isLetterOrNumber() || texte[j] == u'_' || texte[j] == u'$'))
                 ++j;
-            ensemble.insert(texte.mid(i, j - i).toUpper());
+            qsizetype avant = i - 1;
+            while (avant >= 0 && texte[avant].isSpace())
+                --avant;
+            if (avant < 0 || texte[avant] != u'.')
+                ensemble.insert(texte.mid(i, j - i).toUpper());
             i = j;
         } else {
             ++i;
@@ -90,7 +97,94 @@ void noms(const QString& texte, QSet<QString>& ensemble)
 }
 }  // namespace
 
-QStringList sansJointuresInutiles(const QStringList& lignes)
+ClesUniques lireClesUniques(db::Database* base, db::Transaction* transaction)
+{
+    ClesUniques cles;
+    db::Query q(base, transaction);
+    q.setReadOnlySelect(true);
+    q.setUnidirectional(true);
+    // Primary keys and unique constraints have their unique index; an inactive index or
+    // one on an expression guarantees nothing about the columns.
+    q.setSql(
+        QStringLiteral("SELECT TRIM(I.RDB$RELATION_NAME), TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME)"
+                       " FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
+                       " WHERE I.RDB$UNIQUE_FLAG = 1 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"
+                       " AND I.RDB$EXPRESSION_BLR IS NULL AND COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0"
+                       " ORDER BY 1, 2"));
+    q.open();
+    QString relation, index;
+    for (; !q.eof(); q.next()) {
+        const QString r = q.field(0).asString().toUpper(), i = q.field(1).asString();
+        if (r != relation || i != index) {
+            cles[r].append(QSet<QString>());
+            relation = r;
+            index = i;
+        }
+        cles[r].last().insert(q.field(2).asString().toUpper());
+    }
+    q.close();
+    return cles;
+}
+
+QSet<QString> lireRoutines(db::Database* base, db::Transaction* transaction)
+{
+    QSet<QString> routines;
+    db::Query q(base, transaction);
+    q.setReadOnlySelect(true);
+    q.setUnidirectional(true);
+    q.setSql(QStringLiteral(
+        "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
+        " UNION SELECT TRIM(RDB$FUNCTION_NAME) FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    q.open();
+    for (; !q.eof(); q.next())
+        routines.insert(q.field(0).asString().toUpper());
+    q.close();
+    return routines;
+}
+
+namespace {
+
+// Whether a LEFT join's condition matches at most one row of its relation: "A = B" terms
+// joined by AND, the terms of the form "NOM.COLONNE = expression" (either way round, the
+// expression not naming the join) covering one unique key. Anything else (OR, brackets)
+// keeps the join.
+bool uniqueParCle(const QString& relation, const QString& nom, const QString& condition, const ClesUniques& cles)
+{
+    const auto it = cles.constFind(relation);
+    if (it == cles.constEnd())
+        return false;
+    const QString c = condition.toUpper();
+    if (c.contains(u'(') || c.contains(QLatin1String(" OR ")))
+        return false;
+    const QString prefixe = nom + u'.';
+    QSet<QString> fixees;
+    for (const QString& terme : c.split(QLatin1String(" AND "))) {
+        const QStringList cotes = terme.split(u'=');
+        if (cotes.size() != 2)
+            continue;
+        for (int i = 0; i < 2; ++i) {
+            const QString ici = cotes[i].trimmed(), la = cotes[1 - i].trimmed();
+            if (!ici.startsWith(prefixe))
+                continue;
+            const QString colonne = ici.mid(prefixe.size());
+            QSet<QString> nomsLa;
+            noms(la, nomsLa);
+            bool simple = !colonne.isEmpty();
+            for (QChar ch : colonne)
+                simple = simple && (ch.isLetterOrNumber() || ch == u'_' || ch == u'$');
+            if (simple && !nomsLa.contains(nom))
+                fixees.insert(colonne);
+        }
+    }
+    for (const QSet<QString>& cle : *it)
+        if (!cle.isEmpty() && fixees.contains(cle))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+QStringList sansJointuresInutiles(const QStringList& lignes, const ClesUniques* cles)
 {
     QSet<QString> nommees;
     for (const QString& l : lignes)
@@ -110,8 +204,9 @@ QStringList sansJointuresInutiles(const QStringList& lignes)
             continue;
         const bool alias = mots[1].compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0;
         const QString nom = (alias ? mots[1] : mots[0]).toUpper();
-        if (nommees.contains(nom))
-            noms(l.mid(l.indexOf(QLatin1String(" ON "), 0, Qt::CaseInsensitive)), nommees);
+        const QString condition = l.mid(l.indexOf(QLatin1String(" ON "), 0, Qt::CaseInsensitive) + 4);
+        if (nommees.contains(nom) || (cles && !uniqueParCle(mots[0].toUpper(), nom, condition, *cles)))
+            noms(condition, nommees);
         else
             garde[size_t(i)] = false;
     }
@@ -150,6 +245,18 @@ bool estListe(const QString& t)
     return t == QLatin1String("LISTE_ANTEMORTEM") || t == QLatin1String("LISTE_INCIDENT")
            || t == QLatin1String("LISTE_LESION");
 }
+bool estColonneConstante(const QString& c);
+// Whether an exported line gives PESEE.CLASSEMENT as it stands.
+bool donneClassement(const ExpDefinition& def)
+{
+    for (int i : def.exportees) {
+        const ExpLigne& l = def.lignes[size_t(i)];
+        if (l.table == QLatin1String("PESEE") && l.champ == QLatin1String("CLASSEMENT")
+            && l.masque != QLatin1String("partie"))
+            return true;
+    }
+    return false;
+}
 bool estColonneConstante(const QString& c)
 {
     static const QStringList noms = {QStringLiteral("CHAMP_VIDE"),
@@ -174,16 +281,18 @@ void TRequeteExport::construire(const ExpDefinition& def, const QStringList& fil
     db::Query& req = dm_.IBQ_ExpReq;
     req.close();
     req.sql().clear();
+    colonnesCachees_ = 0;
+    lectureSeule_ = false;
+    compte_.clear();
     // The columns, criteria and sort come from one reading of the definition, made before
     // any fixed field's script rolls the transaction back.
     if (def.exportees.empty())
         return;
-    QStringList& s = req.sql();
-    s << QStringLiteral("SELECT PESEE.NO_BON,PESEE.NO_TUERIE,PESEE.NO_PESEE,");
+    QStringList tete{QStringLiteral("SELECT PESEE.NO_BON,PESEE.NO_TUERIE,PESEE.NO_PESEE,")};
     for (int i : def.exportees) {
         const ExpLigne& l = def.lignes[size_t(i)];
         if (estListe(l.table)) {
-            s << QStringLiteral("'' ") + l.table + u',';
+            tete << QStringLiteral("'' ") + l.table + u',';
         } else if (l.champ == QLatin1String("CHAMP_FIXE")) {
             QString erreur;
             QString valeur = dm_.traitementDws(QString(), 0, 0, QString(), l.expression, erreur);
@@ -191,26 +300,75 @@ void TRequeteExport::construire(const ExpDefinition& def, const QStringList& fil
                 valeur.clear();
             // A quote in the result would end the literal early and break the statement.
             valeur.replace(u'\'', QStringLiteral("''"));
-            s << QStringLiteral(" '") + valeur + QStringLiteral("' CHAMP_FIXE,");
+            tete << QStringLiteral(" '") + valeur + QStringLiteral("' CHAMP_FIXE,");
         } else if (estColonneConstante(l.champ)) {
-            s << QStringLiteral("'' ") + l.champ + u',';
+            tete << QStringLiteral("'' ") + l.champ + u',';
         } else if (l.masque == QLatin1String("partie")) {
-            s << QStringLiteral("SUBSTRING(%1.%2 FROM %3 FOR %4),")
-                     .arg(l.table, l.champ, l.debutNul ? QString() : QString::number(l.debut),
-                          l.longueurNul ? QString() : QString::number(l.longueur));
+            tete << QStringLiteral("SUBSTRING(%1.%2 FROM %3 FOR %4),")
+                        .arg(l.table, l.champ, l.debutNul ? QString() : QString::number(l.debut),
+                             l.longueurNul ? QString() : QString::number(l.longueur));
         } else {
-            s << l.table + u'.' + l.champ + u',';
+            tete << l.table + u'.' + l.champ + u',';
         }
     }
-    s.last().chop(1);
-    s << QString();
-    s << clauseFrom(true);
-    s << filtres;
-    s << criteres(def);
-    s << QString();
-    s << tri(def);
-    if (seulesJointuresUtiles)
-        s = sansJointuresInutiles(s);
+    QStringList corps = clauseFrom(true);
+    corps << filtres;
+    corps << criteres(def);
+    const QString clauseTri = tri(def);
+    const ClesUniques* cles = nullptr;
+    if (sansJointuresUniques && !seulesJointuresUtiles) {
+        if (!cles_)
+            cles_ = lireClesUniques(dm_.base, dm_.transaction);
+        cles = &*cles_;
+    }
+    const bool cache = colonneClassement && !donneClassement(def);
+    // reduit: with the hidden classification column and without the joins that cannot
+    // change the rows.
+    auto assemble = [&](bool reduit) {
+        QStringList s = tete;
+        if (reduit && cache)
+            s << QStringLiteral("PESEE.CLASSEMENT,");
+        s.last().chop(1);
+        s << QString();
+        s << corps;
+        s << QString();
+        s << clauseTri;
+        if (seulesJointuresUtiles)
+            s = sansJointuresInutiles(s);
+        else if (reduit && cles)
+            s = sansJointuresInutiles(s, cles);
+        return s;
+    };
+    const QStringList sigle{QStringLiteral("SELECT COUNT(*)")};
+    compte_ = seulesJointuresUtiles || cles ? sansJointuresInutiles(sigle + corps, cles) : sigle + corps;
+    req.sql() = assemble(true);
+    colonnesCachees_ = cache ? 1 : 0;
+    const QStringList entier = assemble(false);
+    if (req.sql() != entier) {
+        // When the engine sorts the rows itself, the order of rows that tie on the sort keys
+        // follows what each row carries through the sort: the statement the definition
+        // means keeps that order as it was (a lot's line shows the same weighing).
+        bool trie = false;
+        try {
+            trie = req.plan().contains(QLatin1String("SORT"));
+        } catch (const EDatabaseError&) {
+            // The statement is wrong either way; opening it shows why.
+        }
+        if (trie) {
+            req.unprepare();
+            req.sql() = entier;
+            colonnesCachees_ = 0;
+        }
+    }
+    if (colonneClassement) {
+        if (!routines_)
+            routines_ = lireRoutines(dm_.base, dm_.transaction);
+        QSet<QString> nommes;
+        for (const QString& l : req.sql())
+            noms(l, nommes);
+        lectureSeule_ = !nommes.contains(QStringLiteral("LOCK")) && !nommes.contains(QStringLiteral("UPDATE"))
+                        && !nommes.intersects(*routines_);
+    }
     if (dm_.Debug)
         platform::dialogs().message(req.sqlText());
 }

@@ -2,14 +2,22 @@
 // The export query: one SELECT over the weighings and the tables joined to them, with one
 // column per exported definition line, the period, the host's filters, the lines'
 // criteria and their sort order. It goes into the definition module's IBQ_ExpReq.
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace varen {
 
 class TDM;
 struct ExpDefinition;
+namespace db {
+class Database;
+class Transaction;
+}  // namespace db
 
 // The statement's first columns are the weighing's key (NO_BON, NO_TUERIE, NO_PESEE); the
 // column of the n-th exported line (from 0) comes at kColonnesCle + n.
@@ -18,10 +26,20 @@ inline constexpr int kColonnesCle = 3;
 // The fixed FROM clause followed by the date condition (PDATEDEB, PDATEFIN); the
 // reference definition's query leaves EXP_SPECIF out.
 QStringList clauseFrom(bool avecExpSpecif);
+// The unique keys of the database's tables (primary keys, unique constraints, active
+// unique indexes on columns): per relation, upper-cased, the column set of each key.
+using ClesUniques = QHash<QString, QList<QSet<QString>>>;
+ClesUniques lireClesUniques(db::Database* base, db::Transaction* transaction);
+// The names, upper-cased, of the database's own procedures and functions.
+QSet<QString> lireRoutines(db::Database* base, db::Transaction* transaction);
+
 // The statement's lines without the LEFT joins that no other part of the statement names
 // by their alias or, unaliased, by their table (a name met anywhere else keeps the join,
 // and a kept join keeps the joins its condition names). Inner joins always stay.
-QStringList sansJointuresInutiles(const QStringList& lignes);
+// With keys, an unnamed join goes only when it cannot repeat a row either: its condition
+// is a chain of ANDs that sets every column of one unique key of its relation equal to
+// something outside the join.
+QStringList sansJointuresInutiles(const QStringList& lignes, const ClesUniques* cles = nullptr);
 
 // The host's filters, each a condition beginning with "AND "; values are SQL fragments
 // taken as received. String mode adds the weighing's key (PBON, PTUERIE, PPESEE).
@@ -50,8 +68,27 @@ public:
     // that row) are left out; preparing the whole FROM clause on each market-line call's
     // new connection costs more than the rest of the call.
     bool seulesJointuresUtiles = false;
+    // File mode: every row is written, so only the unnamed LEFT joins that match at most
+    // one row are left out (the engine spends much of a run on them); the keys are read
+    // from the catalogue once per object.
+    bool sansJointuresUniques = false;
     // Lot mode: the sort clause begins with the lot's key.
     bool modeLot = false;
+    // Adds PESEE.CLASSEMENT as a last column, which no definition line reads, when no
+    // exported line gives it: the run parses the classification from the row it reads
+    // instead of reading the weighing again.
+    bool colonneClassement = false;
+
+    // After construire: the columns at the end of the statement that belong to no line.
+    int colonnesCachees() const { return colonnesCachees_; }
+    // After construire with colonneClassement: whether the statement only reads tables (it
+    // names no procedure or function of the database and takes no lock), so fetching its
+    // rows changes nothing; false otherwise.
+    bool lectureSeule() const { return lectureSeule_; }
+    // After construire: "SELECT COUNT(*)" over the statement's rows (its FROM clause,
+    // period, filters and criteria, without the joins that only the columns need), with
+    // the same parameters; empty with the statement.
+    const QStringList& requeteCompte() const { return compte_; }
 
     // Where the sort clause is shown (the run window's third label).
     std::function<void(const QString&)> afficheTri;
@@ -61,6 +98,11 @@ private:
     QString tri(const ExpDefinition& def);
 
     TDM& dm_;
+    std::optional<ClesUniques> cles_;
+    std::optional<QSet<QString>> routines_;
+    int colonnesCachees_ = 0;
+    bool lectureSeule_ = false;
+    QStringList compte_;
 };
 
 }  // namespace varen

@@ -48,8 +48,10 @@ QString session(Travail travail)
     return resultat.isEmpty() ? fin : resultat;
 }
 
-QString exporter(const QString& code, const QString& sousParam, const QString& fichier)
+QString exporter(const QString& code, const QString& sousParam, const QString& fichier, int* lignes = nullptr)
 {
+    if (lignes)
+        *lignes = 0;
     return session([&](ContexteExport& appel) {
         appel.FExpE_Edit = std::make_unique<TFExpE_Edit>(*appel.DM);
         TFExpE_Edit& edition = *appel.FExpE_Edit;
@@ -58,6 +60,16 @@ QString exporter(const QString& code, const QString& sousParam, const QString& f
         edition.modeLot = demande.modeLot;
         if (!appel.DM->RechercheFic(code))
             return QStringLiteral("Type d'exportation iniexistante");
+        // Counted as written: a run that fails midway still says what the file holds.
+        struct Compte {
+            TFExpE_Edit& edition;
+            int* lignes;
+            ~Compte()
+            {
+                if (lignes)
+                    *lignes = edition.lignesEcrites;
+            }
+        } compte{edition, lignes};
         edition.executer(demande);
         return QString();
     });
@@ -186,6 +198,20 @@ VAREN_EXPORT VarenChar** VAREN_STDCALL ExportVAREN_Exp(VarenChar** resultat, con
     return varen::rendre(resultat, [&] {
         const varen::hote::ReferenceArgument a(code), b(sousParam), c(fichier);
         return varen::exporter(a.texte(), b.texte(), c.texte());
+    });
+}
+
+VAREN_EXPORT VarenChar** VAREN_STDCALL ExportVAREN_ExpCompte(VarenChar** resultat, const VarenChar* code,
+                                                             const VarenChar* sousParam, const VarenChar* fichier,
+                                                             int32_t* lignes)
+{
+    return varen::rendre(resultat, [&] {
+        const varen::hote::ReferenceArgument a(code), b(sousParam), c(fichier);
+        int n = 0;
+        QString texte = varen::exporter(a.texte(), b.texte(), c.texte(), &n);
+        if (lignes)
+            *lignes = n;
+        return texte;
     });
 }
 

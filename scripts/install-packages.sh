@@ -20,6 +20,8 @@ install_packages() {
   for kind in "$@"; do
     case "$kind" in
       format) want+=(clang-format-14) ;;
+      # The benchmarks compare with Lua 5.4 and with isql-fb.
+      bench) want+=(libbenchmark-dev liblua5.4-dev firebird3.0-utils) ;;
       test) want+=(libgtest-dev libgmock-dev libbenchmark-dev firebird3.0-server firebird3.0-utils clang libclang-rt-14-dev liblua5.4-dev) ;;
     esac
   done

@@ -44,6 +44,12 @@ typedef char16_t VarenChar;
 VarenChar** VAREN_STDCALL ExportVAREN_Exp(VarenChar** resultat, const VarenChar* code, const VarenChar* sousParam,
                                           const VarenChar* fichier);
 
+/* ExportVAREN_Exp that also stores in *lignes (when not null) the number of lines it
+   wrote into the file, the header included (0 when the call fails before writing), so
+   that a host can report it without reading the file back. */
+VarenChar** VAREN_STDCALL ExportVAREN_ExpCompte(VarenChar** resultat, const VarenChar* code, const VarenChar* sousParam,
+                                                const VarenChar* fichier, int32_t* lignes);
+
 /* The normalised market line of one weighing (slip, slaughter and weighing numbers): the
    line of the built-in definition "MCH_NORM_N" followed by that of the site's definition
    "MCH_NORM_S" (nothing when it does not exist), fixed-width fields each followed by "|".

@@ -152,6 +152,12 @@ void DataSet::prepare()
     ensureStatement();
 }
 
+QString DataSet::plan()
+{
+    ensureStatement();
+    return select_->plan();
+}
+
 void DataSet::unprepare()
 {
     close();

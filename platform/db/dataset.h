@@ -65,6 +65,8 @@ public:
     // Parses the statement on the server now, so that its errors show before open.
     void prepare();
     void unprepare();
+    // The server's plan of the statement, prepared now if need be.
+    QString plan();
 
     void open();
     void close();

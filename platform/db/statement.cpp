@@ -535,6 +535,24 @@ void Statement::closeCursor()
     isc_dsql_free_statement(status, &handle_, DSQL_close);
 }
 
+QString Statement::plan()
+{
+    const char items[] = {isc_info_sql_get_plan};
+    for (int taille = 8192; taille <= 1 << 20; taille *= 4) {
+        std::vector<char> buffer(size_t(taille), 0);
+        ISC_STATUS_ARRAY status;
+        isc_dsql_sql_info(status, &handle_, sizeof items, items, short(std::min(taille, 32767)), buffer.data());
+        checkStatus(status);
+        if (buffer[0] == isc_info_truncated && taille < 32767)
+            continue;
+        if (buffer[0] != isc_info_sql_get_plan)
+            return QString();
+        const int len = int(isc_vax_integer(buffer.data() + 1, 2));
+        return QString::fromUtf8(buffer.data() + 3, std::min(len, taille - 3)).trimmed();
+    }
+    return QString();
+}
+
 int Statement::rowsAffected()
 {
     const char items[] = {isc_info_sql_records};

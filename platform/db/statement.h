@@ -44,6 +44,8 @@ public:
     bool fetch(std::vector<Value>& row);
     void closeCursor();
     int rowsAffected();
+    // The server's plan of the prepared statement, as isql shows it.
+    QString plan();
 
 private:
     struct Buffer;

@@ -88,6 +88,7 @@ public:
     void setRange(int) override {}
     void setPosition(int) override {}
     bool cancelled() const override { return false; }
+    bool showsProgress() const override { return false; }
 };
 
 // VAREN_QUIET=1 (what `varen --quiet` sets) silences the progress; messages still show.

@@ -41,6 +41,9 @@ public:
     virtual void setPosition(int position) = 0;
     // Whether the user asked to stop; the caller decides when to look.
     virtual bool cancelled() const = 0;
+    // Whether the range and positions show anywhere: a caller may skip the work of
+    // sizing a progress nobody sees.
+    virtual bool showsProgress() const { return true; }
 };
 
 class Dialogs {

@@ -13,6 +13,8 @@ struct ScriptedDialogs::State {
     std::optional<int> cancelAt;
     QStringList progressTexts;
     QStringList progressCaptions;
+    QList<int> progressRanges;
+    int progressPosition = 0;
     int busy = 0;
     int processEvents = 0;
 };
@@ -31,8 +33,12 @@ public:
     explicit ScriptedProgress(std::shared_ptr<ScriptedDialogs::State> state) : state_(std::move(state)) {}
     void setCaption(const QString& caption) override { state_->progressCaptions.append(caption); }
     void setText(const QString& text) override { state_->progressTexts.append(text); }
-    void setRange(int) override {}
-    void setPosition(int position) override { position_ = position; }
+    void setRange(int maximum) override { state_->progressRanges.append(maximum); }
+    void setPosition(int position) override
+    {
+        position_ = position;
+        state_->progressPosition = position;
+    }
     bool cancelled() const override { return state_->cancelAt && position_ >= *state_->cancelAt; }
 
 private:
@@ -87,6 +93,16 @@ QStringList ScriptedDialogs::messages() const
 QStringList ScriptedDialogs::progressTexts() const
 {
     return state_->progressTexts;
+}
+
+QList<int> ScriptedDialogs::progressRanges() const
+{
+    return state_->progressRanges;
+}
+
+int ScriptedDialogs::progressPosition() const
+{
+    return state_->progressPosition;
 }
 
 QStringList ScriptedDialogs::progressCaptions() const

@@ -46,6 +46,9 @@ public:
     QStringList progressTexts() const;
     // Titles of progress windows: the one each opened with, then each one set later.
     QStringList progressCaptions() const;
+    // The maximums given to progress windows, in order, and the last position set.
+    QList<int> progressRanges() const;
+    int progressPosition() const;
     bool allAnswersUsed() const;
     int busyDepth() const;
     int processEventsCalls() const;

@@ -33,31 +33,18 @@ const char* threadStackBottom()
 
 }  // namespace
 
-Value* ValueStack::push(int count, Mark& mark)
+Value* ValueStack::pushInNewChunk(int count)
 {
-    mark = {current_, top_};
-    if (current_ < 0 || top_ + count > chunks_[size_t(current_)].size) {
-        ++current_;
-        if (current_ == int(chunks_.size()))
-            chunks_.emplace_back();
-        Chunk& c = chunks_[size_t(current_)];
-        if (!c.data || c.size < count) {
-            c.size = std::max(count, 1024);
-            c.data = std::make_unique<Value[]>(size_t(c.size));
-        }
-        top_ = 0;
+    ++current_;
+    if (current_ == int(chunks_.size()))
+        chunks_.emplace_back();
+    Chunk& c = chunks_[size_t(current_)];
+    if (!c.data || c.size < count) {
+        c.size = std::max(count, 1024);
+        c.data = std::make_unique<Value[]>(size_t(c.size));
     }
-    Value* frame = &chunks_[size_t(current_)].data[size_t(top_)];
-    top_ += count;
-    return frame;
-}
-
-void ValueStack::pop(Value* frame, int count, const Mark& mark) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        frame[i] = Value();
-    current_ = mark.chunk;
-    top_ = mark.top;
+    top_ = count;
+    return c.data.get();
 }
 
 Runtime::Runtime(const Program& program, std::vector<Value> globals) : program(program), globals(std::move(globals))
@@ -88,14 +75,10 @@ void Runtime::checkLimits(SourcePos pos)
     --budget_;
 }
 
-void Runtime::enterCall(SourcePos pos)
+void Runtime::tooDeep(SourcePos pos)
 {
-    tick(pos);
-    const char probe = 0;
-    if (++depth_ > limits.maxCallDepth || (stackLimit_ && &probe < stackLimit_)) {
-        --depth_;
-        throw FatalError{QStringLiteral("Stack overflow: too many nested calls"), pos};
-    }
+    --depth_;
+    throw FatalError{QStringLiteral("Stack overflow: too many nested calls"), pos};
 }
 
 ScriptObject* Runtime::newObject(const ClassInfo* cls)

@@ -40,10 +40,27 @@ public:
         int chunk;
         int top;
     };
-    Value* push(int count, Mark& mark);
-    void pop(Value* frame, int count, const Mark& mark) noexcept;
+    // Inline for the common case of room in the current chunk: every script call
+    // pushes and pops a frame.
+    Value* push(int count, Mark& mark)
+    {
+        mark = {current_, top_};
+        if (current_ < 0 || top_ + count > chunks_[size_t(current_)].size)
+            return pushInNewChunk(count);
+        Value* frame = &chunks_[size_t(current_)].data[size_t(top_)];
+        top_ += count;
+        return frame;
+    }
+    void pop(Value* frame, int count, const Mark& mark) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            frame[i] = Value();
+        current_ = mark.chunk;
+        top_ = mark.top;
+    }
 
 private:
+    Value* pushInNewChunk(int count);
     struct Chunk {
         std::unique_ptr<Value[]> data;
         int size = 0;
@@ -77,12 +94,19 @@ public:
         if (--budget_ < 0)
             checkLimits(pos);
     }
-    void enterCall(SourcePos pos);
+    void enterCall(SourcePos pos)
+    {
+        tick(pos);
+        const char probe = 0;
+        if (++depth_ > limits.maxCallDepth || (stackLimit_ && &probe < stackLimit_))
+            tooDeep(pos);
+    }
     void leaveCall() noexcept { --depth_; }
     void startClock();
 
 private:
     void checkLimits(SourcePos pos);
+    [[noreturn]] void tooDeep(SourcePos pos);
     std::vector<std::unique_ptr<ScriptObject>> objects_;
     qint64 budget_ = 0;
     qint64 stepsLeft_ = 0;

@@ -57,17 +57,14 @@ const Type* Type::constArray()
     return &t;
 }
 
-Value Type::defaultValue() const
+Value Type::compositeDefault() const
 {
     switch (kind) {
         case TypeKind::Integer:
-            return Value(qint64(0));
         case TypeKind::Float:
-            return Value(0.0);
         case TypeKind::Boolean:
-            return Value(false);
         case TypeKind::String:
-            return Value(QString());
+            break;  // defaultValue() gives them
         case TypeKind::Object:
         case TypeKind::ClassRef:
         case TypeKind::Nil:

@@ -52,8 +52,23 @@ struct Type {
     }
     // Copied on assignment rather than shared.
     bool isValueAggregate() const { return kind == TypeKind::StaticArray || kind == TypeKind::Record; }
-    // The value a fresh variable of this type holds.
-    Value defaultValue() const;
+    // The value a fresh variable of this type holds; the scalars inline, as every call
+    // of a routine sets its locals to them.
+    Value defaultValue() const
+    {
+        switch (kind) {
+            case TypeKind::Integer:
+                return Value(qint64(0));
+            case TypeKind::Float:
+                return Value(0.0);
+            case TypeKind::Boolean:
+                return Value(false);
+            case TypeKind::String:
+                return Value(QString());
+            default:
+                return compositeDefault();
+        }
+    }
     QString displayName() const;
 
     static const Type* voidType();
@@ -64,6 +79,9 @@ struct Type {
     static const Type* variant();
     static const Type* nil();
     static const Type* constArray();
+
+private:
+    Value compositeDefault() const;
 };
 
 enum class ParamMode : std::uint8_t { Value, Var, Const };

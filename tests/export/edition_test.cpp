@@ -2,6 +2,8 @@
 // mode, scripted values, string mode, the file's bytes and the failures that end a run.
 #include "export/ExpE_Classement.h"
 #include "export/ExpE_Edit.h"
+#include "export/ExpE_Requete.h"
+#include "export/ExpE_Mod.h"
 #include "platform/errors.h"
 #include "platform/regional/date_time.h"
 #include "platform/regional/format_date_time.h"
@@ -112,6 +114,7 @@ protected:
 TEST_F(EditionTest, PeriodAndHeaderLine)
 {
     definitionCle();
+    tr().commitRetaining();  // nothing pending: the rows are written as they are fetched
     EXPECT_EQ(run("E", "01/01/2023", "31/01/2023", true), "");
     const QStringList l = lignesFichier();
     ASSERT_EQ(l.size(), 3);
@@ -123,6 +126,9 @@ TEST_F(EditionTest, PeriodAndHeaderLine)
     EXPECT_EQ(montre.front().caption, "Exportation : ");
     EXPECT_EQ(session.dialogs->progressCaptions(), (QStringList{"Exportation : ", "Exporation : E"}));
     EXPECT_TRUE(session.dialogs->progressTexts().join('\n').startsWith("Du 01/01/2023\nAu 31/01/2023"));
+    // The bar's size is counted before the rows are read; it ends full.
+    EXPECT_EQ(session.dialogs->progressRanges(), QList<int>{2});
+    EXPECT_EQ(session.dialogs->progressPosition(), 2);
 }
 
 TEST_F(EditionTest, PeriodBoundaries)
@@ -216,7 +222,8 @@ TEST_F(EditionTest, ScriptedValuesFailingScriptsAndWindows1252)
 }
 
 // Each row's classification is that of its PESEE row when the row is written: what a
-// script commits during the run shows in the rows after it, not in the column read.
+// script commits during the run shows in the rows after it, not in the column read (the
+// definition lines are not committed when the run starts: it reads every row first).
 TEST_F(EditionTest, ClassificationFollowsWhatScriptsCommit)
 {
     for (int i : {0, 1}) {
@@ -252,6 +259,68 @@ TEST_F(EditionTest, ClassificationFollowsWhatScriptsCommit)
     ASSERT_EQ(l.size(), 2);
     EXPECT_EQ(l[0].section(';', 1), "U3+=;" + formatClass("U3+=") + ';');
     EXPECT_EQ(l[1].section(';', 1), "U3+=;" + formatClass("R2=") + ';');
+}
+
+// Without the column PESEE.CLASSEMENT the classification comes with the rows, not from
+// one reading of the weighing per row, until a script writes: the rows after it read
+// their weighing again (here through a stand-in reading that tells them apart).
+TEST_F(EditionTest, ClassificationComesWithTheRowsUntilAScriptWrites)
+{
+    for (int i : {0, 1})
+        majPesee(toutes[size_t(i)], "CLASSEMENT", [](db::Param& v) { v.setAsString("U3+="); });
+    tr().commitRetaining();
+    dm->IBQ_Pesee.sql() = QStringList{
+        "SELECT 'R2=' CLASSEMENT FROM PESEE WHERE NO_BON = :PBON AND NO_TUERIE = :PTUERIE AND NO_PESEE = :PPESEE"};
+    const auto formatClass = [](const char* classement) {
+        PartiesClassement p;
+        analyseClassement(QString::fromLatin1(classement), true, p);
+        return p.FormatClass;
+    };
+    lignes("K", {{.table = "PESEE", .champ = "NO_PESEE", .format = "A"},
+                 {.table = "PESEE", .champ = "COULEUR"},
+                 {.table = "PESEE", .champ = "CLASSEMENT_FORMATE"}});
+    lignes("KS", {{.table = "PESEE",
+                   .champ = "NO_PESEE",
+                   .format = "A",
+                   .expression = "var q := TQuery.Create('update PESEE set NO_IDF = NO_IDF where 1 = 0'); q.execSql;"
+                                 " Resultat := ValeurInit;"},
+                  {.table = "PESEE", .champ = "COULEUR"},
+                  {.table = "PESEE", .champ = "CLASSEMENT_FORMATE"}});
+    tr().commitRetaining();
+    run("K", "01/01/2023", "31/01/2023");
+    QStringList l = lignesFichier();
+    ASSERT_EQ(l.size(), 2);
+    for (const QString& ligne : l)
+        EXPECT_EQ(ligne.section(';', 1), ';' + formatClass("U3+=") + ';');
+    run("KS", "01/01/2023", "31/01/2023");
+    l = lignesFichier();
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[0].section(';', 1), ';' + formatClass("U3+=") + ';');
+    EXPECT_EQ(l[1].section(';', 1), ';' + formatClass("R2=") + ';');
+}
+
+// A LEFT join that nothing names but that can repeat a weighing (the sire's breed on its
+// code alone, a code known in two families) still repeats it, the rows in the order of
+// the whole FROM clause; the progress bar counts them.
+TEST_F(EditionTest, RowsRepeatedByAPartialKeyJoinStay)
+{
+    exec("UPDATE DAB SET RACE_PERE = (SELECT FIRST 1 CODE FROM RACES ORDER BY CODE)");
+    exec("INSERT INTO RACES (CODE, FAMILLE, LIBELLE) SELECT FIRST 1 CODE, 'Z', 'Doublon' FROM RACES ORDER BY CODE");
+    definitionCle();
+    tr().commitRetaining();
+    TRequeteExport entier(*dm);
+    entier.ConstruitRequete("E", {});
+    db::Query& q = dm->IBQ_ExpReq;
+    q.paramByName("PDATEDEB").setAsDateTime(platform::encodeDate(1980, 1, 1));
+    q.paramByName("PDATEFIN").setAsDateTime(platform::encodeDate(2030, 12, 31));
+    QStringList attendu;
+    for (q.open(); !q.eof(); q.next())
+        attendu << q.field(3).asString() + ';' + q.field(4).asString() + ';' + q.field(5).asString() + ';';
+    q.close();
+    ASSERT_GT(attendu.size(), int(toutes.size()));
+    run("E", "01/01/1980", "31/12/2030");
+    EXPECT_EQ(lignesFichier(), attendu);
+    EXPECT_EQ(session.dialogs->progressRanges().value(0), attendu.size());
 }
 
 // Numbers and dates of every row, many of them repeated (the run keeps the texts it has

@@ -3,6 +3,8 @@
 #include "platform/regional/date_time.h"
 #include "tests/export/export_fixture.h"
 
+#include <algorithm>
+
 using namespace varen;
 using test::Ligne;
 
@@ -228,10 +230,143 @@ TEST_F(RequeteTest, StringModeLeavesOutTheJoinsNothingNames)
         EXPECT_NO_THROW(q.open()) << c.quoi;
         q.close();
     }
+    // A column of a table named like a join does not keep it.
+    {
+        exec("DELETE FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'E'");
+        ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "PESEUR"});
+        TRequeteExport r(*dm);
+        r.seulesJointuresUtiles = true;
+        r.ConstruitRequete("E", FiltresExport{.modeChaine = true}.lignes());
+        EXPECT_EQ(tables(dm->IBQ_ExpReq.sql()), interieures);
+    }
     // File mode keeps the whole clause.
     TRequeteExport r(*dm);
     r.ConstruitRequete("E", {});
     EXPECT_EQ(tables(dm->IBQ_ExpReq.sql()).size(), 34);
+}
+
+// Which unnamed LEFT joins may go when every row counts: those whose condition sets a whole
+// unique key of their relation, and that no kept join needs.
+TEST(JointuresUniques, OnlyJoinsThatMatchAtMostOneRowGo)
+{
+    const ClesUniques cles = {{"T", {{"A"}, {"B", "C"}}}, {"U", {{"C", "D"}}}};
+    const QString select = "SELECT X.ID FROM X";
+    struct Cas {
+        const char* quoi;
+        QStringList jointures;
+        QStringList restent;
+    } cas[] = {
+        {"the key set from outside", {"LEFT OUTER JOIN T ON T.A = X.A"}, {}},
+        {"either way round, in any case", {"LEFT OUTER JOIN T ON x.a = t.a"}, {}},
+        {"a key of two columns", {"LEFT OUTER JOIN T ON T.B = X.B AND T.C = X.C"}, {}},
+        {"with an alias", {"LEFT OUTER JOIN T T2 ON T2.A = X.A"}, {}},
+        {"set from a column named like the join", {"LEFT OUTER JOIN T ON T.A = X.T"}, {}},
+        {"more terms only narrow the match", {"LEFT OUTER JOIN T ON T.A = X.A AND T.B = X.B"}, {}},
+        {"part of a key", {"LEFT OUTER JOIN T ON T.B = X.B"}, {"LEFT OUTER JOIN T ON T.B = X.B"}},
+        {"an OR", {"LEFT OUTER JOIN T ON T.A = X.A OR T.A = X.B"}, {"LEFT OUTER JOIN T ON T.A = X.A OR T.A = X.B"}},
+        {"brackets", {"LEFT OUTER JOIN T ON (T.A = X.A)"}, {"LEFT OUTER JOIN T ON (T.A = X.A)"}},
+        {"set from the join itself", {"LEFT OUTER JOIN T ON T.A = T.B"}, {"LEFT OUTER JOIN T ON T.A = T.B"}},
+        {"a relation without keys", {"LEFT OUTER JOIN V ON V.A = X.A"}, {"LEFT OUTER JOIN V ON V.A = X.A"}},
+        {"the alias's relation holds the keys",
+         {"LEFT OUTER JOIN U T ON T.A = X.A"},
+         {"LEFT OUTER JOIN U T ON T.A = X.A"}},
+        {"needed by a join that stays",
+         {"LEFT OUTER JOIN T ON T.A = X.A", "LEFT OUTER JOIN U ON U.C = T.B"},
+         {"LEFT OUTER JOIN T ON T.A = X.A", "LEFT OUTER JOIN U ON U.C = T.B"}},
+        {"needed only by a join that goes",
+         {"LEFT OUTER JOIN T ON T.A = X.A", "LEFT OUTER JOIN U ON U.C = T.B AND U.D = X.D"},
+         {}},
+    };
+    for (const Cas& c : cas) {
+        QStringList lignes{select};
+        lignes << c.jointures << "WHERE X.ID > 0";
+        EXPECT_EQ(sansJointuresInutiles(lignes, &cles), QStringList{select} + c.restent + QStringList{"WHERE X.ID > 0"})
+            << c.quoi;
+        // Named anywhere else, a join stays whatever its keys.
+        if (c.jointures.size() == 1) {
+            QStringList nommee = lignes;
+            nommee[0] = "SELECT X.ID, T.A, T2.A FROM X";
+            EXPECT_EQ(sansJointuresInutiles(nommee, &cles), nommee) << c.quoi;
+        }
+        // A column of that name does not name the join.
+        QStringList colonne = lignes;
+        colonne[0] = "SELECT X.T, X . T2 FROM X";
+        EXPECT_EQ(sansJointuresInutiles(colonne, &cles).size(), c.restent.size() + 2) << c.quoi;
+    }
+}
+
+// The keys come from the database: primary keys, unique constraints and active unique
+// indexes, not other indexes.
+TEST_F(RequeteTest, UniqueKeysAreReadFromTheCatalogue)
+{
+    ouvrir();
+    exec(
+        "CREATE TABLE CLES_T (A INTEGER NOT NULL, B INTEGER NOT NULL, C INTEGER, D INTEGER, E INTEGER,"
+        " CONSTRAINT PK_CLES_T PRIMARY KEY (A, B), CONSTRAINT UQ_CLES_T UNIQUE (C))");
+    exec("CREATE UNIQUE INDEX IX_CLES_T_D ON CLES_T (D)");
+    exec("CREATE UNIQUE INDEX IX_CLES_T_E ON CLES_T (E)");
+    exec("ALTER INDEX IX_CLES_T_E INACTIVE");
+    exec("CREATE INDEX IX_CLES_T_BD ON CLES_T (B, D)");
+    tr().commitRetaining();
+    const ClesUniques cles = lireClesUniques(&base(), &tr());
+    QList<QSet<QString>> attendu = {{"A", "B"}, {"C"}, {"D"}};
+    QList<QSet<QString>> lu = cles.value("CLES_T");
+    auto ordre = [](const QSet<QString>& a, const QSet<QString>& b) {
+        return QStringList(a.begin(), a.end()).join(',') < QStringList(b.begin(), b.end()).join(',');
+    };
+    std::sort(lu.begin(), lu.end(), ordre);
+    std::sort(attendu.begin(), attendu.end(), ordre);
+    EXPECT_EQ(lu, attendu);
+    EXPECT_EQ(cles.value("RACES"), (QList<QSet<QString>>{{"CODE", "FAMILLE"}}));
+}
+
+// A file export keeps every row: an unnamed LEFT join stays when it can repeat a row (the
+// sire's breed on its code alone, a code known in two families) and goes when it cannot.
+// The rows, their order and their count are those of the whole clause.
+TEST_F(RequeteTest, FileModeLeavesOutOnlyTheUnnamedJoinsThatCannotRepeatARow)
+{
+    ouvrir({}, 30);
+    exec("UPDATE DAB SET RACE_PERE = (SELECT FIRST 1 CODE FROM RACES ORDER BY CODE)");
+    exec("INSERT INTO RACES (CODE, FAMILLE, LIBELLE) SELECT FIRST 1 CODE, 'Z', 'Doublon' FROM RACES ORDER BY CODE");
+    ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "NO_IDF"});
+    ajoute({.nomFic = "E", .position = 2, .table = "CATEFOURNI", .champ = "LIBELLE"});
+    auto lire = [&](db::Query& q) {
+        q.paramByName("PDATEDEB").setAsDateTime(platform::date() - 400);
+        q.paramByName("PDATEFIN").setAsDateTime(platform::date() + 1);
+        q.open();
+        QStringList lignes;
+        for (; !q.eof(); q.next()) {
+            QString l;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                l += q.field(i).asString() + ';';
+            lignes << l;
+        }
+        q.close();
+        return lignes;
+    };
+    TRequeteExport entier(*dm);
+    entier.ConstruitRequete("E", {});
+    const QStringList attendu = lire(dm->IBQ_ExpReq);
+    QSet<QString> cles;
+    for (const QString& l : attendu)
+        cles << l.section(';', 0, 2);
+    ASSERT_GT(attendu.size(), cles.size()) << "the sire's breed repeats the weighings";
+
+    TRequeteExport r(*dm);
+    r.sansJointuresUniques = true;
+    r.ConstruitRequete("E", {});
+    QStringList externes;
+    for (const QString& l : dm->IBQ_ExpReq.sql())
+        if (l.startsWith("LEFT OUTER JOIN "))
+            externes << l.section(' ', 3, 4);
+    EXPECT_EQ(externes, (QStringList{"FOURNI ON", "CATEFOURNI ON", "DAB ON", "RACES RACES_PERE", "RACES RACES_MERE"}));
+    EXPECT_EQ(lire(dm->IBQ_ExpReq), attendu);
+    db::Query compte(&base(), &tr());
+    compte.sql() = r.requeteCompte();
+    const QStringList n = lire(compte);
+    ASSERT_EQ(n.size(), 1);
+    EXPECT_EQ(n[0], QString::number(attendu.size()) + ';');
+    EXPECT_FALSE(compte.sqlText().contains("CATEFOURNI")) << "the columns' joins are not needed to count";
 }
 
 // PAYS, ELEVEURS and RACES are joined several times: a line, a criterion or a sort line on

@@ -137,6 +137,8 @@ TEST(OnTerminal, QuietSilencesTheProgress)
     {
         ConsoleDialogs console(stdin, terminal.slave());
         auto progress = console.progress(QStringLiteral("Export"));
+        // A caller may spare the work of sizing it (the export's count of its rows).
+        EXPECT_FALSE(progress->showsProgress());
         progress->setRange(10);
         for (int i = 0; i <= 10; ++i)
             progress->setPosition(i);
@@ -144,6 +146,8 @@ TEST(OnTerminal, QuietSilencesTheProgress)
     }
     qunsetenv("VAREN_QUIET");
     EXPECT_EQ(terminal.read(), QByteArray("Erreur visible\n"));
+    ConsoleDialogs console(stdin, terminal.slave());
+    EXPECT_TRUE(console.progress(QStringLiteral("Export"))->showsProgress());
 }
 
 // End of input on the terminal (Ctrl-D): the question is cancelled, and so is every

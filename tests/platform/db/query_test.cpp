@@ -43,6 +43,18 @@ TEST_F(QueryTest, DialectOneTypesAndDoubleQuotedLiterals)
     EXPECT_EQ(q.fieldByName("L").asString(), "lit");
 }
 
+// The server's plan, as isql shows it: an index when the key is given, a sort otherwise.
+TEST_F(QueryTest, PlanOfTheStatement)
+{
+    db::Query q(&t->db());
+    q.setSql("SELECT NOM FROM LOT WHERE NO_BON = :B");
+    EXPECT_TRUE(q.plan().startsWith("PLAN (LOT INDEX (")) << q.plan().toStdString();
+    q.setSql("SELECT NOM FROM LOT ORDER BY NOM");
+    EXPECT_EQ(q.plan(), "PLAN SORT (LOT NATURAL)");
+    q.setSql("SELECT NOM FROM NO_SUCH_TABLE");
+    EXPECT_THROW(q.plan(), EDatabaseError);
+}
+
 TEST_F(QueryTest, NullsReadAsZeroOrEmpty)
 {
     db::Query q(&t->db());
