@@ -281,15 +281,18 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
                     if (!erreur.isEmpty())
                         valeur.clear();
                 }
-                if (!saute) {
+                if (!saute && modeChaine) {
                     ligne += valeur;
                     ligne += sep;
+                } else if (!saute) {
+                    // A file's line goes out value by value, with no line built first.
+                    fichier->write(valeur);
+                    fichier->write(sep);
                 }
             }
         } catch (...) {
-            // The line is built whole before it is written; a value that ends the run still
-            // leaves the ones before it in the file, without a line end, as writing each
-            // value as it comes would.
+            // A value that ends the run leaves the ones before it in the file, without a line
+            // end (a file's values are already there; a line being built is written).
             if (!saute && fichier && !ligne.isEmpty()) {
                 try {
                     fichier->write(ligne);
@@ -306,7 +309,7 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
                 resultat += ligne;
                 break;
             } else {
-                fichier->writeLine(ligne);
+                fichier->writeLine();
                 ++lignesEcrites;
             }
         }

@@ -6,6 +6,7 @@
 #include "platform/regional/format_float.h"
 #include "platform/regional/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -19,8 +20,18 @@ QString cadre(const QString& v, int L, QChar remplissage, bool devant)
         return {};
     if (v.size() >= L)
         return v.left(L);
-    const QString pad(L - v.size(), remplissage);
-    return devant ? pad + v : v + pad;
+    // One allocation: the padding and the value written in place.
+    QString r(L, Qt::Uninitialized);
+    QChar* o = r.data();
+    const qsizetype n = L - v.size();
+    if (devant) {
+        std::fill_n(o, n, remplissage);
+        std::copy(v.cbegin(), v.cend(), o + n);
+    } else {
+        std::copy(v.cbegin(), v.cend(), o);
+        std::fill_n(o + v.size(), n, remplissage);
+    }
+    return r;
 }
 
 // Two (or four) digits of n into out, from the left.
