@@ -188,9 +188,36 @@ bool TDM::ExisteConsigne()
     return !IBQ_VerifConsU.eof();
 }
 
+// Two workstations numbering or renumbering the rows of one carcass at once would each
+// see only the committed rows and leave a gap or a duplicate order number. Locking the
+// carcass's rows of the table, and its summary row, before counting or renumbering makes
+// the second of them fail with a lock conflict until the first commits.
+void TDM::verrouillerNumeros(const QString& table)
+{
+    const ContexteInspection& c = contexte();
+    TFConnexion_mod& connexion = *appel_.FConnexion_mod;
+    db::Query q(&connexion.IBDatabase1, &connexion.IBTransaction1);
+    for (const QString& t : {table, QStringLiteral("CARCASSE_INSP")}) {
+        q.close();
+        q.sql() = QStringList{QStringLiteral("SELECT ESPECE_CODE FROM ") + t,
+                              QStringLiteral("WHERE ESPECE_CODE = :FAMILLE AND ENTREE_TUERIE = :NO_TUERIE AND "
+                                             "ENTREE_DATE = :DATEENTREE"),
+                              QStringLiteral("WITH LOCK")};
+        q.paramByName(QStringLiteral("FAMILLE")).setAsString(c.EspeceCode);
+        q.paramByName(QStringLiteral("NO_TUERIE")).setAsInteger(c.EntreeTuerie);
+        q.paramByName(QStringLiteral("DATEENTREE")).setAsDateTime(c.EntreeDate);
+        q.open();
+        q.fetchAll();
+        q.close();
+    }
+}
+
 int TDM::numeroSuivant(db::Query& q)
 {
     const ContexteInspection& c = contexte();
+    verrouillerNumeros(&q == &IBQ_CARLE_N_ORDRE    ? QStringLiteral("CARCASSE_LESIONS")
+                       : &q == &IBQ_CINCID_N_ORDRE ? QStringLiteral("CARCASSE_INCIDENTS")
+                                                   : QStringLiteral("CARCASSE_CONSIGNE"));
     q.close();
     q.paramByName(QStringLiteral("FAMILLE")).setAsString(c.EspeceCode);
     q.paramByName(QStringLiteral("NO_TUERIE")).setAsInteger(c.EntreeTuerie);
@@ -255,6 +282,7 @@ void TDM::DSE_Carcasse_IncidentsCalcFields(db::DataSet& d)
 
 void TDM::DSE_Carcasse_lesionsBeforeDelete(db::DataSet& d)
 {
+    verrouillerNumeros(QStringLiteral("CARCASSE_LESIONS"));
     NumOrdreSupprime = int(d.fieldByName(QStringLiteral("CARLE_N_ORDRE")).asInteger());
 }
 
@@ -265,6 +293,7 @@ void TDM::DSE_Carcasse_lesionsAfterDelete(db::DataSet& d)
 
 void TDM::DSE_Carcasse_IncidentsBeforeDelete(db::DataSet& d)
 {
+    verrouillerNumeros(QStringLiteral("CARCASSE_INCIDENTS"));
     NumOrdreSupprime = int(d.fieldByName(QStringLiteral("CINCID_N_ORDRE")).asInteger());
 }
 
@@ -273,19 +302,22 @@ void TDM::DSE_Carcasse_IncidentsAfterDelete(db::DataSet& d)
     renumeroter(d, QStringLiteral("CINCID_N_ORDRE"));
 }
 
-// The dataset stands on the row after the deleted one: it and every later row move down one.
+// Every row of the carcass after the deleted one moves down one. They are read again, after
+// the lock taken before the delete, so that rows other workstations committed since the
+// dataset was opened are renumbered too.
 void TDM::renumeroter(db::DataSet& d, const QString& champOrdre)
 {
-    d.fetchAll();  // the count is of the carcass's rows, not of those read so far
-    if (d.recordCount() >= NumOrdreSupprime) {
-        for (; !d.eof(); d.next()) {
+    d.close();
+    d.open();
+    d.fetchAll();
+    for (d.first(); !d.eof(); d.next()) {
+        db::Field& ordre = d.fieldByName(champOrdre);
+        if (ordre.asInteger() > NumOrdreSupprime) {
             d.edit();
-            db::Field& ordre = d.fieldByName(champOrdre);
             ordre.setAsInteger(ordre.asInteger() - 1);
+            d.post();
         }
     }
-    if (d.state() == db::DataSetState::Edit)
-        d.post();
     d.close();
     d.open();
 }

@@ -2,6 +2,7 @@
 // delete, the consignment check, and the summary row the call refreshes.
 #include "inspection/Halvane_Appel.h"
 #include "inspection/ISConsignes.h"
+#include "platform/errors.h"
 #include "tests/inspection/inspection_fixture.h"
 
 using namespace varen;
@@ -63,6 +64,82 @@ TEST_F(DataModuleTest, DeleteKeepsOrderNumbersContiguous)
         d.DSE_Carcasse_lesions.deleteRecord();
         EXPECT_EQ(ordres(), c.reste);
         fermer();  // rolled back: the next case starts from an empty carcass
+    }
+}
+
+// Two workstations on one carcass: while one has deleted a row (renumbering the rest) or
+// added one without committing, the other may neither number a new row nor delete one;
+// it fails with a conflict, and the order numbers stay contiguous once the first commits.
+TEST_F(DataModuleTest, AnotherCallCannotNumberOrRenumberUntilTheFirstCommits)
+{
+    enum Premier { Supprime, Ajoute };
+    enum Second { Numerote, SupprimeAussi };
+    struct Cas {
+        Premier premier;
+        Second second;
+        QStringList ordres;  // after the first call committed
+    } cas[] = {
+        {Supprime, Numerote, {"1|A1", "2|A3"}},
+        {Supprime, SupprimeAussi, {"1|A1", "2|A3"}},
+        {Ajoute, Numerote, {"1|A1", "2|A2", "3|A3", "4|B"}},
+        {Ajoute, SupprimeAussi, {"1|A1", "2|A2", "3|A3", "4|B"}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(int(c.premier) * 10 + int(c.second));
+        executer({"DELETE FROM CARCASSE_LESIONS"});
+        ouvrir();
+        for (int i = 1; i <= 3; ++i)
+            ajouteLesion("FOIE", QStringLiteral("A%1").arg(i));
+        tr().commitRetaining();
+        insp::TDM& d = dm();
+        if (c.premier == Supprime) {
+            d.ouvrirCarcasse(d.DSE_Carcasse_lesions);
+            d.DSE_Carcasse_lesions.setRecNo(2);
+            d.DSE_Carcasse_lesions.deleteRecord();
+        } else {
+            ajouteLesion("FOIE", "B");
+        }
+        {
+            // The second call works as the forms do and commits what it could do.
+            insp::AppelInspection autre(contexte);
+            autre.connecter();
+            autre.DM = std::make_unique<insp::TDM>(autre);
+            insp::TDM& d2 = *autre.DM;
+            db::Transaction& tr2 = autre.FConnexion_mod->IBTransaction1;
+            bool refuse = false;
+            try {
+                d2.ouvrirCarcasse(d2.DSE_Carcasse_lesions);
+                if (c.second == Numerote) {
+                    const int n = d2.numeroSuivant(d2.IBQ_CARLE_N_ORDRE);
+                    d2.ouvrirCarcasse(d2.DSE_Carcasse_lesions);
+                    d2.DSE_Carcasse_lesions.append();
+                    auto f = [&](const char* nom) -> db::Field& { return d2.DSE_Carcasse_lesions.fieldByName(nom); };
+                    f("ESPECE_CODE").setAsString(contexte.EspeceCode);
+                    f("ENTREE_TUERIE").setAsInteger(contexte.EntreeTuerie);
+                    f("ENTREE_DATE").setAsDateTime(contexte.EntreeDate);
+                    f("ANIM_PAYS").setAsString(contexte.AnimPays);
+                    f("ANIM_NO_IDENT").setAsString(contexte.AnimNoIdent);
+                    f("ORGA_CODE").setAsString("POUM");
+                    f("LESI_CODE").setAsString("C");
+                    f("CARLE_N_ORDRE").setAsInteger(n);
+                    d2.DSE_Carcasse_lesions.post();
+                } else {
+                    d2.DSE_Carcasse_lesions.setRecNo(1);
+                    d2.DSE_Carcasse_lesions.deleteRecord();
+                }
+                tr2.commitRetaining();
+            } catch (const Exception&) {
+                refuse = true;
+            }
+            EXPECT_TRUE(refuse);
+            autre.DM.reset();
+            if (tr2.active())
+                tr2.rollback();
+            autre.libererConnexion();
+        }
+        tr().commit();
+        fermer();
+        EXPECT_EQ(lignes("SELECT CARLE_N_ORDRE, LESI_CODE FROM CARCASSE_LESIONS ORDER BY CARLE_N_ORDRE"), c.ordres);
     }
 }
 
