@@ -25,9 +25,15 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ ${#SCENARIOS[@]} -gt 0 ] || SCENARIOS=(soak)
-if [ "${SCENARIOS[*]}" = faults ]; then
-  SCENARIOS=(kill-export kill-ligne kill-maj kill-insert server-restart full-disk readonly-folder readonly-database)
-fi
+ALL=()
+for s in "${SCENARIOS[@]}"; do
+  if [ "$s" = faults ]; then
+    ALL+=(kill-export kill-ligne kill-maj kill-insert server-restart full-disk readonly-folder readonly-database)
+  else
+    ALL+=("$s")
+  fi
+done
+SCENARIOS=("${ALL[@]}")
 # A bounded run: a soak longer than an hour is a typing mistake.
 if [ "$SECONDS_RUN" -lt 1 ] || [ "$SECONDS_RUN" -gt 3600 ]; then
   echo "soak.sh: --seconds between 1 and 3600" >&2
@@ -112,7 +118,9 @@ wait_paused() {
 kill_now() {
   kill -KILL "$1"
   wait "$1" 2>/dev/null
-  WORKERS=("${WORKERS[@]/$1/}")
+  local p rest=()
+  for p in "${WORKERS[@]}"; do [ "$p" = "$1" ] || rest+=("$p"); done
+  WORKERS=("${rest[@]}")
   echo "fault: workstation (pid $1) killed with SIGKILL $2"
 }
 
@@ -148,7 +156,15 @@ scenario_kill-ligne() { scenario_kill_loop ligne; }
 scenario_kill-maj() {
   workstation 1 600 --mix maj --pause maj
   wait_paused 1 || return 1
-  kill_now "$LAST" "while its model update holds INI_CONFIG_LOCK"
+  local victim=$LAST
+  kill_now "$victim" "while its model update holds INI_CONFIG_LOCK"
+  # The dead process had two connections (the lock's and the store's); the next update
+  # starts once the server has dropped both.
+  local i
+  for i in $(seq 100); do
+    sql "SELECT 'LEFT', COUNT(*) FROM MON\$ATTACHMENTS WHERE MON\$REMOTE_PID = $victim;" | grep -q "LEFT *0" && break
+    sleep 0.1
+  done
   workstation 2 5 --mix maj
   wait_all || return 1
   if ! grep -q "^maj$" "$RUN/ws-2.journal"; then

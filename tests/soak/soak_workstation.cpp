@@ -84,13 +84,14 @@ QString genreErreur(const QString& message)
         || m.contains(QLatin1String("connection lost")) || m.contains(QLatin1String("data to the connection"))
         || m.contains(QLatin1String("data from the connection")) || m.contains(QLatin1String("connection rejected"))
         || m.contains(QLatin1String("erreur ouverture base")) || m.contains(QLatin1String("database shutdown"))
-        || m.contains(QLatin1String("shutdown in progress")) || m.contains(QLatin1String("connection refused")))
+        || m.contains(QLatin1String("shutdown in progress")) || m.contains(QLatin1String("connection refused"))
+        || m.contains(QLatin1String("database not connected")))
         return QStringLiteral("connection");
-    if (m.contains(QLatin1String("read-only")) || m.contains(QLatin1String("read only")))
-        return QStringLiteral("readonly");
     if (m.contains(QLatin1String("cannot write to file")) || m.contains(QLatin1String("cannot open"))
         || m.contains(QLatin1String("cannot create")))
         return QStringLiteral("file");
+    if (m.contains(QLatin1String("read-only")) || m.contains(QLatin1String("read only")))
+        return QStringLiteral("readonly");
     return QStringLiteral("other");
 }
 
@@ -311,6 +312,10 @@ private:
                                 QStringLiteral("SOAKTEST"), QStringLiteral("SOAK"), QStringLiteral("Soak"), 2,
                                 QString(), cle, QStringLiteral("O"), valeur, 2, QString(), QString(), QString());
         store.Commit();
+        // The store shows its write errors rather than raising them: a message means the
+        // value was not kept.
+        if (!dialogues_->messages.isEmpty())
+            return;
         journal_.ecrire({QStringLiteral("param"), poste, cle, valeur});
         const QString lu = store.ReadStringAvance(QStringLiteral("SOAKTEST"), QStringLiteral("SOAK"), cle,
                                                   QStringLiteral("?"), poste, QStringLiteral("SOAK"));
@@ -597,10 +602,16 @@ private:
             for (const auto& [genre, c] : enCours) {
                 if (genre == QLatin1String("pending-add") || genre == QLatin1String("pending-del"))
                     ++attendu(c).incertain;
-                else if (genre == QLatin1String("pending-param"))
-                    parametres_[{c[1], c[2]}] << c[3];
-                else if (genre == QLatin1String("pending-corres")) {
-                    correspondances_[{nom, c[1]}] << c[2];
+                else if (genre == QLatin1String("pending-param")) {
+                    QStringList& v = parametres_[{c[1], c[2]}];
+                    if (v.isEmpty())
+                        v << QStringLiteral("(none)");
+                    v << c[3];
+                } else if (genre == QLatin1String("pending-corres")) {
+                    QStringList& v = correspondances_[{nom, c[1]}];
+                    if (v.isEmpty())
+                        v << QStringLiteral("-");
+                    v << c[2];
                     postes_[nom] = QStringLiteral("W") + nom.mid(3).section(QLatin1Char('.'), 0, 0);
                 } else if (genre == QLatin1String("pending-consigne"))
                     consignesIncertaines_ << c[1];
