@@ -28,7 +28,8 @@ done
 ALL=()
 for s in "${SCENARIOS[@]}"; do
   if [ "$s" = faults ]; then
-    ALL+=(kill-export kill-ligne kill-maj kill-insert server-restart full-disk readonly-folder readonly-database)
+    ALL+=(kill-export kill-ligne kill-maj kill-insert server-restart full-disk readonly-folder readonly-database
+      checker-detects-loss)
   else
     ALL+=("$s")
   fi
@@ -231,6 +232,26 @@ scenario_readonly-database() {
   wait_all || return 1
   gfix_mode read_write || return 1
   check --allow readonly --expect-error readonly
+}
+
+# The checker itself: a row no workstation wrote and a setting changed behind their back
+# must both be reported.
+scenario_checker-detects-loss() {
+  workstation 1 5 --mix lesion,param
+  wait_all || return 1
+  sql "INSERT INTO CARCASSE_LESIONS (ESPECE_CODE, ENTREE_TUERIE, ENTREE_DATE, ANIM_PAYS, ANIM_NO_IDENT, ORGA_CODE,
+         LESI_CODE, CARLE_N_ORDRE, POSTE_NUMERO) VALUES ('B', 90001, '15-JAN-2026', 'FR', 'FRSOAK000001', 'X', 'Y', 99, 'W9');
+       UPDATE INI_CONFIG SET CHAMP_VALEUR = 'altered' WHERE FICHIER = 'SOAKTEST' AND SESSION = 'SOAK' ROWS 1;
+       COMMIT;" >/dev/null || return 1
+  echo "fault: a lesion row and a setting changed behind the workstations' back"
+  local out
+  out=$(check)
+  echo "$out"
+  if ! grep -q "^LOST: lesion 1 W9 X/Y: 1 row(s) no journal wrote" <<<"$out" ||
+     ! grep -q "^LOST: setting .* is altered" <<<"$out"; then
+    echo "the checker missed what was changed"
+    return 1
+  fi
 }
 
 gfix_mode() {

@@ -85,7 +85,9 @@ QString genreErreur(const QString& message)
         || m.contains(QLatin1String("data from the connection")) || m.contains(QLatin1String("connection rejected"))
         || m.contains(QLatin1String("erreur ouverture base")) || m.contains(QLatin1String("database shutdown"))
         || m.contains(QLatin1String("shutdown in progress")) || m.contains(QLatin1String("connection refused"))
-        || m.contains(QLatin1String("database not connected")))
+        || m.contains(QLatin1String("database not connected"))
+        // What a server that is shutting down answers a new attachment.
+        || m.contains(QLatin1String("error occurred during login")))
         return QStringLiteral("connection");
     if (m.contains(QLatin1String("cannot write to file")) || m.contains(QLatin1String("cannot open"))
         || m.contains(QLatin1String("cannot create")))
