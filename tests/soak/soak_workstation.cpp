@@ -34,6 +34,7 @@
 #include <dlfcn.h>
 #include <map>
 #include <random>
+#include <exception>
 #include <thread>
 #include <unistd.h>
 
@@ -112,6 +113,29 @@ public:
         return platform::ConsoleDialogs::message(text, buttons, kind);
     }
     QStringList messages;
+};
+
+// An operation that fails rolls its call's work back, as the inspection library does after
+// an error; without it the end of the call (Appel) would commit what was done so far.
+class AnnuleSiErreur {
+public:
+    explicit AnnuleSiErreur(TFConnexion_mod& c) : c_(c), exceptions_(std::uncaught_exceptions()) {}
+    ~AnnuleSiErreur()
+    {
+        if (std::uncaught_exceptions() == exceptions_)
+            return;
+        try {
+            if (c_.IBTransaction1.active())
+                c_.IBTransaction1.rollback();
+        } catch (...) {
+        }
+    }
+    AnnuleSiErreur(const AnnuleSiErreur&) = delete;
+    AnnuleSiErreur& operator=(const AnnuleSiErreur&) = delete;
+
+private:
+    TFConnexion_mod& c_;
+    int exceptions_;
 };
 
 class Journal {
@@ -299,9 +323,10 @@ private:
     void parametre()
     {
         Appel appel;
-        appel.connecter();
+        TFConnexion_mod& c = appel.connecter();
         if (appel.ArretConnexion)
             return;
+        AnnuleSiErreur annule(c);
         TGestionParam facade(QStringLiteral("Varen.ini"), QLatin1String(kTable));
         TDMGest_GestionIniBdd store;
         store.InitialisationIni(facade.getMode(), QLatin1String(kTable));
@@ -362,6 +387,7 @@ private:
         TFConnexion_mod& c = appel.connecter();
         if (appel.ArretConnexion)
             return;
+        AnnuleSiErreur annule(c);
         const QString valeur = QString::number(alea_() % 4);
         const bool supprimer = alea_() % 3 == 0;
         const QString dest = QString::number(++n_);
@@ -393,6 +419,7 @@ private:
         TFConnexion_mod& c = appel.connecter();
         if (appel.ArretConnexion)
             return;
+        AnnuleSiErreur annule(c);
         appel.DM = std::make_unique<insp::TDM>(appel);
         insp::TDM& dm = *appel.DM;
         db::EditDataSet& d = lesion ? dm.DSE_Carcasse_lesions : dm.DSE_Carcasse_Incidents;
@@ -559,6 +586,28 @@ private:
                 if (it != enCours.end())
                     enCours.erase(it);
             };
+            // An operation whose end the process did not see (it died, or lost its
+            // connection during the commit): it may or may not be committed.
+            auto douter = [&] {
+                for (const auto& [genre, c] : enCours) {
+                    if (genre == QLatin1String("pending-add") || genre == QLatin1String("pending-del"))
+                        ++attendu(c).incertain;
+                    else if (genre == QLatin1String("pending-param")) {
+                        QStringList& v = parametres_[{c[1], c[2]}];
+                        if (v.isEmpty())
+                            v << QStringLiteral("(none)");
+                        v << c[3];
+                    } else if (genre == QLatin1String("pending-corres")) {
+                        QStringList& v = correspondances_[{nom, c[1]}];
+                        if (v.isEmpty())
+                            v << QStringLiteral("-");
+                        v << c[2];
+                        postes_[nom] = QStringLiteral("W") + nom.mid(3).section(QLatin1Char('.'), 0, 0);
+                    } else if (genre == QLatin1String("pending-consigne"))
+                        consignesIncertaines_ << c[1];
+                }
+                enCours.clear();
+            };
             while (!f.atEnd()) {
                 const QString ligne = QString::fromUtf8(f.readLine()).chopped(1);
                 const QStringList c = ligne.split(QLatin1Char('\t'));
@@ -576,6 +625,11 @@ private:
                     continue;
                 }
                 if (k == QLatin1String("error")) {
+                    // Any other error ends the operation before its commit took effect.
+                    if (c.value(1) == QLatin1String("connection"))
+                        douter();
+                    else
+                        enCours.clear();
                     ++erreurs_[c.value(1)];
                     if (!permis_.contains(c.value(1)))
                         erreursInattendues_ << nom + QStringLiteral(": ") + c.mid(1).join(QLatin1Char(' '));
@@ -600,24 +654,7 @@ private:
                     exports_ << std::pair{c[1], c[2]};
                 }
             }
-            // The operation the process was in when it ended: its outcome is unknown.
-            for (const auto& [genre, c] : enCours) {
-                if (genre == QLatin1String("pending-add") || genre == QLatin1String("pending-del"))
-                    ++attendu(c).incertain;
-                else if (genre == QLatin1String("pending-param")) {
-                    QStringList& v = parametres_[{c[1], c[2]}];
-                    if (v.isEmpty())
-                        v << QStringLiteral("(none)");
-                    v << c[3];
-                } else if (genre == QLatin1String("pending-corres")) {
-                    QStringList& v = correspondances_[{nom, c[1]}];
-                    if (v.isEmpty())
-                        v << QStringLiteral("-");
-                    v << c[2];
-                    postes_[nom] = QStringLiteral("W") + nom.mid(3).section(QLatin1Char('.'), 0, 0);
-                } else if (genre == QLatin1String("pending-consigne"))
-                    consignesIncertaines_ << c[1];
-            }
+            douter();
         }
     }
 
