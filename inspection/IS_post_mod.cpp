@@ -3,6 +3,7 @@
 #include "infrastructure/Connexion_mod.h"
 #include "inspection/ContexteInspection.h"
 #include "platform/db/field.h"
+#include "platform/errors.h"
 
 #include <QStringList>
 
@@ -212,6 +213,30 @@ void TDM::verrouillerNumeros(const QString& table)
     }
 }
 
+// The row about to be deleted, as the dataset shows it, must still be there under that
+// order number: another workstation may have renumbered the carcass's rows since the
+// dataset was read, and the delete would then remove nothing and renumber the wrong rows.
+void TDM::verifierLigne(db::DataSet& d, const QString& table, const QStringList& colonnes)
+{
+    TFConnexion_mod& connexion = *appel_.FConnexion_mod;
+    db::Query q(&connexion.IBDatabase1, &connexion.IBTransaction1);
+    QStringList conditions;
+    for (const QString& c : colonnes)
+        conditions << (d.fieldByName(c).isNull() ? c + QStringLiteral(" IS NULL") : c + QStringLiteral(" = :") + c);
+    q.sql() = QStringList{QStringLiteral("SELECT COUNT(*) FROM ") + table,
+                          QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "))};
+    for (const QString& c : colonnes) {
+        if (!d.fieldByName(c).isNull())
+            q.paramByName(c).setValue(d.fieldByName(c).value());
+    }
+    q.open();
+    const bool present = q.field(0).asInteger() > 0;
+    q.close();
+    if (!present)
+        throw EDatabaseError(QStringLiteral(
+            "Cette ligne a été modifiée sur un autre poste : rouvrez la carcasse avant de la supprimer."));
+}
+
 int TDM::numeroSuivant(db::Query& q)
 {
     const ContexteInspection& c = contexte();
@@ -283,6 +308,10 @@ void TDM::DSE_Carcasse_IncidentsCalcFields(db::DataSet& d)
 void TDM::DSE_Carcasse_lesionsBeforeDelete(db::DataSet& d)
 {
     verrouillerNumeros(QStringLiteral("CARCASSE_LESIONS"));
+    verifierLigne(d, QStringLiteral("CARCASSE_LESIONS"),
+                  {QStringLiteral("ESPECE_CODE"), QStringLiteral("ENTREE_TUERIE"), QStringLiteral("ENTREE_DATE"),
+                   QStringLiteral("ANIM_PAYS"), QStringLiteral("ANIM_NO_IDENT"), QStringLiteral("ORGA_CODE"),
+                   QStringLiteral("LESI_CODE"), QStringLiteral("CARLE_N_ORDRE")});
     NumOrdreSupprime = int(d.fieldByName(QStringLiteral("CARLE_N_ORDRE")).asInteger());
 }
 
@@ -294,6 +323,10 @@ void TDM::DSE_Carcasse_lesionsAfterDelete(db::DataSet& d)
 void TDM::DSE_Carcasse_IncidentsBeforeDelete(db::DataSet& d)
 {
     verrouillerNumeros(QStringLiteral("CARCASSE_INCIDENTS"));
+    verifierLigne(d, QStringLiteral("CARCASSE_INCIDENTS"),
+                  {QStringLiteral("ESPECE_CODE"), QStringLiteral("ENTREE_TUERIE"), QStringLiteral("ENTREE_DATE"),
+                   QStringLiteral("ANIM_PAYS"), QStringLiteral("ANIM_NO_IDENT"), QStringLiteral("CINCID_N_ORDRE"),
+                   QStringLiteral("INCID_CODE")});
     NumOrdreSupprime = int(d.fieldByName(QStringLiteral("CINCID_N_ORDRE")).asInteger());
 }
 

@@ -143,6 +143,38 @@ TEST_F(DataModuleTest, AnotherCallCannotNumberOrRenumberUntilTheFirstCommits)
     }
 }
 
+// A workstation whose list of the carcass's rows is older than another's renumbering may
+// not delete from it: the row it shows has moved, and deleting by the old number would
+// remove nothing and renumber the others wrongly.
+TEST_F(DataModuleTest, DeleteFromARowListOlderThanAnotherRenumberingIsRefused)
+{
+    ouvrir();
+    for (int i = 1; i <= 4; ++i)
+        ajouteLesion("FOIE", QStringLiteral("A%1").arg(i));
+    tr().commitRetaining();
+    // The other workstation reads the rows first.
+    insp::AppelInspection autre(contexte);
+    autre.connecter();
+    autre.DM = std::make_unique<insp::TDM>(autre);
+    insp::TDM& d2 = *autre.DM;
+    d2.ouvrirCarcasse(d2.DSE_Carcasse_lesions);
+    // This one deletes the first row and commits: A2..A4 become 1..3.
+    dm().ouvrirCarcasse(dm().DSE_Carcasse_lesions);
+    dm().DSE_Carcasse_lesions.setRecNo(1);
+    dm().DSE_Carcasse_lesions.deleteRecord();
+    tr().commit();
+    fermer();
+    // The other deletes A2 from its old list, where it still has number 2.
+    d2.DSE_Carcasse_lesions.setRecNo(2);
+    ASSERT_EQ(d2.DSE_Carcasse_lesions.fieldByName("LESI_CODE").asString(), "A2");
+    EXPECT_THROW(d2.DSE_Carcasse_lesions.deleteRecord(), Exception);
+    autre.DM.reset();
+    autre.FConnexion_mod->IBTransaction1.commit();
+    autre.libererConnexion();
+    EXPECT_EQ(lignes("SELECT CARLE_N_ORDRE, LESI_CODE FROM CARCASSE_LESIONS ORDER BY CARLE_N_ORDRE"),
+              QStringList({"1|A2", "2|A3", "3|A4"}));
+}
+
 // The seizure columns belong to another program: an update here sends them back unchanged.
 TEST_F(DataModuleTest, SeizureColumnsAreNeverWritten)
 {
