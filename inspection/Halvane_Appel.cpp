@@ -131,36 +131,55 @@ void MajCarcasseInsp(AppelInspection& appel)
     const ContexteInspection& c = appel.contexte;
     TDM& dm = *appel.DM;
     db::EditDataSet& r = dm.DSE_Carcasse_INSP;
-    r.close();
-    r.paramByName(QStringLiteral("PESPECE")).setAsString(c.EspeceCode);
-    r.paramByName(QStringLiteral("PBON")).setAsInteger(c.EntreeBon);
-    r.paramByName(QStringLiteral("PTUERIE")).setAsInteger(c.EntreeTuerie);
-    r.paramByName(QStringLiteral("PDATE")).setAsDateTime(c.EntreeDate);
-    r.open();
-    if (r.isEmpty())
-        r.append();
-    else
-        r.edit();
     auto champ = [&](const char* nom) -> db::Field& { return r.fieldByName(QString::fromLatin1(nom)); };
     const platform::DateTime aujourdhui = platform::date();
     auto drapeau = [&](const char* nom, const char* date, bool vrai) {
         champ(nom).setAsString(vrai ? QStringLiteral("T") : QStringLiteral("F"));
         champ(date).setAsDateTime(aujourdhui);
     };
-    champ("ESPECE_CODE").setAsString(c.EspeceCode);
-    champ("ENTREE_BON").setAsInteger(c.EntreeBon);
-    champ("ENTREE_TUERIE").setAsInteger(c.EntreeTuerie);
-    champ("ENTREE_DATE").setAsDateTime(c.EntreeDate);
-    drapeau("IPM", "IPM_DATEMOD", true);
-    const auto [lesion, incident] = lesionsEtIncidents(appel);
-    drapeau("LESION", "LESION_DATEMOD", lesion);
-    drapeau("INCIDENT", "INCIDENT_DATEMOD", incident);
-    drapeau("CONSIGNE", "CONSIGNE_DATEMOD", dm.ExisteConsigne());
+    // Opens the row (a new one when the carcass has none) and fills it; true when new.
+    auto preparer = [&] {
+        r.close();
+        r.paramByName(QStringLiteral("PESPECE")).setAsString(c.EspeceCode);
+        r.paramByName(QStringLiteral("PBON")).setAsInteger(c.EntreeBon);
+        r.paramByName(QStringLiteral("PTUERIE")).setAsInteger(c.EntreeTuerie);
+        r.paramByName(QStringLiteral("PDATE")).setAsDateTime(c.EntreeDate);
+        r.open();
+        const bool nouvelle = r.isEmpty();
+        if (nouvelle)
+            r.append();
+        else
+            r.edit();
+        champ("ESPECE_CODE").setAsString(c.EspeceCode);
+        champ("ENTREE_BON").setAsInteger(c.EntreeBon);
+        champ("ENTREE_TUERIE").setAsInteger(c.EntreeTuerie);
+        champ("ENTREE_DATE").setAsDateTime(c.EntreeDate);
+        drapeau("IPM", "IPM_DATEMOD", true);
+        const auto [lesion, incident] = lesionsEtIncidents(appel);
+        drapeau("LESION", "LESION_DATEMOD", lesion);
+        drapeau("INCIDENT", "INCIDENT_DATEMOD", incident);
+        drapeau("CONSIGNE", "CONSIGNE_DATEMOD", dm.ExisteConsigne());
+        return nouvelle;
+    };
+    const bool nouvelle = preparer();
     try {
         r.post();
     } catch (const std::exception& e) {
-        // What was recorded stays; the inspector learns that the summary did not follow.
         r.cancel();
+        // Another workstation created the carcass's row since it was read: it is updated
+        // instead, once.
+        if (nouvelle && QString::fromUtf8(e.what()).contains(QLatin1String("PRIMARY or UNIQUE KEY"))) {
+            try {
+                if (!preparer()) {
+                    r.post();
+                    return;
+                }
+                r.cancel();
+            } catch (const std::exception&) {
+                r.cancel();
+            }
+        }
+        // What was recorded stays; the inspector learns that the summary did not follow.
         message(QStringLiteral("La fiche d'inspection de la carcasse n'a pas pu être mise à jour : ") + texteErreur(e));
     }
 }

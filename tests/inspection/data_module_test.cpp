@@ -5,6 +5,8 @@
 #include "platform/errors.h"
 #include "tests/inspection/inspection_fixture.h"
 
+#include <utility>
+
 using namespace varen;
 
 namespace {
@@ -252,6 +254,26 @@ TEST_F(DataModuleTest, QuotesInTheHostsValuesAreData)
     EXPECT_FALSE(insp::ExisteIncident(*appel));
     appel->contexte.AnimNoIdent = QStringLiteral("\" OR \"\"=\"");
     EXPECT_FALSE(insp::ExisteLesion(*appel));
+}
+
+// Two workstations finishing their first call on a carcass at once: the second finds the
+// summary row created since it looked, and updates it instead of failing.
+TEST_F(DataModuleTest, SummaryRowCreatedMeanwhileByAnotherWorkstationIsUpdated)
+{
+    ouvrir();
+    ajouteLesion("FOIE", "ABC");
+    bool fait = false;
+    dm().DSE_Carcasse_INSP.beforePost = [&](db::DataSet&) {
+        if (std::exchange(fait, true))
+            return;
+        executer(
+            {"INSERT INTO CARCASSE_INSP (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE, LESION) "
+             "VALUES ('B', 12, 345, '11-DEC-2026', 'F')"});
+    };
+    insp::MajCarcasseInsp(*appel);
+    EXPECT_TRUE(session.dialogs->messages().isEmpty()) << session.dialogs->messages().join(u'\n').toStdString();
+    tr().commit();
+    EXPECT_EQ(lignes("SELECT LESION, IPM FROM CARCASSE_INSP"), QStringList({"T|T"}));
 }
 
 TEST_F(DataModuleTest, AFailedSummaryPostIsShownAndTheCallGoesOn)
