@@ -58,7 +58,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-BASE=$BUILD/soak
+# Journals, logs and databases of the run (SOAK_DIR to keep them elsewhere).
+BASE=${SOAK_DIR:-$BUILD/soak}
 rm -rf "$BASE"
 mkdir -p "$BASE"
 

@@ -79,7 +79,10 @@ QString genreErreur(const QString& message)
     const QString m = message.toLower();
     if (m.contains(QLatin1String("deadlock")) || m.contains(QLatin1String("update conflicts")))
         return QStringLiteral("deadlock");
-    if (m.contains(QLatin1String("lock conflict")) || m.contains(QLatin1String("lock time-out")))
+    // The data module's refusal to delete a row another workstation has just renumbered is
+    // a conflict of two workstations on one row, as a lock conflict is.
+    if (m.contains(QLatin1String("lock conflict")) || m.contains(QLatin1String("lock time-out"))
+        || m.contains(QLatin1String("sur un autre poste")))
         return QStringLiteral("lock");
     if (m.contains(QLatin1String("network request")) || m.contains(QLatin1String("connection shutdown"))
         || m.contains(QLatin1String("connection lost")) || m.contains(QLatin1String("data to the connection"))
@@ -625,14 +628,17 @@ private:
                     continue;
                 }
                 if (k == QLatin1String("error")) {
+                    // Classified again from the message: the checker's list of kinds is the one in force.
+                    const QString genre = genreErreur(c.value(3));
                     // Any other error ends the operation before its commit took effect.
-                    if (c.value(1) == QLatin1String("connection"))
+                    if (genre == QLatin1String("connection"))
                         douter();
                     else
                         enCours.clear();
-                    ++erreurs_[c.value(1)];
-                    if (!permis_.contains(c.value(1)))
-                        erreursInattendues_ << nom + QStringLiteral(": ") + c.mid(1).join(QLatin1Char(' '));
+                    ++erreurs_[genre];
+                    if (!permis_.contains(genre))
+                        erreursInattendues_
+                            << nom + QStringLiteral(": ") + genre + QLatin1Char(' ') + c.mid(2).join(QLatin1Char(' '));
                     continue;
                 }
                 ++operations_[k == QLatin1String("export") ? k + QLatin1Char(' ') + c.value(1) : k];
