@@ -82,7 +82,10 @@ QString genreErreur(const QString& message)
     // The data module's refusal to delete a row another workstation has just renumbered is
     // a conflict of two workstations on one row, as a lock conflict is.
     if (m.contains(QLatin1String("lock conflict")) || m.contains(QLatin1String("lock time-out"))
-        || m.contains(QLatin1String("sur un autre poste")))
+        || m.contains(QLatin1String("sur un autre poste"))
+        // Two first calls on a carcass creating its summary row at the same moment: the
+        // second is told, and the next refresh of either makes the row right.
+        || m.contains(QLatin1String("unique key constraint \"pk_carcasse_insp\"")))
         return QStringLiteral("lock");
     if (m.contains(QLatin1String("network request")) || m.contains(QLatin1String("connection shutdown"))
         || m.contains(QLatin1String("connection lost")) || m.contains(QLatin1String("data to the connection"))
