@@ -87,6 +87,10 @@ QString genreErreur(const QString& message)
         // second is told, and the next refresh of either makes the row right.
         || m.contains(QLatin1String("unique key constraint \"pk_carcasse_insp\"")))
         return QStringLiteral("lock");
+    // A model update's row that a connection the server has not yet cleaned up had written:
+    // seen after a workstation or the server died during an update, and allowed there only.
+    if (m.contains(QLatin1String("unique key constraint \"pk_ini_config\"")))
+        return QStringLiteral("model-duplicate");
     if (m.contains(QLatin1String("network request")) || m.contains(QLatin1String("connection shutdown"))
         || m.contains(QLatin1String("connection lost")) || m.contains(QLatin1String("data to the connection"))
         || m.contains(QLatin1String("data from the connection")) || m.contains(QLatin1String("connection rejected"))
