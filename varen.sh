@@ -16,6 +16,7 @@ source scripts/install-packages.sh
 
 usage() {
   echo "usage: ./varen.sh demo | test | package | format | bench [FILTER]" >&2
+  echo "       ./varen.sh soak [--workstations N] [--seconds S] [--scenario NAME]..." >&2
   exit 2
 }
 
@@ -173,7 +174,20 @@ test_all() {
   ctest --test-dir "$ROOT/build/debug" --output-on-failure -j "$(nproc)" --timeout 900 || rc=$?
   firebird_server_stop
   trap - EXIT
+  # Many workstations on one server for a short while, then each fault a site meets; the
+  # harness starts a server of its own on another port.
+  SOAK_FB_PORT=$((FB_PORT + 1)) bash tests/soak/soak.sh "$ROOT/build/debug" --workstations 6 --seconds 45 \
+    --scenario soak --scenario faults || rc=1
   return $rc
+}
+
+# ./varen.sh soak [--workstations N] [--seconds S] [--scenario NAME]...: the soak and fault
+# harness on the Debug build (tests/soak/soak.sh).
+soak() {
+  install_packages build test
+  cmake -S "$ROOT" -B "$ROOT/build/debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAREN_SANITIZE=ON >/dev/null
+  cmake --build "$ROOT/build/debug" -j "$(nproc)" --target varen soak_workstation
+  SOAK_FB_PORT=${SOAK_FB_PORT:-3052} bash tests/soak/soak.sh "$ROOT/build/debug" "$@"
 }
 
 case "${1:-}" in
@@ -182,5 +196,6 @@ case "${1:-}" in
   format) format_tree ;;
   package) package ;;
   bench) bench "${2:-}" ;;
+  soak) shift; soak "$@" ;;
   *) usage ;;
 esac

@@ -160,7 +160,15 @@ void MajCarcasseInsp(AppelInspection& appel)
     q.paramByName(QStringLiteral("BON")).setAsInteger(appel.contexte.EntreeBon);
     q.paramByName(QStringLiteral("JOUR")).setAsDateTime(platform::date());
     try {
-        q.execSql();
+        try {
+            q.execSql();
+        } catch (const std::exception& e) {
+            // Another workstation created the carcass's row between this statement's look
+            // and its insert: run once more, which finds that row and updates it.
+            if (!QString::fromUtf8(e.what()).contains(QLatin1String("PRIMARY or UNIQUE KEY")))
+                throw;
+            q.execSql();
+        }
     } catch (const std::exception& e) {
         // What was recorded stays; the inspector learns that the summary did not follow.
         message(QStringLiteral("La fiche d'inspection de la carcasse n'a pas pu être mise à jour : ") + texteErreur(e));

@@ -3,6 +3,7 @@
 #include "infrastructure/Connexion_mod.h"
 #include "inspection/ContexteInspection.h"
 #include "platform/db/field.h"
+#include "platform/errors.h"
 
 #include <QStringList>
 
@@ -188,9 +189,60 @@ bool TDM::ExisteConsigne()
     return !IBQ_VerifConsU.eof();
 }
 
+// Two workstations numbering or renumbering the rows of one carcass at once would each
+// see only the committed rows and leave a gap or a duplicate order number. Locking the
+// carcass's rows of the table, and its summary row, before counting or renumbering makes
+// the second of them fail with a lock conflict until the first commits.
+void TDM::verrouillerNumeros(const QString& table)
+{
+    const ContexteInspection& c = contexte();
+    TFConnexion_mod& connexion = *appel_.FConnexion_mod;
+    db::Query q(&connexion.IBDatabase1, &connexion.IBTransaction1);
+    for (const QString& t : {table, QStringLiteral("CARCASSE_INSP")}) {
+        q.close();
+        q.sql() = QStringList{QStringLiteral("SELECT ESPECE_CODE FROM ") + t,
+                              QStringLiteral("WHERE ESPECE_CODE = :FAMILLE AND ENTREE_TUERIE = :NO_TUERIE AND "
+                                             "ENTREE_DATE = :DATEENTREE"),
+                              QStringLiteral("WITH LOCK")};
+        q.paramByName(QStringLiteral("FAMILLE")).setAsString(c.EspeceCode);
+        q.paramByName(QStringLiteral("NO_TUERIE")).setAsInteger(c.EntreeTuerie);
+        q.paramByName(QStringLiteral("DATEENTREE")).setAsDateTime(c.EntreeDate);
+        q.open();
+        q.fetchAll();
+        q.close();
+    }
+}
+
+// The row about to be deleted, as the dataset shows it, must still be there under that
+// order number: another workstation may have renumbered the carcass's rows since the
+// dataset was read, and the delete would then remove nothing and renumber the wrong rows.
+void TDM::verifierLigne(db::DataSet& d, const QString& table, const QStringList& colonnes)
+{
+    TFConnexion_mod& connexion = *appel_.FConnexion_mod;
+    db::Query q(&connexion.IBDatabase1, &connexion.IBTransaction1);
+    QStringList conditions;
+    for (const QString& c : colonnes)
+        conditions << (d.fieldByName(c).isNull() ? c + QStringLiteral(" IS NULL") : c + QStringLiteral(" = :") + c);
+    q.sql() = QStringList{QStringLiteral("SELECT COUNT(*) FROM ") + table,
+                          QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "))};
+    for (const QString& c : colonnes) {
+        if (!d.fieldByName(c).isNull())
+            q.paramByName(c).setValue(d.fieldByName(c).value());
+    }
+    q.open();
+    const bool present = q.field(0).asInteger() > 0;
+    q.close();
+    if (!present)
+        throw EDatabaseError(QStringLiteral(
+            "Cette ligne a été modifiée sur un autre poste : rouvrez la carcasse avant de la supprimer."));
+}
+
 int TDM::numeroSuivant(db::Query& q)
 {
     const ContexteInspection& c = contexte();
+    verrouillerNumeros(&q == &IBQ_CARLE_N_ORDRE    ? QStringLiteral("CARCASSE_LESIONS")
+                       : &q == &IBQ_CINCID_N_ORDRE ? QStringLiteral("CARCASSE_INCIDENTS")
+                                                   : QStringLiteral("CARCASSE_CONSIGNE"));
     q.close();
     q.paramByName(QStringLiteral("FAMILLE")).setAsString(c.EspeceCode);
     q.paramByName(QStringLiteral("NO_TUERIE")).setAsInteger(c.EntreeTuerie);
@@ -270,6 +322,11 @@ void TDM::DSE_Carcasse_IncidentsCalcFields(db::DataSet& d)
 
 void TDM::DSE_Carcasse_lesionsBeforeDelete(db::DataSet& d)
 {
+    verrouillerNumeros(QStringLiteral("CARCASSE_LESIONS"));
+    verifierLigne(d, QStringLiteral("CARCASSE_LESIONS"),
+                  {QStringLiteral("ESPECE_CODE"), QStringLiteral("ENTREE_TUERIE"), QStringLiteral("ENTREE_DATE"),
+                   QStringLiteral("ANIM_PAYS"), QStringLiteral("ANIM_NO_IDENT"), QStringLiteral("ORGA_CODE"),
+                   QStringLiteral("LESI_CODE"), QStringLiteral("CARLE_N_ORDRE")});
     NumOrdreSupprime = int(d.fieldByName(QStringLiteral("CARLE_N_ORDRE")).asInteger());
 }
 
@@ -280,6 +337,11 @@ void TDM::DSE_Carcasse_lesionsAfterDelete(db::DataSet& d)
 
 void TDM::DSE_Carcasse_IncidentsBeforeDelete(db::DataSet& d)
 {
+    verrouillerNumeros(QStringLiteral("CARCASSE_INCIDENTS"));
+    verifierLigne(d, QStringLiteral("CARCASSE_INCIDENTS"),
+                  {QStringLiteral("ESPECE_CODE"), QStringLiteral("ENTREE_TUERIE"), QStringLiteral("ENTREE_DATE"),
+                   QStringLiteral("ANIM_PAYS"), QStringLiteral("ANIM_NO_IDENT"), QStringLiteral("CINCID_N_ORDRE"),
+                   QStringLiteral("INCID_CODE")});
     NumOrdreSupprime = int(d.fieldByName(QStringLiteral("CINCID_N_ORDRE")).asInteger());
 }
 
@@ -288,19 +350,22 @@ void TDM::DSE_Carcasse_IncidentsAfterDelete(db::DataSet& d)
     renumeroter(d, QStringLiteral("CINCID_N_ORDRE"));
 }
 
-// The dataset stands on the row after the deleted one: it and every later row move down one.
+// Every row of the carcass after the deleted one moves down one. They are read again, after
+// the lock taken before the delete, so that rows other workstations committed since the
+// dataset was opened are renumbered too.
 void TDM::renumeroter(db::DataSet& d, const QString& champOrdre)
 {
-    d.fetchAll();  // the count is of the carcass's rows, not of those read so far
-    if (d.recordCount() >= NumOrdreSupprime) {
-        for (; !d.eof(); d.next()) {
+    d.close();
+    d.open();
+    d.fetchAll();
+    for (d.first(); !d.eof(); d.next()) {
+        db::Field& ordre = d.fieldByName(champOrdre);
+        if (ordre.asInteger() > NumOrdreSupprime) {
             d.edit();
-            db::Field& ordre = d.fieldByName(champOrdre);
             ordre.setAsInteger(ordre.asInteger() - 1);
+            d.post();
         }
     }
-    if (d.state() == db::DataSetState::Edit)
-        d.post();
     d.close();
     d.open();
 }

@@ -2,6 +2,7 @@
 // delete, the consignment check, and the summary row the call refreshes.
 #include "inspection/Halvane_Appel.h"
 #include "inspection/ISConsignes.h"
+#include "platform/errors.h"
 #include "tests/inspection/inspection_fixture.h"
 
 using namespace varen;
@@ -64,6 +65,114 @@ TEST_F(DataModuleTest, DeleteKeepsOrderNumbersContiguous)
         EXPECT_EQ(ordres(), c.reste);
         fermer();  // rolled back: the next case starts from an empty carcass
     }
+}
+
+// Two workstations on one carcass: while one has deleted a row (renumbering the rest) or
+// added one without committing, the other may neither number a new row nor delete one;
+// it fails with a conflict, and the order numbers stay contiguous once the first commits.
+TEST_F(DataModuleTest, AnotherCallCannotNumberOrRenumberUntilTheFirstCommits)
+{
+    enum Premier { Supprime, Ajoute };
+    enum Second { Numerote, SupprimeAussi };
+    struct Cas {
+        Premier premier;
+        Second second;
+        QStringList ordres;  // after the first call committed
+    } cas[] = {
+        {Supprime, Numerote, {"1|A1", "2|A3"}},
+        {Supprime, SupprimeAussi, {"1|A1", "2|A3"}},
+        {Ajoute, Numerote, {"1|A1", "2|A2", "3|A3", "4|B"}},
+        {Ajoute, SupprimeAussi, {"1|A1", "2|A2", "3|A3", "4|B"}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(int(c.premier) * 10 + int(c.second));
+        executer({"DELETE FROM CARCASSE_LESIONS"});
+        ouvrir();
+        for (int i = 1; i <= 3; ++i)
+            ajouteLesion("FOIE", QStringLiteral("A%1").arg(i));
+        tr().commitRetaining();
+        insp::TDM& d = dm();
+        if (c.premier == Supprime) {
+            d.ouvrirCarcasse(d.DSE_Carcasse_lesions);
+            d.DSE_Carcasse_lesions.setRecNo(2);
+            d.DSE_Carcasse_lesions.deleteRecord();
+        } else {
+            ajouteLesion("FOIE", "B");
+        }
+        {
+            // The second call works as the forms do and commits what it could do.
+            insp::AppelInspection autre(contexte);
+            autre.connecter();
+            autre.DM = std::make_unique<insp::TDM>(autre);
+            insp::TDM& d2 = *autre.DM;
+            db::Transaction& tr2 = autre.FConnexion_mod->IBTransaction1;
+            bool refuse = false;
+            try {
+                d2.ouvrirCarcasse(d2.DSE_Carcasse_lesions);
+                if (c.second == Numerote) {
+                    const int n = d2.numeroSuivant(d2.IBQ_CARLE_N_ORDRE);
+                    d2.ouvrirCarcasse(d2.DSE_Carcasse_lesions);
+                    d2.DSE_Carcasse_lesions.append();
+                    auto f = [&](const char* nom) -> db::Field& { return d2.DSE_Carcasse_lesions.fieldByName(nom); };
+                    f("ESPECE_CODE").setAsString(contexte.EspeceCode);
+                    f("ENTREE_TUERIE").setAsInteger(contexte.EntreeTuerie);
+                    f("ENTREE_DATE").setAsDateTime(contexte.EntreeDate);
+                    f("ANIM_PAYS").setAsString(contexte.AnimPays);
+                    f("ANIM_NO_IDENT").setAsString(contexte.AnimNoIdent);
+                    f("ORGA_CODE").setAsString("POUM");
+                    f("LESI_CODE").setAsString("C");
+                    f("CARLE_N_ORDRE").setAsInteger(n);
+                    d2.DSE_Carcasse_lesions.post();
+                } else {
+                    d2.DSE_Carcasse_lesions.setRecNo(1);
+                    d2.DSE_Carcasse_lesions.deleteRecord();
+                }
+                tr2.commitRetaining();
+            } catch (const Exception&) {
+                refuse = true;
+            }
+            EXPECT_TRUE(refuse);
+            autre.DM.reset();
+            if (tr2.active())
+                tr2.rollback();
+            autre.libererConnexion();
+        }
+        tr().commit();
+        fermer();
+        EXPECT_EQ(lignes("SELECT CARLE_N_ORDRE, LESI_CODE FROM CARCASSE_LESIONS ORDER BY CARLE_N_ORDRE"), c.ordres);
+    }
+}
+
+// A workstation whose list of the carcass's rows is older than another's renumbering may
+// not delete from it: the row it shows has moved, and deleting by the old number would
+// remove nothing and renumber the others wrongly.
+TEST_F(DataModuleTest, DeleteFromARowListOlderThanAnotherRenumberingIsRefused)
+{
+    ouvrir();
+    for (int i = 1; i <= 4; ++i)
+        ajouteLesion("FOIE", QStringLiteral("A%1").arg(i));
+    tr().commitRetaining();
+    // The other workstation reads the rows first.
+    insp::AppelInspection autre(contexte);
+    autre.connecter();
+    autre.DM = std::make_unique<insp::TDM>(autre);
+    insp::TDM& d2 = *autre.DM;
+    d2.ouvrirCarcasse(d2.DSE_Carcasse_lesions);
+    // This one deletes the first row and commits: A2..A4 become 1..3.
+    dm().ouvrirCarcasse(dm().DSE_Carcasse_lesions);
+    dm().DSE_Carcasse_lesions.setRecNo(1);
+    dm().DSE_Carcasse_lesions.deleteRecord();
+    tr().commit();
+    fermer();
+    // The other deletes A2 from its old list, where it still has number 2.
+    d2.DSE_Carcasse_lesions.setRecNo(2);
+    ASSERT_EQ(d2.DSE_Carcasse_lesions.fieldByName("LESI_CODE").asString(), "A2");
+    EXPECT_THROW(d2.DSE_Carcasse_lesions.deleteRecord(), Exception);
+    autre.DM.reset();
+    autre.FConnexion_mod->IBTransaction1.commit();
+    autre.libererConnexion();
+    EXPECT_EQ(lignes("SELECT CARLE_N_ORDRE, LESI_CODE FROM CARCASSE_LESIONS ORDER BY CARLE_N_ORDRE"),
+              QStringList({"1|A2", "2|A3", "3|A4"}));
 }
 
 // The seizure columns belong to another program: an update here sends them back unchanged.
@@ -143,6 +252,25 @@ TEST_F(DataModuleTest, QuotesInTheHostsValuesAreData)
     EXPECT_FALSE(insp::ExisteIncident(*appel));
     appel->contexte.AnimNoIdent = QStringLiteral("\" OR \"\"=\"");
     EXPECT_FALSE(insp::ExisteLesion(*appel));
+}
+
+// Two workstations finishing their first call on a carcass at once: the other one's row is
+// committed between this statement's look for the row and its insert (a trigger commits it
+// in a transaction of its own), and the summary updates it instead of failing.
+TEST_F(DataModuleTest, SummaryRowCreatedMeanwhileByAnotherWorkstationIsUpdated)
+{
+    executer(
+        {"CREATE TRIGGER AUTRE_POSTE FOR CARCASSE_INSP BEFORE INSERT AS BEGIN"
+         " IF (NEW.IPM = 'T') THEN IN AUTONOMOUS TRANSACTION DO"
+         " INSERT INTO CARCASSE_INSP (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE, LESION, IAM)"
+         " VALUES (NEW.ESPECE_CODE, NEW.ENTREE_BON, NEW.ENTREE_TUERIE, NEW.ENTREE_DATE, 'F', 'T'); END"});
+    ouvrir();
+    ajouteLesion("FOIE", "ABC");
+    insp::MajCarcasseInsp(*appel);
+    EXPECT_TRUE(session.dialogs->messages().isEmpty()) << session.dialogs->messages().join(u'\n').toStdString();
+    tr().commit();
+    // The other workstation's column stays as it wrote it.
+    EXPECT_EQ(lignes("SELECT LESION, IPM, IAM FROM CARCASSE_INSP"), QStringList({"T|T|T"}));
 }
 
 TEST_F(DataModuleTest, AFailedSummaryPostIsShownAndTheCallGoesOn)
