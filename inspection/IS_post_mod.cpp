@@ -199,14 +199,19 @@ void TDM::verrouillerNumeros(const QString& table)
     TFConnexion_mod& connexion = *appel_.FConnexion_mod;
     db::Query q(&connexion.IBDatabase1, &connexion.IBTransaction1);
     for (const QString& t : {table, QStringLiteral("CARCASSE_INSP")}) {
+        // The summary row is found by its whole key, the slip included: without it the key's
+        // index stops at the species and the statement reads every summary row of it.
+        const bool resume = t == QLatin1String("CARCASSE_INSP");
         q.close();
         q.sql() = QStringList{QStringLiteral("SELECT ESPECE_CODE FROM ") + t,
                               QStringLiteral("WHERE ESPECE_CODE = :FAMILLE AND ENTREE_TUERIE = :NO_TUERIE AND "
                                              "ENTREE_DATE = :DATEENTREE"),
-                              QStringLiteral("WITH LOCK")};
+                              resume ? QStringLiteral("AND ENTREE_BON = :BON WITH LOCK") : QStringLiteral("WITH LOCK")};
         q.paramByName(QStringLiteral("FAMILLE")).setAsString(c.EspeceCode);
         q.paramByName(QStringLiteral("NO_TUERIE")).setAsInteger(c.EntreeTuerie);
         q.paramByName(QStringLiteral("DATEENTREE")).setAsDateTime(c.EntreeDate);
+        if (resume)
+            q.paramByName(QStringLiteral("BON")).setAsInteger(c.EntreeBon);
         q.open();
         q.fetchAll();
         q.close();
