@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "app/demo/demo_database.h"
+#include "infrastructure/Appel.h"
+#include "infrastructure/Connexion_mod.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,6 +40,17 @@ BenchDatabase cachedDemoDatabase(int weighings)
             QFile::remove(building);  // another process finished first
     }
     return {path, today.addDays(1 - options.days), today, weighings};
+}
+
+TFConnexion_mod& connecterFichier(Appel& appel, const QString& chemin)
+{
+    appel.FConnexion_mod = std::make_unique<TFConnexion_mod>(appel);
+    TFConnexion_mod& module = *appel.FConnexion_mod;
+    module.IBDatabase1.setDatabaseName(chemin);
+    module.IBDatabase1.params() = QStringList{QStringLiteral("USER_NAME=SYSDBA"), QStringLiteral("PASSWORD=masterkey")};
+    module.IBDatabase1.connect();
+    module.IBTransaction1.start();
+    return module;
 }
 
 QString processFolder()

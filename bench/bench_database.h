@@ -6,6 +6,11 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 
+namespace varen {
+class Appel;
+class TFConnexion_mod;
+}  // namespace varen
+
 namespace varen::bench {
 
 struct BenchDatabase {
@@ -24,6 +29,10 @@ BenchDatabase cachedDemoDatabase(int weighings = 100000);
 // process: the objects using it are kept to the end, and the folder (a copy of the
 // large database) is removed at exit instead of piling up in the temporary folder.
 QString processFolder();
+
+// The call's connection module opened on a database file with the demo user, its
+// transaction started: how a benchmark prepares its data through the project's own layer.
+TFConnexion_mod& connecterFichier(Appel& appel, const QString& chemin);
 
 // The application object the windows of a benchmark need (offscreen unless a platform is named).
 void ensureApplication();

@@ -17,8 +17,6 @@
 
 namespace {
 
-const QStringList kParams{"USER_NAME=SYSDBA", "PASSWORD=masterkey"};
-
 // A private copy of the cached database with DETAIL as its reference definition and a
 // copy of it, AUTRE.
 QString baseEditeur()
@@ -29,12 +27,7 @@ QString baseEditeur()
         QFile::copy(varen::bench::cachedDemoDatabase(100000).path, chemin);
         QFile(chemin).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         varen::ContexteExport appel;
-        appel.FConnexion_mod = std::make_unique<varen::TFConnexion_mod>(appel);
-        auto& m = *appel.FConnexion_mod;
-        m.IBDatabase1.setDatabaseName(chemin);
-        m.IBDatabase1.params() = kParams;
-        m.IBDatabase1.connect();
-        m.IBTransaction1.start();
+        auto& m = varen::bench::connecterFichier(appel, chemin);
         {
             varen::TDM dm(appel);
             varen::TDM_Edition(dm).CreeTable(QStringLiteral("DETAIL"));
@@ -58,12 +51,7 @@ struct Editeur {
     varen::ContexteEdition appel;
     Editeur()
     {
-        appel.FConnexion_mod = std::make_unique<varen::TFConnexion_mod>(appel);
-        auto& m = *appel.FConnexion_mod;
-        m.IBDatabase1.setDatabaseName(baseEditeur());
-        m.IBDatabase1.params() = kParams;
-        m.IBDatabase1.connect();
-        m.IBTransaction1.start();
+        varen::bench::connecterFichier(appel, baseEditeur());
         appel.DM = std::make_unique<varen::TDM>(appel);
         appel.DME = std::make_unique<varen::TDM_Edition>(*appel.DM);
         appel.FExpE_Main = std::make_unique<varen::TFExpE_Main>(appel, *appel.DM, *appel.DME);

@@ -29,8 +29,6 @@
 
 namespace {
 
-const QStringList kParams{"USER_NAME=SYSDBA", "PASSWORD=masterkey"};
-
 // Scripts of the scripted definition, on its first ten columns.
 const char* const kScripts[] = {
     "Resultat := cadre(ValeurInit, ' ', 12);",
@@ -88,12 +86,7 @@ struct Site {
         dateFin = varen::platform::dateToStr(
             varen::platform::encodeDate(cache.lastDay.year(), cache.lastDay.month(), cache.lastDay.day()));
 
-        appel.FConnexion_mod = std::make_unique<varen::TFConnexion_mod>(appel);
-        varen::TFConnexion_mod* module = appel.FConnexion_mod.get();
-        module->IBDatabase1.setDatabaseName(base);
-        module->IBDatabase1.params() = kParams;
-        module->IBDatabase1.connect();
-        module->IBTransaction1.start();
+        varen::TFConnexion_mod* module = &varen::bench::connecterFichier(appel, base);
         {
             varen::TDM dm(appel);
             varen::TDM_Edition(dm).CreeTable(QStringLiteral("DETAIL"));

@@ -1,6 +1,7 @@
 // The parameter model update: a database whose workstations have never been updated (every
 // step on every pair), the run that follows on each start once they are (step 136 only), and
 // a large catalogue of which a few pairs are behind, against one reading of its pairs.
+#include "bench/bench_database.h"
 #include "infrastructure/Connexion_mod.h"
 #include "infrastructure/Gest_CatalogueModele.h"
 #include "infrastructure/Gest_GestionIniBdd.h"
@@ -60,12 +61,7 @@ void ouvrirConnexion(const QString& chemin)
 {
     // The benchmark's call of the library, for the whole process.
     static varen::Appel* appel = new varen::Appel();
-    appel->FConnexion_mod = std::make_unique<varen::TFConnexion_mod>(*appel);
-    varen::TFConnexion_mod* module = appel->FConnexion_mod.get();
-    module->IBDatabase1.setDatabaseName(chemin);
-    module->IBDatabase1.params() = kParams;
-    module->IBDatabase1.connect();
-    module->IBTransaction1.start();
+    varen::bench::connecterFichier(*appel, chemin);
 }
 
 void majModele()

@@ -41,8 +41,6 @@ extern char** environ;
 
 namespace {
 
-const QStringList kParams{"USER_NAME=SYSDBA", "PASSWORD=masterkey"};
-
 struct Processus {
     double cpu = 0;  // seconds, user + system
     double picMo = 0;  // peak resident set, MB
@@ -144,12 +142,7 @@ struct Site {
     void multiplier(int facteur)
     {
         varen::ContexteExport appel;
-        appel.FConnexion_mod = std::make_unique<varen::TFConnexion_mod>(appel);
-        auto& module = *appel.FConnexion_mod;
-        module.IBDatabase1.setDatabaseName(base);
-        module.IBDatabase1.params() = kParams;
-        module.IBDatabase1.connect();
-        module.IBTransaction1.start();
+        auto& module = varen::bench::connecterFichier(appel, base);
         varen::db::Query champs(&module.IBDatabase1, &module.IBTransaction1);
         champs.setSql(
             QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'PESEE'"
@@ -186,12 +179,7 @@ struct Site {
     void ecrireScripts(const QDate& premier, const QDate& dernier)
     {
         varen::ContexteExport appel;
-        appel.FConnexion_mod = std::make_unique<varen::TFConnexion_mod>(appel);
-        auto& module = *appel.FConnexion_mod;
-        module.IBDatabase1.setDatabaseName(base);
-        module.IBDatabase1.params() = kParams;
-        module.IBDatabase1.connect();
-        module.IBTransaction1.start();
+        auto& module = varen::bench::connecterFichier(appel, base);
         {
             varen::TDM dm(appel);
             for (const char* code : {"DETAIL", "DEMO_EXPORT"}) {
