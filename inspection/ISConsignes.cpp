@@ -61,11 +61,7 @@ bool ConsigneAnimal(AppelInspection& appel, const QString& genre, const QString&
     consigne.append();
     auto champ = [&](const char* nom) -> db::Field& { return consigne.fieldByName(QString::fromLatin1(nom)); };
     const platform::DateTime aujourdhui = platform::date();
-    champ("ESPECE_CODE").setAsString(c.EspeceCode);
-    champ("ENTREE_TUERIE").setAsInteger(c.EntreeTuerie);
-    champ("ENTREE_DATE").setAsDateTime(c.EntreeDate);
-    champ("ANIM_PAYS").setAsString(c.AnimPays);
-    champ("ANIM_NO_IDENT").setAsString(c.AnimNoIdent);
+    remplirAnimal(consigne, c);
     champ("CARCO_N_ORDRE").setAsInteger(numero);
     champ("POSTE_NUMERO").setAsString(c.PosteNumero);
     champ("OPER_CODE").setAsString(c.OperCode);

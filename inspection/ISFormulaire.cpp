@@ -205,11 +205,7 @@ void FormulaireSaisie::ajouter()
         carcasse_.append();
         try {
             auto champ = [&](const char* nom) -> db::Field& { return carcasse_.fieldByName(QString::fromLatin1(nom)); };
-            champ("ESPECE_CODE").setAsString(c.EspeceCode);
-            champ("ENTREE_TUERIE").setAsInteger(c.EntreeTuerie);
-            champ("ENTREE_DATE").setAsDateTime(c.EntreeDate);
-            champ("ANIM_PAYS").setAsString(c.AnimPays);
-            champ("ANIM_NO_IDENT").setAsString(c.AnimNoIdent);
+            remplirAnimal(carcasse_, c);
             champ("POSTE_NUMERO").setAsString(c.PosteNumero);
             champ("OPER_CODE").setAsString(c.OperCode);
             remplir(carcasse_, numero);

@@ -258,6 +258,15 @@ int TDM::numeroSuivant(db::Query& q)
     return maxi + 1;
 }
 
+void remplirAnimal(db::DataSet& ligne, const ContexteInspection& c)
+{
+    ligne.fieldByName(QStringLiteral("ESPECE_CODE")).setAsString(c.EspeceCode);
+    ligne.fieldByName(QStringLiteral("ENTREE_TUERIE")).setAsInteger(c.EntreeTuerie);
+    ligne.fieldByName(QStringLiteral("ENTREE_DATE")).setAsDateTime(c.EntreeDate);
+    ligne.fieldByName(QStringLiteral("ANIM_PAYS")).setAsString(c.AnimPays);
+    ligne.fieldByName(QStringLiteral("ANIM_NO_IDENT")).setAsString(c.AnimNoIdent);
+}
+
 namespace {
 
 QString cleLibelle(const db::Query& q, const QString& code)

@@ -13,6 +13,10 @@ namespace varen::insp {
 class AppelInspection;
 struct ContexteInspection;
 
+// Sets the columns that name the animal (species, slaughter number, date of entry,
+// country, identification) of a new row of one of the carcass's tables.
+void remplirAnimal(db::DataSet& ligne, const ContexteInspection& c);
+
 class TDM {
 public:
     // On the database and main transaction of the call's connection module, for the

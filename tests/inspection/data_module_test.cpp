@@ -114,11 +114,7 @@ TEST_F(DataModuleTest, AnotherCallCannotNumberOrRenumberUntilTheFirstCommits)
                     d2.ouvrirCarcasse(d2.DSE_Carcasse_lesions);
                     d2.DSE_Carcasse_lesions.append();
                     auto f = [&](const char* nom) -> db::Field& { return d2.DSE_Carcasse_lesions.fieldByName(nom); };
-                    f("ESPECE_CODE").setAsString(contexte.EspeceCode);
-                    f("ENTREE_TUERIE").setAsInteger(contexte.EntreeTuerie);
-                    f("ENTREE_DATE").setAsDateTime(contexte.EntreeDate);
-                    f("ANIM_PAYS").setAsString(contexte.AnimPays);
-                    f("ANIM_NO_IDENT").setAsString(contexte.AnimNoIdent);
+                    insp::remplirAnimal(d2.DSE_Carcasse_lesions, contexte);
                     f("ORGA_CODE").setAsString("POUM");
                     f("LESI_CODE").setAsString("C");
                     f("CARLE_N_ORDRE").setAsInteger(n);

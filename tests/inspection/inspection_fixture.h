@@ -122,11 +122,7 @@ protected:
         d.ouvrirCarcasse(d.DSE_Carcasse_lesions);
         d.DSE_Carcasse_lesions.append();
         auto f = [&](const char* c) -> db::Field& { return d.DSE_Carcasse_lesions.fieldByName(c); };
-        f("ESPECE_CODE").setAsString(contexte.EspeceCode);
-        f("ENTREE_TUERIE").setAsInteger(contexte.EntreeTuerie);
-        f("ENTREE_DATE").setAsDateTime(contexte.EntreeDate);
-        f("ANIM_PAYS").setAsString(contexte.AnimPays);
-        f("ANIM_NO_IDENT").setAsString(contexte.AnimNoIdent);
+        insp::remplirAnimal(d.DSE_Carcasse_lesions, contexte);
         f("ORGA_CODE").setAsString(organe);
         f("LESI_CODE").setAsString(lesion);
         f("CARLE_N_ORDRE").setAsInteger(n);

@@ -458,11 +458,7 @@ private:
             dm.ouvrirCarcasse(d);
             d.append();
             const insp::ContexteInspection& x = appel.contexte;
-            f("ESPECE_CODE").setAsString(x.EspeceCode);
-            f("ENTREE_TUERIE").setAsInteger(x.EntreeTuerie);
-            f("ENTREE_DATE").setAsDateTime(x.EntreeDate);
-            f("ANIM_PAYS").setAsString(x.AnimPays);
-            f("ANIM_NO_IDENT").setAsString(x.AnimNoIdent);
+            insp::remplirAnimal(d, x);
             f("POSTE_NUMERO").setAsString(poste_);
             f("OPER_CODE").setAsString(x.OperCode);
             if (lesion) {
