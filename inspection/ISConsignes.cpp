@@ -106,10 +106,7 @@ TFISConsignes::TFISConsignes(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm
     bandeau = bandeauBlanc(this, 36, 14);
     racine->addWidget(bandeau);
 
-    grilleMotifs = new widgets::PanelGrid(2, 8, this);
-    grilleMotifs->setObjectName(QStringLiteral("grilleMotifs"));
-    grilleMotifs->setPanelSize(kTaillePanneau);
-    grilleMotifs->setDataSet(&IBQ_Motifs, {QStringLiteral("LIBELLE")});
+    grilleMotifs = grilleCodes(this, 2, "grilleMotifs", kTaillePanneau, IBQ_Motifs, QStringLiteral("LIBELLE"));
     racine->addWidget(grilleMotifs, 1);
     connect(grilleMotifs, &widgets::PanelGrid::panelTouched, this, [this](int) { afficherMotif(); });
     DSO_Motifs.onDataChange = [this](db::DataSource&, db::Field*) { afficherMotif(); };

@@ -322,6 +322,16 @@ QLabel* bandeauBlanc(QWidget* parent, int hauteur, int taillePoints)
     return l;
 }
 
+widgets::PanelGrid* grilleCodes(QWidget* parent, int colonnes, const char* nom, QSize panneau, db::DataSet& codes,
+                                const QString& champ)
+{
+    auto* grille = new widgets::PanelGrid(colonnes, 8, parent);
+    grille->setObjectName(QString::fromLatin1(nom));
+    grille->setPanelSize(panneau);
+    grille->setDataSet(&codes, {champ});
+    return grille;
+}
+
 void ajouterAuToucher(widgets::PanelGrid& grille, FormulaireSaisie& formulaire)
 {
     QObject::connect(&grille, &widgets::PanelGrid::currentPanelTouched, &formulaire,

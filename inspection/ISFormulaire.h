@@ -10,6 +10,7 @@
 #include "platform/db/dataset.h"
 
 #include <QDialog>
+#include <QSize>
 #include <functional>
 
 class QGroupBox;
@@ -104,6 +105,11 @@ QString ligneNiveau(db::Query& technic, const QString& operateur, const QString&
 
 // The white band at the top of a touch form: a label in large bold type, centred.
 QLabel* bandeauBlanc(QWidget* parent, int hauteur, int taillePoints);
+
+// A picker of codes: 8 rows of touch panels in the given number of columns, named nom, each
+// showing the field champ of a row of codes.
+widgets::PanelGrid* grilleCodes(QWidget* parent, int colonnes, const char* nom, QSize panneau, db::DataSet& codes,
+                                const QString& champ);
 
 // The picker's label: touching the current code's panel again runs the add (incidents,
 // notifiable lesions).

@@ -60,10 +60,8 @@ TFISIncidents::TFISIncidents(AppelInspection& appel, QWidget* parent)
     bandeau = bandeauBlanc(haut, 40, 16);
     pile->addWidget(bandeau);
 
-    grilleIncidents = new widgets::PanelGrid(1, 8, haut);
-    grilleIncidents->setObjectName(QStringLiteral("grilleIncidents"));
-    grilleIncidents->setPanelSize(kTaillePanneau);
-    grilleIncidents->setDataSet(&IBQ_Incidents, {QStringLiteral("INCID_LIBELLE")});
+    grilleIncidents =
+        grilleCodes(haut, 1, "grilleIncidents", kTaillePanneau, IBQ_Incidents, QStringLiteral("INCID_LIBELLE"));
     auto* centre = new QHBoxLayout;
     centre->addStretch(1);
     centre->addWidget(grilleIncidents);

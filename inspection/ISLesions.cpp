@@ -89,14 +89,8 @@ TFISLesions::TFISLesions(AppelInspection& appel, QWidget* parent)
     libelleLesion->setObjectName(QStringLiteral("libelleLesion"));
     grille->addWidget(libelleOrgane, 1, 0);
     grille->addWidget(libelleLesion, 1, 1);
-    grilleOrganes = new widgets::PanelGrid(2, 8, haut);
-    grilleOrganes->setObjectName(QStringLiteral("grilleOrganes"));
-    grilleOrganes->setPanelSize(kPanneau);
-    grilleOrganes->setDataSet(&IBQ_Organes, {QStringLiteral("ORGALIBE")});
-    grilleLesions = new widgets::PanelGrid(2, 8, haut);
-    grilleLesions->setObjectName(QStringLiteral("grilleLesions"));
-    grilleLesions->setPanelSize(kPanneau);
-    grilleLesions->setDataSet(&IBQ_Lesions, {QStringLiteral("LESILIBE")});
+    grilleOrganes = grilleCodes(haut, 2, "grilleOrganes", kPanneau, IBQ_Organes, QStringLiteral("ORGALIBE"));
+    grilleLesions = grilleCodes(haut, 2, "grilleLesions", kPanneau, IBQ_Lesions, QStringLiteral("LESILIBE"));
     grille->addWidget(grilleOrganes, 2, 0);
     grille->addWidget(grilleLesions, 2, 1);
 

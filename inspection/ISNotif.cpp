@@ -40,12 +40,9 @@ TFISNotif::TFISNotif(AppelInspection& appel, QWidget* parent)
     IBQ_VERIF_LESION.setName(QStringLiteral("IBQ_VERIF_LESION"));
     IBQ_VERIF_LESION.sql() = requeteVerifLesion();
 
-    grilleNotif = new widgets::PanelGrid(1, 8, this);
-    grilleNotif->setObjectName(QStringLiteral("grilleNotif"));
-    grilleNotif->setPanelSize(kTaillePanneau);
+    grilleNotif = grilleCodes(this, 1, "grilleNotif", kTaillePanneau, IBQ_Notif, QStringLiteral("LIBELLE"));
     // The pair picked stands out in light red.
     grilleNotif->setColors(QColor(0xE6, 0xEC, 0xF5), QColor(0xE0, 0x66, 0x66));
-    grilleNotif->setDataSet(&IBQ_Notif, {QStringLiteral("LIBELLE")});
     construire(grilleNotif, QStringLiteral("Lésions"),
                {{QStringLiteral("ANIM_NO_IDENT"), QStringLiteral("N° IDENTIFICATION")},
                 {QStringLiteral("ORGA_CODE"), QStringLiteral("ORGANE")},
