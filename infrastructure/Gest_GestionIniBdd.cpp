@@ -2,6 +2,7 @@
 
 #include "infrastructure/Connexion_mod.h"
 #include "infrastructure/Gest_UMajModele.h"
+#include "platform/db/status.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/errors.h"
 #include "platform/identity.h"
@@ -435,46 +436,57 @@ void TDMGest_GestionIniBdd::ecrireLigne(int mode, const QString& poste, const QS
                                         const QString& champValeurDef, const QString& champAide)
 {
     db::EditDataSet& ds = DS_INI;
-    selectionnerCle(ds, tableIniConfig, poste, session, fichier, section, champ, false);
-    Fermeture fermeture(ds);
-    ds.open();
-    ds.fetchAll();
-    const bool nouvelle = ds.recordCount() != 1;
-    if (nouvelle) {
-        ds.insert();
-        ds.fieldByName(QStringLiteral("POSTE")).setAsString(poste);
-        ds.fieldByName(QStringLiteral("SESSION")).setAsString(session);
-        ds.fieldByName(QStringLiteral("FICHIER")).setAsString(fichier);
-        ds.fieldByName(QStringLiteral("SECTION")).setAsString(section);
-        ds.fieldByName(QStringLiteral("CHAMP")).setAsString(champ);
-        ds.fieldByName(QStringLiteral("CHAMP_NIVEAU")).setAsInteger(champNiveau);
-    } else {
-        ds.edit();
-    }
+    for (int essai = 0;; ++essai) {
+        selectionnerCle(ds, tableIniConfig, poste, session, fichier, section, champ, false);
+        Fermeture fermeture(ds);
+        ds.open();
+        ds.fetchAll();
+        const bool nouvelle = ds.recordCount() != 1;
+        if (nouvelle) {
+            ds.insert();
+            ds.fieldByName(QStringLiteral("POSTE")).setAsString(poste);
+            ds.fieldByName(QStringLiteral("SESSION")).setAsString(session);
+            ds.fieldByName(QStringLiteral("FICHIER")).setAsString(fichier);
+            ds.fieldByName(QStringLiteral("SECTION")).setAsString(section);
+            ds.fieldByName(QStringLiteral("CHAMP")).setAsString(champ);
+            ds.fieldByName(QStringLiteral("CHAMP_NIVEAU")).setAsInteger(champNiveau);
+        } else {
+            ds.edit();
+        }
 
-    if (mode == 2 || mode == 3 || nouvelle) {
-        if (!champActif.isEmpty())
-            ecrireTexte(ds, "CHAMP_ACTIF", champActif);
-        ecrireTexte(ds, "CHAMP_VALEUR", champValeur);
+        if (mode == 2 || mode == 3 || nouvelle) {
+            if (!champActif.isEmpty())
+                ecrireTexte(ds, "CHAMP_ACTIF", champActif);
+            ecrireTexte(ds, "CHAMP_VALEUR", champValeur);
+        }
+        db::Field& niveauSection = ds.fieldByName(QStringLiteral("SECTION_NIVEAU"));
+        if (niveauSection.isNull()) {
+            const int niveau = sectionNiveau == -1 ? getNiveauSection(poste, session, fichier, section) : sectionNiveau;
+            niveauSection.setAsInteger(niveau);
+        }
+        db::Field& niveauChamp = ds.fieldByName(QStringLiteral("CHAMP_NIVEAU"));
+        if (niveauChamp.isNull())
+            niveauChamp.setAsInteger(champNiveau);
+        if (mode == 1 || mode == 3) {
+            ecrireTexte(ds, "POSTE_LIB", posteLib.left(50));
+            ecrireTexte(ds, "SESSION_LIB", sessionLib.left(50));
+            ecrireTexte(ds, "SECTION_LIB", sectionLib.left(50));
+            ecrireTexte(ds, "SECTION_RUBRIQUE", sectionRubrique.left(50));
+            ecrireTexte(ds, "CHAMP_VALEURPOSSIBLE", champValeurPossible);
+            ecrireTexte(ds, "CHAMP_VALEURDEF", champValeurDef);
+            ecrireTexte(ds, "CHAMP_AIDE", champAide.left(200));
+        }
+        try {
+            ds.post();
+            return;
+        } catch (const std::exception& e) {
+            // Another workstation added this setting since it was looked up: written over
+            // it, once.
+            if (!nouvelle || essai > 0 || !db::cleEnDouble(e))
+                throw;
+            ds.cancel();
+        }
     }
-    db::Field& niveauSection = ds.fieldByName(QStringLiteral("SECTION_NIVEAU"));
-    if (niveauSection.isNull()) {
-        const int niveau = sectionNiveau == -1 ? getNiveauSection(poste, session, fichier, section) : sectionNiveau;
-        niveauSection.setAsInteger(niveau);
-    }
-    db::Field& niveauChamp = ds.fieldByName(QStringLiteral("CHAMP_NIVEAU"));
-    if (niveauChamp.isNull())
-        niveauChamp.setAsInteger(champNiveau);
-    if (mode == 1 || mode == 3) {
-        ecrireTexte(ds, "POSTE_LIB", posteLib.left(50));
-        ecrireTexte(ds, "SESSION_LIB", sessionLib.left(50));
-        ecrireTexte(ds, "SECTION_LIB", sectionLib.left(50));
-        ecrireTexte(ds, "SECTION_RUBRIQUE", sectionRubrique.left(50));
-        ecrireTexte(ds, "CHAMP_VALEURPOSSIBLE", champValeurPossible);
-        ecrireTexte(ds, "CHAMP_VALEURDEF", champValeurDef);
-        ecrireTexte(ds, "CHAMP_AIDE", champAide.left(200));
-    }
-    ds.post();
 }
 
 void TDMGest_GestionIniBdd::WriteIntegeravance(

@@ -7,6 +7,7 @@
 #include "inspection/ISNotif.h"
 #include "inspection/IS_post_mod.h"
 #include "platform/codepage.h"
+#include "platform/db/status.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/errors.h"
@@ -165,7 +166,7 @@ void MajCarcasseInsp(AppelInspection& appel)
         } catch (const std::exception& e) {
             // Another workstation created the carcass's row between this statement's look
             // and its insert: run once more, which finds that row and updates it.
-            if (!QString::fromUtf8(e.what()).contains(QLatin1String("PRIMARY or UNIQUE KEY")))
+            if (!db::cleEnDouble(e))
                 throw;
             q.execSql();
         }

@@ -24,4 +24,10 @@ void checkStatus(const ISC_STATUS* status)
     throw EIBInterBaseError(message, int(isc_sqlcode(status)), long(status[1]));
 }
 
+bool cleEnDouble(const std::exception& e)
+{
+    const auto* erreur = dynamic_cast<const EIBInterBaseError*>(&e);
+    return erreur && erreur->ibErrorCode() == isc_unique_key_violation;
+}
+
 }  // namespace varen::db

@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include <QString>
+#include <exception>
 
 namespace varen::db {
 
@@ -11,6 +12,10 @@ QString statusMessage(const ISC_STATUS* status);
 
 // Raises EIBInterBaseError when the status vector reports an error.
 void checkStatus(const ISC_STATUS* status);
+
+// Whether e is the server refusing a row whose primary or unique key another row holds:
+// another workstation may have committed that row since this one looked for it.
+bool cleEnDouble(const std::exception& e);
 
 inline bool failed(const ISC_STATUS* status)
 {

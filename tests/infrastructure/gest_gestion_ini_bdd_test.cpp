@@ -3,6 +3,8 @@
 // copies and its own transaction.
 #include "infrastructure/Gest_GestionIniBdd.h"
 #include "infrastructure/Gest_UGestionParam.h"
+#include "platform/db/dataset.h"
+#include "platform/db/transaction.h"
 #include "platform/errors.h"
 #include "platform/identity.h"
 #include "platform/ini_file.h"
@@ -593,6 +595,27 @@ TEST_F(IniBddTest, ImportKeepsWhatTheCallerWroteBefore)
     store->ImportationFichierIni(dir.filePath("podrac.ini"), false, "defaut", "defaut");
     EXPECT_EQ(read("AVANT_IMPORT"), "V");
     EXPECT_EQ(store->ReadStringAvance("PODRAC", "IMPRIMANTE", "NOM", "", "defaut", "defaut"), "x");
+}
+
+// Two workstations writing a new setting at once: the other's row is committed between
+// this write's look for the row and its insert (a trigger commits it in a transaction of
+// its own), and the write goes over it instead of failing.
+TEST_F(IniBddTest, SettingAddedMeanwhileByAnotherWorkstationIsWrittenOver)
+{
+    open("P");
+    {
+        db::Transaction ddl(&store->database());
+        db::Query q(&store->database(), &ddl);
+        q.setSql(
+            "CREATE TRIGGER AUTRE_POSTE FOR INI_CONFIG BEFORE INSERT AS BEGIN"
+            " IF (NEW.CHAMP_VALEUR = 'V') THEN IN AUTONOMOUS TRANSACTION DO"
+            " INSERT INTO INI_CONFIG (POSTE, SESSION, FICHIER, SECTION, CHAMP, CHAMP_VALEUR)"
+            " VALUES (NEW.POSTE, NEW.SESSION, NEW.FICHIER, NEW.SECTION, NEW.CHAMP, 'AUTRE'); END");
+        q.execSql();
+        ddl.commit();
+    }
+    write({});
+    EXPECT_EQ(read("CLE"), "V");
 }
 
 TEST_F(IniBddTest, AdapterAddress)
