@@ -3,6 +3,7 @@
 #include "infrastructure/Connexion_mod.h"
 #include "inspection/ContexteInspection.h"
 #include "platform/db/field.h"
+#include "platform/db/status.h"
 #include "platform/errors.h"
 
 #include <QStringList>
@@ -190,31 +191,50 @@ bool TDM::ExisteConsigne()
 }
 
 // Two workstations numbering or renumbering the rows of one carcass at once would each
-// see only the committed rows and leave a gap or a duplicate order number. Locking the
-// carcass's rows of the table, and its summary row, before counting or renumbering makes
-// the second of them fail with a lock conflict until the first commits.
-void TDM::verrouillerNumeros(const QString& table)
+// see only the committed rows and leave a gap or a duplicate order number. All of them
+// first lock one row of the carcass, its summary row, so the second fails with a lock
+// conflict until the first commits. A carcass without a summary row yet (its first row)
+// gets one inserted and deleted at once: its key stays taken until this transaction ends,
+// so another workstation's insert of it conflicts the same way, and no row is left behind
+// (a notifiable-lesion call leaves the summary as it found it).
+void TDM::verrouillerNumeros()
 {
     const ContexteInspection& c = contexte();
     TFConnexion_mod& connexion = *appel_.FConnexion_mod;
     db::Query q(&connexion.IBDatabase1, &connexion.IBTransaction1);
-    for (const QString& t : {table, QStringLiteral("CARCASSE_INSP")}) {
-        // The summary row is found by its whole key, the slip included: without it the key's
-        // index stops at the species and the statement reads every summary row of it.
-        const bool resume = t == QLatin1String("CARCASSE_INSP");
-        q.close();
-        q.sql() = QStringList{QStringLiteral("SELECT ESPECE_CODE FROM ") + t,
-                              QStringLiteral("WHERE ESPECE_CODE = :FAMILLE AND ENTREE_TUERIE = :NO_TUERIE AND "
-                                             "ENTREE_DATE = :DATEENTREE"),
-                              resume ? QStringLiteral("AND ENTREE_BON = :BON WITH LOCK") : QStringLiteral("WITH LOCK")};
+    // The whole key, the slip included: without it the key's index stops at the species
+    // and the statement reads every summary row of it.
+    const QString cle = QStringLiteral(
+        "ESPECE_CODE = :FAMILLE AND ENTREE_BON = :BON AND ENTREE_TUERIE = :NO_TUERIE AND ENTREE_DATE = :DATEENTREE");
+    auto lier = [&] {
         q.paramByName(QStringLiteral("FAMILLE")).setAsString(c.EspeceCode);
+        q.paramByName(QStringLiteral("BON")).setAsInteger(c.EntreeBon);
         q.paramByName(QStringLiteral("NO_TUERIE")).setAsInteger(c.EntreeTuerie);
         q.paramByName(QStringLiteral("DATEENTREE")).setAsDateTime(c.EntreeDate);
-        if (resume)
-            q.paramByName(QStringLiteral("BON")).setAsInteger(c.EntreeBon);
+    };
+    try {
+        q.sql() << QStringLiteral("SELECT ESPECE_CODE FROM CARCASSE_INSP WHERE ") + cle + QStringLiteral(" WITH LOCK");
+        lier();
         q.open();
-        q.fetchAll();
+        const bool present = !q.eof();
         q.close();
+        if (present)
+            return;
+        q.setSql(
+            QStringLiteral("INSERT INTO CARCASSE_INSP (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE) "
+                           "VALUES (:FAMILLE, :BON, :NO_TUERIE, :DATEENTREE)"));
+        lier();
+        q.execSql();
+        q.setSql(QStringLiteral("DELETE FROM CARCASSE_INSP WHERE ") + cle);
+        lier();
+        q.execSql();
+    } catch (const std::exception& e) {
+        // The server's words name the summary table or a transaction number; the inspector
+        // needs to know that another workstation is on this carcass.
+        if (db::cleEnDouble(e) || db::conflitVerrou(e))
+            throw EDatabaseError(QStringLiteral(
+                "Cette carcasse est en cours de saisie sur un autre poste : réessayez dans un instant."));
+        throw;
     }
 }
 
@@ -245,9 +265,7 @@ void TDM::verifierLigne(db::DataSet& d, const QString& table, const QStringList&
 int TDM::numeroSuivant(db::Query& q)
 {
     const ContexteInspection& c = contexte();
-    verrouillerNumeros(&q == &IBQ_CARLE_N_ORDRE    ? QStringLiteral("CARCASSE_LESIONS")
-                       : &q == &IBQ_CINCID_N_ORDRE ? QStringLiteral("CARCASSE_INCIDENTS")
-                                                   : QStringLiteral("CARCASSE_CONSIGNE"));
+    verrouillerNumeros();
     q.close();
     q.paramByName(QStringLiteral("FAMILLE")).setAsString(c.EspeceCode);
     q.paramByName(QStringLiteral("NO_TUERIE")).setAsInteger(c.EntreeTuerie);
@@ -336,7 +354,7 @@ void TDM::DSE_Carcasse_IncidentsCalcFields(db::DataSet& d)
 
 void TDM::DSE_Carcasse_lesionsBeforeDelete(db::DataSet& d)
 {
-    verrouillerNumeros(QStringLiteral("CARCASSE_LESIONS"));
+    verrouillerNumeros();
     verifierLigne(d, QStringLiteral("CARCASSE_LESIONS"),
                   {QStringLiteral("ESPECE_CODE"), QStringLiteral("ENTREE_TUERIE"), QStringLiteral("ENTREE_DATE"),
                    QStringLiteral("ANIM_PAYS"), QStringLiteral("ANIM_NO_IDENT"), QStringLiteral("ORGA_CODE"),
@@ -351,7 +369,7 @@ void TDM::DSE_Carcasse_lesionsAfterDelete(db::DataSet& d)
 
 void TDM::DSE_Carcasse_IncidentsBeforeDelete(db::DataSet& d)
 {
-    verrouillerNumeros(QStringLiteral("CARCASSE_INCIDENTS"));
+    verrouillerNumeros();
     verifierLigne(d, QStringLiteral("CARCASSE_INCIDENTS"),
                   {QStringLiteral("ESPECE_CODE"), QStringLiteral("ENTREE_TUERIE"), QStringLiteral("ENTREE_DATE"),
                    QStringLiteral("ANIM_PAYS"), QStringLiteral("ANIM_NO_IDENT"), QStringLiteral("CINCID_N_ORDRE"),

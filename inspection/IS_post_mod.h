@@ -66,7 +66,7 @@ private:
     void DSE_Carcasse_IncidentsAfterDelete(db::DataSet& d);
     void DSE_Carcasse_IncidentsCalcFields(db::DataSet& d);
     void renumeroter(db::DataSet& d, const QString& champOrdre);
-    void verrouillerNumeros(const QString& table);
+    void verrouillerNumeros();
     void verifierLigne(db::DataSet& d, const QString& table, const QStringList& colonnes);
     QString libelleCode(db::Query& q, const QString& parametre, const QString& code, const QString& colonne);
 

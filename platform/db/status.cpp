@@ -30,4 +30,13 @@ bool cleEnDouble(const std::exception& e)
     return erreur && erreur->ibErrorCode() == isc_unique_key_violation;
 }
 
+bool conflitVerrou(const std::exception& e)
+{
+    const auto* erreur = dynamic_cast<const EIBInterBaseError*>(&e);
+    if (!erreur)
+        return false;
+    const long code = erreur->ibErrorCode();
+    return code == isc_deadlock || code == isc_lock_conflict || code == isc_update_conflict;
+}
+
 }  // namespace varen::db

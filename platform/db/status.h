@@ -17,6 +17,10 @@ void checkStatus(const ISC_STATUS* status);
 // another workstation may have committed that row since this one looked for it.
 bool cleEnDouble(const std::exception& e);
 
+// Whether e is a row lock another transaction holds (a lock conflict, or an update
+// conflict reported as a deadlock): the work may be tried again once that one ends.
+bool conflitVerrou(const std::exception& e);
+
 inline bool failed(const ISC_STATUS* status)
 {
     return status[0] == 1 && status[1] != 0;

@@ -70,6 +70,7 @@ TEST_F(DataModuleTest, DeleteKeepsOrderNumbersContiguous)
 // Two workstations on one carcass: while one has deleted a row (renumbering the rest) or
 // added one without committing, the other may neither number a new row nor delete one;
 // it fails with a conflict, and the order numbers stay contiguous once the first commits.
+// That holds for the first row of a carcass that has neither rows nor summary row yet.
 TEST_F(DataModuleTest, AnotherCallCannotNumberOrRenumberUntilTheFirstCommits)
 {
     enum Premier { Supprime, Ajoute };
@@ -77,18 +78,27 @@ TEST_F(DataModuleTest, AnotherCallCannotNumberOrRenumberUntilTheFirstCommits)
     struct Cas {
         Premier premier;
         Second second;
+        int avant;  // committed rows before
+        bool resume;  // whether the carcass has its summary row
         QStringList ordres;  // after the first call committed
     } cas[] = {
-        {Supprime, Numerote, {"1|A1", "2|A3"}},
-        {Supprime, SupprimeAussi, {"1|A1", "2|A3"}},
-        {Ajoute, Numerote, {"1|A1", "2|A2", "3|A3", "4|B"}},
-        {Ajoute, SupprimeAussi, {"1|A1", "2|A2", "3|A3", "4|B"}},
+        {Supprime, Numerote, 3, false, {"1|A1", "2|A3"}},
+        {Supprime, SupprimeAussi, 3, false, {"1|A1", "2|A3"}},
+        {Ajoute, Numerote, 3, false, {"1|A1", "2|A2", "3|A3", "4|B"}},
+        {Ajoute, SupprimeAussi, 3, false, {"1|A1", "2|A2", "3|A3", "4|B"}},
+        {Ajoute, Numerote, 0, false, {"1|B"}},
+        {Ajoute, Numerote, 0, true, {"1|B"}},
+        {Supprime, Numerote, 3, true, {"1|A1", "2|A3"}},
     };
     for (const Cas& c : cas) {
-        SCOPED_TRACE(int(c.premier) * 10 + int(c.second));
-        executer({"DELETE FROM CARCASSE_LESIONS"});
+        SCOPED_TRACE(int(c.premier) * 1000 + int(c.second) * 100 + c.avant * 10 + int(c.resume));
+        executer({"DELETE FROM CARCASSE_LESIONS", "DELETE FROM CARCASSE_INSP"});
+        if (c.resume)
+            executer(
+                {"INSERT INTO CARCASSE_INSP (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE, IAM) "
+                 "VALUES ('B', 12, 345, '2026-12-11', 'T')"});
         ouvrir();
-        for (int i = 1; i <= 3; ++i)
+        for (int i = 1; i <= c.avant; ++i)
             ajouteLesion("FOIE", QStringLiteral("A%1").arg(i));
         tr().commitRetaining();
         insp::TDM& d = dm();
@@ -106,7 +116,7 @@ TEST_F(DataModuleTest, AnotherCallCannotNumberOrRenumberUntilTheFirstCommits)
             autre.DM = std::make_unique<insp::TDM>(autre);
             insp::TDM& d2 = *autre.DM;
             db::Transaction& tr2 = autre.FConnexion_mod->IBTransaction1;
-            bool refuse = false;
+            QString refus;
             try {
                 d2.ouvrirCarcasse(d2.DSE_Carcasse_lesions);
                 if (c.second == Numerote) {
@@ -124,10 +134,10 @@ TEST_F(DataModuleTest, AnotherCallCannotNumberOrRenumberUntilTheFirstCommits)
                     d2.DSE_Carcasse_lesions.deleteRecord();
                 }
                 tr2.commitRetaining();
-            } catch (const Exception&) {
-                refuse = true;
+            } catch (const Exception& e) {
+                refus = e.message();
             }
-            EXPECT_TRUE(refuse);
+            EXPECT_EQ(refus, "Cette carcasse est en cours de saisie sur un autre poste : réessayez dans un instant.");
             autre.DM.reset();
             if (tr2.active())
                 tr2.rollback();
@@ -136,6 +146,8 @@ TEST_F(DataModuleTest, AnotherCallCannotNumberOrRenumberUntilTheFirstCommits)
         tr().commit();
         fermer();
         EXPECT_EQ(lignes("SELECT CARLE_N_ORDRE, LESI_CODE FROM CARCASSE_LESIONS ORDER BY CARLE_N_ORDRE"), c.ordres);
+        // Numbering leaves the summary row as it was, or absent: only the call's refresh writes it.
+        EXPECT_EQ(lignes("SELECT IAM, IPM FROM CARCASSE_INSP"), c.resume ? QStringList({"T|<null>"}) : QStringList());
     }
 }
 
@@ -250,18 +262,20 @@ TEST_F(DataModuleTest, QuotesInTheHostsValuesAreData)
     EXPECT_FALSE(insp::ExisteLesion(*appel));
 }
 
-// Two workstations finishing their first call on a carcass at once: the other one's row is
-// committed between this statement's look for the row and its insert (a trigger commits it
-// in a transaction of its own), and the summary updates it instead of failing.
+// Two workstations finishing their first call on a carcass at once (calls that added no row,
+// so neither holds the carcass's key): the other one's row is committed between this
+// statement's look for the row and its insert (a trigger commits it in a transaction of its
+// own), and the summary updates it instead of failing.
 TEST_F(DataModuleTest, SummaryRowCreatedMeanwhileByAnotherWorkstationIsUpdated)
 {
     executer(
         {"CREATE TRIGGER AUTRE_POSTE FOR CARCASSE_INSP BEFORE INSERT AS BEGIN"
          " IF (NEW.IPM = 'T') THEN IN AUTONOMOUS TRANSACTION DO"
          " INSERT INTO CARCASSE_INSP (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE, LESION, IAM)"
-         " VALUES (NEW.ESPECE_CODE, NEW.ENTREE_BON, NEW.ENTREE_TUERIE, NEW.ENTREE_DATE, 'F', 'T'); END"});
+         " VALUES (NEW.ESPECE_CODE, NEW.ENTREE_BON, NEW.ENTREE_TUERIE, NEW.ENTREE_DATE, 'F', 'T'); END",
+         "INSERT INTO CARCASSE_LESIONS (ESPECE_CODE, ENTREE_TUERIE, ENTREE_DATE, ANIM_PAYS, ANIM_NO_IDENT, ORGA_CODE,"
+         " LESI_CODE, CARLE_N_ORDRE) VALUES ('B', 345, '2026-12-11', 'FR', 'FR1234567890', 'FOIE', 'ABC', 1)"});
     ouvrir();
-    ajouteLesion("FOIE", "ABC");
     insp::MajCarcasseInsp(*appel);
     EXPECT_TRUE(session.dialogs->messages().isEmpty()) << session.dialogs->messages().join(u'\n').toStdString();
     tr().commit();
