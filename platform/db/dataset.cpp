@@ -290,6 +290,8 @@ void DataSet::open()
         current_ = fetchOne() ? 0 : -1;
     } catch (...) {
         opening_ = false;
+        // Left open, the dataset would look empty and the next open would not run again.
+        close();
         throw;
     }
     opening_ = false;

@@ -358,7 +358,7 @@ void Statement::execute(Transaction& transaction, Params& params, bool readOnly)
         singletonPending_ = true;
     } else {
         isc_dsql_execute(status, &transaction.handle().tr, &handle_, kDialect, in);
-        checkStatus(status);
+        checkRun(status);
         cursorOpen_ = returnsRows_;
     }
     cursorTransaction_ = &transaction.handle().tr;
@@ -380,7 +380,7 @@ bool Statement::fetch(std::vector<Value>& row)
             closeCursor();
             return false;
         }
-        checkStatus(status);
+        checkRun(status);
     }
     const int n = out_->sqld;
     row.resize(size_t(n));
@@ -523,6 +523,22 @@ Value Statement::readColumn(int index)
         default:
             return Value();
     }
+}
+
+void Statement::checkRun(const ISC_STATUS* status)
+{
+    if (failed(status) && isc_sqlcode(status) == -502) {
+        // An open cursor at a run that closed it first: its close failed because the
+        // connection was cut (the client sends a close with the next exchange, so nothing
+        // said so then). What the user must read is that the connection is gone, which
+        // any question to the server now answers.
+        const char items[] = {isc_info_reads, isc_info_end};
+        char buffer[64] = {};
+        ISC_STATUS_ARRAY ping;
+        isc_database_info(ping, &database_.handle().db, sizeof items, items, sizeof buffer, buffer);
+        checkStatus(ping);
+    }
+    checkStatus(status);
 }
 
 void Statement::closeCursor()

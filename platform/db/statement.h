@@ -56,6 +56,8 @@ private:
     // anything else.
     bool readAsciiText(int index, Value& into) const;
     void bind(int index, const Value& value, Transaction& transaction);
+    // Raises the error of a run or fetch, or the connection's when that is the cause.
+    void checkRun(const ISC_STATUS* status);
 
     Database& database_;
     QString sql_;

@@ -202,3 +202,39 @@ TEST_F(QueryTest, ExecSqlRunsDdlAndDml)
 }
 
 }  // namespace
+
+// A cursor the server could not close (its connection was cut) is still counted open by the
+// client: the next run must say that the connection is gone, not that a cursor is already
+// open; and an open that failed leaves the query closed, so running it again asks again
+// instead of showing no rows.
+TEST_F(QueryTest, RunAfterACutConnectionSaysTheConnectionIsGone)
+{
+    db::Query q(&t->db());
+    q.setSql("SELECT NO_BON FROM LOT");
+    q.open();
+    db::Query id(&t->db());
+    id.setSql("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    id.open();
+    const qint64 attachement = id.field(0).asInteger();
+    id.close();
+    {
+        auto autre = t->connectAgain();
+        db::Transaction tr(autre.get());
+        db::Query coupe(autre.get(), &tr);
+        coupe.setSql(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(attachement));
+        coupe.execSql();
+        tr.commit();
+    }
+    q.close();
+    for (int essai = 0; essai < 2; ++essai) {
+        try {
+            q.open();
+            FAIL() << "ran on a cut connection";
+        } catch (const Exception& e) {
+            EXPECT_FALSE(e.message().contains("open cursor")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("shutdown") || e.message().contains("connection"))
+                << e.message().toStdString();
+        }
+        EXPECT_FALSE(q.active());
+    }
+}
