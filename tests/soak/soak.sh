@@ -8,7 +8,7 @@
 #
 # Scenarios: soak (the default), kill-export, kill-ligne, kill-maj, kill-insert,
 # server-restart, full-disk, readonly-folder, readonly-database, checker-detects-loss, and
-# "faults" for all of them but server-restart. Exit 0 when every scenario passed.
+# "faults" for all of them. Exit 0 when every scenario passed.
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=$(cd "${1:?usage: soak.sh BUILD [--workstations N] [--seconds S] [--scenario NAME]...}" && pwd)
@@ -28,9 +28,8 @@ done
 ALL=()
 for s in "${SCENARIOS[@]}"; do
   if [ "$s" = faults ]; then
-    # server-restart is run by hand until its open findings are mended (docs/reliability.md).
-    ALL+=(kill-export kill-ligne kill-maj kill-insert full-disk readonly-folder readonly-database
-      checker-detects-loss)
+    ALL+=(kill-export kill-ligne kill-maj kill-insert server-restart full-disk readonly-folder
+      readonly-database checker-detects-loss)
   else
     ALL+=("$s")
   fi

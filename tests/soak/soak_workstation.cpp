@@ -281,7 +281,11 @@ private:
 
     void erreur(const QString& genre, const QString& message)
     {
-        journal_.ecrire({QStringLiteral("error"), genreErreur(message), genre, uneLigne(message)});
+        const QString type = genreErreur(message);
+        journal_.ecrire({QStringLiteral("error"), type, genre, uneLigne(message)});
+        // A user whose server is away tries again after a moment, not thousands of times a second.
+        if (type == QLatin1String("connection"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 
     void attendreIci(const QString& point)
