@@ -51,26 +51,6 @@ void annuler(TFConnexion_mod& connexion)
         connexion.IBTransaction1.rollback();
 }
 
-// The animal's rows in one of the tables of a carcass's rows, as a subquery selecting `quoi`.
-// The values are bound, not pasted into the statement, and the date is the carcass's full
-// date-time, as the forms write it.
-QString lignesAnimal(const QString& quoi, const char* table)
-{
-    return QStringLiteral(
-               "(SELECT %1 FROM %2 WHERE ESPECE_CODE = :ESPECE AND ENTREE_TUERIE = :TUERIE"
-               " AND ENTREE_DATE = :DATE AND ANIM_PAYS = :PAYS AND ANIM_NO_IDENT = :IDENT)")
-        .arg(quoi, QLatin1String(table));
-}
-
-void lierAnimal(db::Query& q, const ContexteInspection& c)
-{
-    q.paramByName(QStringLiteral("ESPECE")).setAsString(c.EspeceCode);
-    q.paramByName(QStringLiteral("TUERIE")).setAsInteger(c.EntreeTuerie);
-    q.paramByName(QStringLiteral("DATE")).setAsDateTime(c.EntreeDate);
-    q.paramByName(QStringLiteral("PAYS")).setAsString(c.AnimPays);
-    q.paramByName(QStringLiteral("IDENT")).setAsString(c.AnimNoIdent);
-}
-
 // Whether the animal has lesion rows and incident rows on its carcass, in one statement.
 std::pair<bool, bool> lesionsEtIncidents(AppelInspection& appel)
 {
@@ -140,36 +120,8 @@ bool ExisteIncident(AppelInspection& appel)
 
 void MajCarcasseInsp(AppelInspection& appel)
 {
-    // The summary row in one statement: created or updated in place, its flags read from what
-    // is recorded (lesions, incidents, and a consignment as ExisteConsigne finds it). Only the
-    // columns this library owns are written, so a value the ante-mortem program wrote a
-    // moment ago is not put back as it was read.
-    auto drapeau = [](const char* table) {
-        return QStringLiteral("CASE WHEN EXISTS ") + lignesAnimal(QStringLiteral("1"), table)
-               + QStringLiteral(" THEN 'T' ELSE 'F' END");
-    };
-    TFConnexion_mod& m = *appel.FConnexion_mod;
-    db::Query q(&m.IBDatabase1, &m.IBTransaction1);
-    q.sql() << "UPDATE OR INSERT INTO CARCASSE_INSP (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE,"
-            << "IPM, IPM_DATEMOD, LESION, LESION_DATEMOD, INCIDENT, INCIDENT_DATEMOD, CONSIGNE, CONSIGNE_DATEMOD)"
-            << "VALUES (:ESPECE, :BON, :TUERIE, :DATE, 'T', :JOUR,"
-            << drapeau("CARCASSE_LESIONS") + QStringLiteral(", :JOUR,")
-            << drapeau("CARCASSE_INCIDENTS") + QStringLiteral(", :JOUR,")
-            << drapeau("CARCASSE_CONSIGNE") + QStringLiteral(", :JOUR)")
-            << "MATCHING (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE)";
-    lierAnimal(q, appel.contexte);
-    q.paramByName(QStringLiteral("BON")).setAsInteger(appel.contexte.EntreeBon);
-    q.paramByName(QStringLiteral("JOUR")).setAsDateTime(platform::date());
     try {
-        try {
-            q.execSql();
-        } catch (const std::exception& e) {
-            // Another workstation created the carcass's row between this statement's look
-            // and its insert: run once more, which finds that row and updates it.
-            if (!db::cleEnDouble(e))
-                throw;
-            q.execSql();
-        }
+        appel.DM->ecrireResume();
     } catch (const std::exception& e) {
         // What was recorded stays; the inspector learns that the summary did not follow.
         message(QStringLiteral("La fiche d'inspection de la carcasse n'a pas pu être mise à jour : ") + texteErreur(e));

@@ -60,9 +60,9 @@ void TDM::initDatasets()
 {
     TFConnexion_mod* connexion = appel_.FConnexion_mod.get();
     db::DataSet* tous[] = {
-        &DSE_Carcasse_lesions,   &IBQ_Lesion, &IBQ_Organe,        &DSE_Carcasse_Consigne, &IBQ_VerifConsU,
-        &DSE_Carcasse_Incidents, &IBQ_Incid,  &DSE_Carcasse_INSP, &IBQ_CARCO_N_ORDRE,     &IBQ_CARLE_N_ORDRE,
-        &IBQ_CINCID_N_ORDRE};
+        &DSE_Carcasse_lesions,   &IBQ_Lesion,   &IBQ_Organe,        &DSE_Carcasse_Consigne, &IBQ_VerifConsU,
+        &DSE_Carcasse_Incidents, &IBQ_Incid,    &DSE_Carcasse_INSP, &IBQ_CARCO_N_ORDRE,     &IBQ_CARLE_N_ORDRE,
+        &IBQ_CINCID_N_ORDRE,     &IBQ_MajResume};
     for (db::DataSet* d : tous) {
         if (connexion) {
             d->setDatabase(&connexion->IBDatabase1);
@@ -173,6 +173,23 @@ void TDM::initDatasets()
                 << "AND ENTREE_DATE = :DATEENTREE";
     };
     numero(IBQ_CARCO_N_ORDRE, "CARCO_N_ORDRE", "CARCASSE_CONSIGNE");
+
+    // The summary row in one statement: created or updated in place, its flags read from
+    // what is recorded (lesions, incidents, and a consignment as ExisteConsigne finds it).
+    // Only the columns this library owns are written, so a value the ante-mortem program
+    // wrote a moment ago is not put back as it was read.
+    auto drapeau = [](const char* table) {
+        return QStringLiteral("CASE WHEN EXISTS ") + lignesAnimal(QStringLiteral("1"), table)
+               + QStringLiteral(" THEN 'T' ELSE 'F' END");
+    };
+    IBQ_MajResume.sql()
+        << "UPDATE OR INSERT INTO CARCASSE_INSP (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE,"
+        << "IPM, IPM_DATEMOD, LESION, LESION_DATEMOD, INCIDENT, INCIDENT_DATEMOD, CONSIGNE, CONSIGNE_DATEMOD)"
+        << "VALUES (:ESPECE, :BON, :TUERIE, :DATE, 'T', :JOUR,"
+        << drapeau("CARCASSE_LESIONS") + QStringLiteral(", :JOUR,")
+        << drapeau("CARCASSE_INCIDENTS") + QStringLiteral(", :JOUR,")
+        << drapeau("CARCASSE_CONSIGNE") + QStringLiteral(", :JOUR)")
+        << "MATCHING (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE)";
     numero(IBQ_CARLE_N_ORDRE, "CARLE_N_ORDRE", "CARCASSE_LESIONS");
     numero(IBQ_CINCID_N_ORDRE, "CINCID_N_ORDRE", "CARCASSE_INCIDENTS");
 }
@@ -190,52 +207,108 @@ bool TDM::ExisteConsigne()
     return !IBQ_VerifConsU.eof();
 }
 
+void TDM::ecrireResume()
+{
+    lierAnimal(IBQ_MajResume, contexte());
+    IBQ_MajResume.paramByName(QStringLiteral("BON")).setAsInteger(contexte().EntreeBon);
+    IBQ_MajResume.paramByName(QStringLiteral("JOUR")).setAsDateTime(platform::date());
+    try {
+        IBQ_MajResume.execSql();
+    } catch (const std::exception& e) {
+        // Another workstation created the carcass's row between this statement's look and
+        // its insert: run once more, which finds that row and updates it.
+        if (!db::cleEnDouble(e))
+            throw;
+        IBQ_MajResume.execSql();
+    }
+}
+
+namespace {
+
+// Another workstation holds the row or key this one needs.
+bool conflit(const std::exception& e)
+{
+    return db::cleEnDouble(e) || db::conflitVerrou(e);
+}
+
+}  // namespace
+
 // Two workstations numbering or renumbering the rows of one carcass at once would each
 // see only the committed rows and leave a gap or a duplicate order number. All of them
 // first lock one row of the carcass, its summary row, so the second fails with a lock
-// conflict until the first commits. A carcass without a summary row yet (its first row)
-// gets one inserted and deleted at once: its key stays taken until this transaction ends,
-// so another workstation's insert of it conflicts the same way, and no row is left behind
-// (a notifiable-lesion call leaves the summary as it found it).
+// conflict until the first commits. A call that refreshes the summary when it ends writes
+// it now (which locks it, or takes its key for a carcass that has none yet). A notifiable-
+// lesion call leaves the summary as it found it: it locks the row, or, for a carcass without
+// one, inserts and deletes it at once; the key stays taken until this transaction ends, so
+// another workstation's insert of it conflicts the same way, and no row is left behind.
 void TDM::verrouillerNumeros()
 {
-    const ContexteInspection& c = contexte();
-    TFConnexion_mod& connexion = *appel_.FConnexion_mod;
-    db::Query q(&connexion.IBDatabase1, &connexion.IBTransaction1);
-    // The whole key, the slip included: without it the key's index stops at the species
-    // and the statement reads every summary row of it.
-    const QString cle = QStringLiteral(
-        "ESPECE_CODE = :FAMILLE AND ENTREE_BON = :BON AND ENTREE_TUERIE = :NO_TUERIE AND ENTREE_DATE = :DATEENTREE");
-    auto lier = [&] {
-        q.paramByName(QStringLiteral("FAMILLE")).setAsString(c.EspeceCode);
-        q.paramByName(QStringLiteral("BON")).setAsInteger(c.EntreeBon);
-        q.paramByName(QStringLiteral("NO_TUERIE")).setAsInteger(c.EntreeTuerie);
-        q.paramByName(QStringLiteral("DATEENTREE")).setAsDateTime(c.EntreeDate);
-    };
     try {
-        q.sql() << QStringLiteral("SELECT ESPECE_CODE FROM CARCASSE_INSP WHERE ") + cle + QStringLiteral(" WITH LOCK");
-        lier();
-        q.open();
-        const bool present = !q.eof();
-        q.close();
-        if (present)
-            return;
-        q.setSql(
-            QStringLiteral("INSERT INTO CARCASSE_INSP (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE) "
-                           "VALUES (:FAMILLE, :BON, :NO_TUERIE, :DATEENTREE)"));
-        lier();
-        q.execSql();
-        q.setSql(QStringLiteral("DELETE FROM CARCASSE_INSP WHERE ") + cle);
-        lier();
-        q.execSql();
+        try {
+            if (contexte().ModeInsp != QLatin1String("N"))
+                ecrireResume();
+            else if (!verrouillerResume())
+                reserverResume();
+        } catch (const std::exception& e) {
+            if (conflit(e))
+                throw;
+            // The database refuses the summary row here (a rule of the site's own): the rows
+            // are still recorded, under the summary row's lock if it exists, and the call's
+            // refresh tells the inspector that the summary did not follow.
+            verrouillerResume();
+        }
     } catch (const std::exception& e) {
         // The server's words name the summary table or a transaction number; the inspector
         // needs to know that another workstation is on this carcass.
-        if (db::cleEnDouble(e) || db::conflitVerrou(e))
+        if (conflit(e))
             throw EDatabaseError(QStringLiteral(
                 "Cette carcasse est en cours de saisie sur un autre poste : réessayez dans un instant."));
         throw;
     }
+}
+
+namespace {
+
+// The summary row's whole key, the slip included: without it the key's index stops at the
+// species and a statement reads every summary row of it.
+const QString kCleResume = QStringLiteral(
+    "ESPECE_CODE = :FAMILLE AND ENTREE_BON = :BON AND ENTREE_TUERIE = :NO_TUERIE AND ENTREE_DATE = :DATEENTREE");
+
+void lierResume(db::Query& q, const ContexteInspection& c)
+{
+    q.paramByName(QStringLiteral("FAMILLE")).setAsString(c.EspeceCode);
+    q.paramByName(QStringLiteral("BON")).setAsInteger(c.EntreeBon);
+    q.paramByName(QStringLiteral("NO_TUERIE")).setAsInteger(c.EntreeTuerie);
+    q.paramByName(QStringLiteral("DATEENTREE")).setAsDateTime(c.EntreeDate);
+}
+
+}  // namespace
+
+bool TDM::verrouillerResume()
+{
+    TFConnexion_mod& connexion = *appel_.FConnexion_mod;
+    db::Query q(&connexion.IBDatabase1, &connexion.IBTransaction1);
+    q.sql() << QStringLiteral("SELECT ESPECE_CODE FROM CARCASSE_INSP WHERE ") + kCleResume
+                   + QStringLiteral(" WITH LOCK");
+    lierResume(q, contexte());
+    q.open();
+    const bool present = !q.eof();
+    q.close();
+    return present;
+}
+
+void TDM::reserverResume()
+{
+    TFConnexion_mod& connexion = *appel_.FConnexion_mod;
+    db::Query q(&connexion.IBDatabase1, &connexion.IBTransaction1);
+    q.sql() << QStringLiteral(
+        "INSERT INTO CARCASSE_INSP (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE) "
+        "VALUES (:FAMILLE, :BON, :NO_TUERIE, :DATEENTREE)");
+    lierResume(q, contexte());
+    q.execSql();
+    q.setSql(QStringLiteral("DELETE FROM CARCASSE_INSP WHERE ") + kCleResume);
+    lierResume(q, contexte());
+    q.execSql();
 }
 
 // The row about to be deleted, as the dataset shows it, must still be there under that
@@ -274,6 +347,25 @@ int TDM::numeroSuivant(db::Query& q)
     const int maxi = q.eof() || q.field(0).isNull() ? 0 : int(q.field(0).asInteger());
     q.close();
     return maxi + 1;
+}
+
+// The values are bound, not pasted into the statement, and the date is the carcass's full
+// date-time, as the forms write it.
+QString lignesAnimal(const QString& quoi, const char* table)
+{
+    return QStringLiteral(
+               "(SELECT %1 FROM %2 WHERE ESPECE_CODE = :ESPECE AND ENTREE_TUERIE = :TUERIE"
+               " AND ENTREE_DATE = :DATE AND ANIM_PAYS = :PAYS AND ANIM_NO_IDENT = :IDENT)")
+        .arg(quoi, QLatin1String(table));
+}
+
+void lierAnimal(db::Query& q, const ContexteInspection& c)
+{
+    q.paramByName(QStringLiteral("ESPECE")).setAsString(c.EspeceCode);
+    q.paramByName(QStringLiteral("TUERIE")).setAsInteger(c.EntreeTuerie);
+    q.paramByName(QStringLiteral("DATE")).setAsDateTime(c.EntreeDate);
+    q.paramByName(QStringLiteral("PAYS")).setAsString(c.AnimPays);
+    q.paramByName(QStringLiteral("IDENT")).setAsString(c.AnimNoIdent);
 }
 
 void remplirAnimal(db::DataSet& ligne, const ContexteInspection& c)

@@ -17,6 +17,11 @@ struct ContexteInspection;
 // country, identification) of a new row of one of the carcass's tables.
 void remplirAnimal(db::DataSet& ligne, const ContexteInspection& c);
 
+// The animal's rows in one of the tables of a carcass's rows, as a subquery selecting
+// `quoi`, with the parameters ESPECE, TUERIE, DATE, PAYS and IDENT that lierAnimal binds.
+QString lignesAnimal(const QString& quoi, const char* table);
+void lierAnimal(db::Query& q, const ContexteInspection& c);
+
 class TDM {
 public:
     // On the database and main transaction of the call's connection module, for the
@@ -33,6 +38,9 @@ public:
     int numeroSuivant(db::Query& q);
     // Reopens one of the carcass datasets on the call's carcass.
     void ouvrirCarcasse(db::DataSet& dataSet);
+    // Creates or updates the carcass's summary row from what is recorded (lesions,
+    // incidents, consignment); raises the database's error.
+    void ecrireResume();
 
     db::EditDataSet DSE_Carcasse_lesions;
     db::DataSource DSO_Carcasse_Lesion;
@@ -48,6 +56,8 @@ public:
     db::Query IBQ_CARCO_N_ORDRE;
     db::Query IBQ_CARLE_N_ORDRE;
     db::Query IBQ_CINCID_N_ORDRE;
+    // The summary row's statement, prepared once for the call's refreshes and locks.
+    db::Query IBQ_MajResume;
 
     // The order number of the lesion or incident row being deleted.
     int NumOrdreSupprime = 0;
@@ -67,6 +77,10 @@ private:
     void DSE_Carcasse_IncidentsCalcFields(db::DataSet& d);
     void renumeroter(db::DataSet& d, const QString& champOrdre);
     void verrouillerNumeros();
+    // Locks the carcass's summary row; false when it has none.
+    bool verrouillerResume();
+    // Takes the summary row's key until the transaction ends, leaving no row.
+    void reserverResume();
     void verifierLigne(db::DataSet& d, const QString& table, const QStringList& colonnes);
     QString libelleCode(db::Query& q, const QString& parametre, const QString& code, const QString& colonne);
 
