@@ -173,6 +173,8 @@ void TDM::initDatasets()
                 << "AND ENTREE_DATE = :DATEENTREE";
     };
     numero(IBQ_CARCO_N_ORDRE, "CARCO_N_ORDRE", "CARCASSE_CONSIGNE");
+    numero(IBQ_CARLE_N_ORDRE, "CARLE_N_ORDRE", "CARCASSE_LESIONS");
+    numero(IBQ_CINCID_N_ORDRE, "CINCID_N_ORDRE", "CARCASSE_INCIDENTS");
 
     // The summary row in one statement: created or updated in place, its flags read from
     // what is recorded (lesions, incidents, and a consignment as ExisteConsigne finds it).
@@ -190,8 +192,6 @@ void TDM::initDatasets()
         << drapeau("CARCASSE_INCIDENTS") + QStringLiteral(", :JOUR,")
         << drapeau("CARCASSE_CONSIGNE") + QStringLiteral(", :JOUR)")
         << "MATCHING (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE)";
-    numero(IBQ_CARLE_N_ORDRE, "CARLE_N_ORDRE", "CARCASSE_LESIONS");
-    numero(IBQ_CINCID_N_ORDRE, "CINCID_N_ORDRE", "CARCASSE_INCIDENTS");
 }
 
 bool TDM::ExisteConsigne()
@@ -206,6 +206,29 @@ bool TDM::ExisteConsigne()
     IBQ_VerifConsU.open();
     return !IBQ_VerifConsU.eof();
 }
+
+namespace {
+
+// The summary row's whole key, the slip included: without it the key's index stops at the
+// species and a statement reads every summary row of it.
+const QString kCleResume = QStringLiteral(
+    "ESPECE_CODE = :FAMILLE AND ENTREE_BON = :BON AND ENTREE_TUERIE = :NO_TUERIE AND ENTREE_DATE = :DATEENTREE");
+
+void lierResume(db::Query& q, const ContexteInspection& c)
+{
+    q.paramByName(QStringLiteral("FAMILLE")).setAsString(c.EspeceCode);
+    q.paramByName(QStringLiteral("BON")).setAsInteger(c.EntreeBon);
+    q.paramByName(QStringLiteral("NO_TUERIE")).setAsInteger(c.EntreeTuerie);
+    q.paramByName(QStringLiteral("DATEENTREE")).setAsDateTime(c.EntreeDate);
+}
+
+// Another workstation holds the row or key this one needs.
+bool conflit(const std::exception& e)
+{
+    return db::cleEnDouble(e) || db::conflitVerrou(e);
+}
+
+}  // namespace
 
 void TDM::ecrireResume()
 {
@@ -222,16 +245,6 @@ void TDM::ecrireResume()
         IBQ_MajResume.execSql();
     }
 }
-
-namespace {
-
-// Another workstation holds the row or key this one needs.
-bool conflit(const std::exception& e)
-{
-    return db::cleEnDouble(e) || db::conflitVerrou(e);
-}
-
-}  // namespace
 
 // Two workstations numbering or renumbering the rows of one carcass at once would each
 // see only the committed rows and leave a gap or a duplicate order number. All of them
@@ -266,23 +279,6 @@ void TDM::verrouillerNumeros()
         throw;
     }
 }
-
-namespace {
-
-// The summary row's whole key, the slip included: without it the key's index stops at the
-// species and a statement reads every summary row of it.
-const QString kCleResume = QStringLiteral(
-    "ESPECE_CODE = :FAMILLE AND ENTREE_BON = :BON AND ENTREE_TUERIE = :NO_TUERIE AND ENTREE_DATE = :DATEENTREE");
-
-void lierResume(db::Query& q, const ContexteInspection& c)
-{
-    q.paramByName(QStringLiteral("FAMILLE")).setAsString(c.EspeceCode);
-    q.paramByName(QStringLiteral("BON")).setAsInteger(c.EntreeBon);
-    q.paramByName(QStringLiteral("NO_TUERIE")).setAsInteger(c.EntreeTuerie);
-    q.paramByName(QStringLiteral("DATEENTREE")).setAsDateTime(c.EntreeDate);
-}
-
-}  // namespace
 
 bool TDM::verrouillerResume()
 {
