@@ -37,6 +37,18 @@ using namespace varen;
 
 namespace {
 
+// A call's connection module on the demonstration file, as SYSDBA, its transaction started.
+TFConnexion_mod& connecter(Appel& appel, const QString& base)
+{
+    appel.FConnexion_mod = std::make_unique<TFConnexion_mod>(appel);
+    TFConnexion_mod& m = *appel.FConnexion_mod;
+    m.IBDatabase1.setDatabaseName(base);
+    m.IBDatabase1.params() = QStringList{QStringLiteral("USER_NAME=SYSDBA"), QStringLiteral("PASSWORD=masterkey")};
+    m.IBDatabase1.connect();
+    m.IBTransaction1.start();
+    return m;
+}
+
 QString sortie;
 
 void settle()
@@ -97,12 +109,7 @@ int main(int argc, char** argv)
     demo::createDemoDatabase(base, options);
 
     ContexteEdition appel;
-    appel.FConnexion_mod = std::make_unique<TFConnexion_mod>(appel);
-    TFConnexion_mod& m = *appel.FConnexion_mod;
-    m.IBDatabase1.setDatabaseName(base);
-    m.IBDatabase1.params() = QStringList{QStringLiteral("USER_NAME=SYSDBA"), QStringLiteral("PASSWORD=masterkey")};
-    m.IBDatabase1.connect();
-    m.IBTransaction1.start();
+    TFConnexion_mod& m = connecter(appel, base);
     appel.DM = std::make_unique<TDM>(appel);
     appel.DME = std::make_unique<TDM_Edition>(*appel.DM);
     appel.DME->CreeTable(QStringLiteral("DETAIL"));
@@ -163,12 +170,7 @@ int main(int argc, char** argv)
 
     // The inspection station, on a carcass of the demonstration that has lesions.
     insp::AppelInspection inspection;
-    inspection.FConnexion_mod = std::make_unique<TFConnexion_mod>(inspection);
-    TFConnexion_mod& mi = *inspection.FConnexion_mod;
-    mi.IBDatabase1.setDatabaseName(base);
-    mi.IBDatabase1.params() = QStringList{QStringLiteral("USER_NAME=SYSDBA"), QStringLiteral("PASSWORD=masterkey")};
-    mi.IBDatabase1.connect();
-    mi.IBTransaction1.start();
+    TFConnexion_mod& mi = connecter(inspection, base);
     {
         db::Query q(&mi.IBDatabase1, &mi.IBTransaction1);
         q.setSql(
