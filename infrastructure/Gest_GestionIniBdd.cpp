@@ -481,9 +481,15 @@ void TDMGest_GestionIniBdd::ecrireLigne(int mode, const QString& poste, const QS
             return;
         } catch (const std::exception& e) {
             // Another workstation added this setting since it was looked up: written over
-            // it, once.
-            if (!nouvelle || essai > 0 || !db::cleEnDouble(e))
+            // it, once. Still refused, its row is not committed yet: that workstation is
+            // writing this setting now, which is a conflict like a locked row's.
+            if (!nouvelle || !db::cleEnDouble(e))
                 throw;
+            if (essai > 0)
+                throw EDatabaseError(
+                    QStringLiteral(
+                        "Paramètre %1 %2 en cours d'écriture sur un autre poste : réessayez dans un instant.")
+                        .arg(section, champ));
             ds.cancel();
         }
     }

@@ -618,6 +618,28 @@ TEST_F(IniBddTest, SettingAddedMeanwhileByAnotherWorkstationIsWrittenOver)
     EXPECT_EQ(read("CLE"), "V");
 }
 
+// Two workstations writing a new setting at once, the other's row not yet committed: this
+// write is told that another workstation is writing it, and goes through once it committed.
+TEST_F(IniBddTest, SettingBeingAddedByAnotherWorkstationIsAConflict)
+{
+    open("P");
+    db::Query autre(&t->db(), &t->tr());
+    autre.setSql(QStringLiteral("INSERT INTO INI_CONFIG (POSTE, SESSION, FICHIER, SECTION, CHAMP, CHAMP_VALEUR)"
+                                " VALUES ('%1', '%2', 'VAREN', 'SEC', 'CLE', 'AUTRE')")
+                     .arg(poste.toUpper(), user.toUpper()));
+    autre.execSql();
+    try {
+        write({});
+        FAIL() << "written over a row another workstation has not committed";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), "Paramètre SEC CLE en cours d'écriture sur un autre poste : réessayez dans un instant.");
+    }
+    store->transaction().rollbackRetaining();
+    t->tr().commitRetaining();
+    write({});
+    EXPECT_EQ(read("CLE"), "V");
+}
+
 TEST_F(IniBddTest, AdapterAddress)
 {
     open("O");
