@@ -49,7 +49,9 @@ QByteArray buildConnectionBlock(const QStringList& params)
             charsetGiven = true;
             addItem(dpb, isc_dpb_lc_ctype, "UTF8");
         } else
-            throw EIBClientError(QStringLiteral("Unknown connection parameter: %1").arg(line));
+            // The name only: a misspelt password line must not show the password.
+            throw EIBClientError(
+                QStringLiteral("Unknown connection parameter: %1").arg((eq < 0 ? line : line.left(eq)).trimmed()));
     }
     if (!charsetGiven)
         addItem(dpb, isc_dpb_lc_ctype, "UTF8");

@@ -345,4 +345,12 @@ std::unique_ptr<Progress> ConsoleDialogs::progress(const QString& caption)
     return std::make_unique<ConsoleProgress>(out_, caption, out_ && isTerminal(out_));
 }
 
+void ConsoleDialogs::notice(const QString& text)
+{
+    if (notices_.contains(text))
+        return;
+    notices_.insert(text);
+    print(kindPrefix(MsgKind::Warning) + text + QLatin1Char('\n'));
+}
+
 }  // namespace varen::platform

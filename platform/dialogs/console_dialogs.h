@@ -6,6 +6,7 @@
 // on the terminal answers the same way, that question and every later one.
 #include "platform/dialogs/dialogs.h"
 
+#include <QSet>
 #include <cstdio>
 
 namespace varen::platform {
@@ -22,6 +23,8 @@ public:
     void processEvents() override {}
     void setBusy(bool) override {}
     std::unique_ptr<Progress> progress(const QString& caption) override;
+    // "Avertissement : " and the text, the first time that text comes.
+    void notice(const QString& text) override;
 
     bool interactive() const { return interactive_; }
 
@@ -36,6 +39,7 @@ private:
     std::FILE* out_;
     bool interactive_;
     bool endOfInput_ = false;
+    QSet<QString> notices_;
 };
 
 }  // namespace varen::platform
