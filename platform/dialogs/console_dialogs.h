@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <cstdio>
+#include <memory>
 
 namespace varen::platform {
 
@@ -28,6 +29,14 @@ public:
 
     bool interactive() const { return interactive_; }
 
+    // What is on the error stream's current line: a progress line drawn in place is wiped
+    // before anything else is written, so that a message starts on a line of its own.
+    struct Line {
+        std::FILE* out = nullptr;
+        bool progressDrawn = false;
+        void clearProgress();
+    };
+
 private:
     void print(const QString& text);
     // false at end of input.
@@ -39,6 +48,8 @@ private:
     std::FILE* out_;
     bool interactive_;
     bool endOfInput_ = false;
+    // Shared with the progress lines, which may outlive this object.
+    std::shared_ptr<Line> line_;
     QSet<QString> notices_;
 };
 

@@ -194,6 +194,24 @@ TEST_F(NoTerminal, ANoticeIsPrintedOnce)
                                         "Avertissement : autre chose\n"));
 }
 
+// A message shown while the progress line is drawn starts on a line of its own: the
+// progress line is wiped first, and not wiped a second time at the end.
+TEST(OnTerminal, AMessageDuringTheProgressStartsOnALineOfItsOwn)
+{
+    varen::test::PseudoTerminal terminal(100);
+    ASSERT_TRUE(terminal.ok());
+    ConsoleDialogs console(stdin, terminal.slave());
+    auto progress = console.progress(QStringLiteral("Exportation : "));
+    progress->setCaption(QStringLiteral("Exporation : T7"));
+    progress->setRange(10);
+    progress->setPosition(3);
+    EXPECT_TRUE(terminal.read().contains("Exporation : T7"));
+    console.message(QStringLiteral("Erreur : Dynamic SQL Error"));
+    EXPECT_EQ(terminal.read(), QByteArray("\r\x1b[KErreur : Dynamic SQL Error\n"));
+    progress.reset();
+    EXPECT_EQ(terminal.read(), QByteArray());
+}
+
 // A password asked on the terminal is not written back as it is typed; the terminal
 // echoes again afterwards.
 TEST(OnTerminal, AMaskedQuestionReadsWithoutEcho)
