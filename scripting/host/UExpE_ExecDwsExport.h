@@ -21,6 +21,7 @@ namespace varen {
 namespace db {
 class Database;
 }
+class SurveillanceDuree;
 namespace ado {
 class Connection;
 }
@@ -65,7 +66,9 @@ public:
     QString VScriptPrg;
     QString VChaineInitiale;
     // Longest run of the program in milliseconds; 0 for no limit. Past it the program
-    // stops with a run-time error, as any that fails.
+    // stops with a run-time error, as any that fails: in its loops and calls, in pause,
+    // and in a statement on the Firebird database, which is cancelled (the current call's
+    // SurveillanceDuree). An evaluation that went past it fails whatever happened after.
     int dureeMaxMs = 0;
     // The engine's run-time error reports of the last execution, each followed by CR LF;
     // the returned error text does not carry them.
@@ -73,6 +76,8 @@ public:
 
 private:
     bool libere_ = false;
+    // The watch of the running limited execution, told about a database opened late.
+    SurveillanceDuree* surveillance_ = nullptr;
 };
 
 // One evaluation: the value to use, and in erreurRetour an error text or nothing.
