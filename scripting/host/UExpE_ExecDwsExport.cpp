@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "scripting/engine/call.h"
 #include "platform/odbc/connection.h"
+#include "infrastructure/Gest_UGestionParam.h"
 #include "scripting/host/SurveillanceDuree.h"
 #include "scripting/host/UEtiquette.h"
 
@@ -144,6 +145,16 @@ db::Database* TFP::baseFirebird()
         }
     }
     return laBase;
+}
+
+int dureeMaxExpression(TGestionParam& parametres)
+{
+    bool ok = false;
+    const int duree =
+        parametres.ReadString(QStringLiteral("VAREN"), QStringLiteral("DUREE_MAX_EXPRESSION"), QStringLiteral("0"))
+            .trimmed()
+            .toInt(&ok);
+    return ok && duree > 0 ? duree : 0;
 }
 
 QString TFP::executionScript()

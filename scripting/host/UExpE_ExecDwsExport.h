@@ -80,6 +80,12 @@ private:
     SurveillanceDuree* surveillance_ = nullptr;
 };
 
+class TGestionParam;
+// The site's time limit of an evaluation, as every evaluation takes it: [VAREN]
+// DUREE_MAX_EXPRESSION of the parameter file, in milliseconds; 0 (none) when it is
+// missing, not a number or not positive.
+int dureeMaxExpression(TGestionParam& parametres);
+
 // One evaluation: the value to use, and in erreurRetour an error text or nothing.
 // An empty program passes the initial value through without creating a host.
 // messagesExecution, when given, receives the engine's own run-time error reports

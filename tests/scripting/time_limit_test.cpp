@@ -3,7 +3,13 @@
 // the expression fails as any failing one, and the connection serves the next value.
 #include "host_support.h"
 
+#include "app/eval_command.h"
+#include "infrastructure/Gest_UGestionParam.h"
+#include "platform/ini_file.h"
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 using namespace varen;
 using namespace varen::test;
@@ -81,6 +87,54 @@ TEST_F(TimeLimitDatabase, AStatementPastTheLimitIsCancelledAndTheConnectionStays
     EXPECT_TRUE(connexionCourante()->IBDatabase1.connected());
     EXPECT_TRUE(connexionCourante()->IBTransaction1.active());
     EXPECT_EQ(lire("SELECT COUNT(*) FROM PESEE"), "1");
+}
+
+// varen eval takes the site's DUREE_MAX_EXPRESSION as every evaluation does: from the
+// files without a registered database, from the database's settings with one.
+TEST_F(TimeLimit, EvalHonoursTheSitesSetting)
+{
+    QDir().mkpath(platform::iniFolder());
+    QFile ini(platform::iniFolder() + "/VAREN.INI");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[VAREN]\r\nDUREE_MAX_EXPRESSION=300\r\n");
+    ini.close();
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    QElapsedTimer montre;
+    montre.start();
+    EXPECT_EQ(runEvalCommand({"--init", "x", "-e", "pause(5000); Resultat := 'fini';"}, o, e), 1);
+    o.flush();
+    e.flush();
+    EXPECT_LT(montre.elapsed(), 3000);
+    EXPECT_EQ(out, "x\n");
+    EXPECT_EQ(err,
+              "Erreur Script : Erreur Execution Script \nRuntime Error: Time limit exceeded [line: 1, column: 1]\n");
+    EXPECT_TRUE(session.dialogs->shown().empty());
+}
+
+class EvalTimeLimitDatabase : public ScriptDatabaseTest {};
+
+TEST_F(EvalTimeLimitDatabase, EvalReadsTheSettingFromTheDatabaseInDatabaseMode)
+{
+    executer(
+        {"UPDATE OR INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (1, 'MODE_GESTION_INI', 'S')"
+         " MATCHING (LICECODE)"});
+    {
+        TGestionParam p(QStringLiteral("Varen.ini"), QStringLiteral("INI_CONFIG"));
+        ASSERT_NE(p.getMode(), "N");
+        p.WriteString(QStringLiteral("VAREN"), QStringLiteral("DUREE_MAX_EXPRESSION"), QStringLiteral("300"));
+    }
+    LibereConnexion();  // the command opens its own, as a library call does
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    QElapsedTimer montre;
+    montre.start();
+    EXPECT_EQ(runEvalCommand({"-e", "pause(5000); Resultat := 'fini';"}, o, e), 1);
+    e.flush();
+    EXPECT_LT(montre.elapsed(), 3000);
+    EXPECT_TRUE(err.contains("Time limit exceeded")) << err.toStdString();
+    EXPECT_EQ(connexionCourante(), nullptr);
+    EXPECT_TRUE(session.dialogs->shown().empty());
 }
 
 }  // namespace
