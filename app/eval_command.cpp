@@ -2,6 +2,9 @@
 
 #include "infrastructure/Appel.h"
 #include "infrastructure/Connexion_mod.h"
+#include "infrastructure/Gest_UGestionParam.h"
+#include "platform/database_location.h"
+#include "platform/dialogs/scripted_dialogs.h"
 #include "platform/errors.h"
 #include "platform/regional/number_text.h"
 #include "scripting/host/UExpE_ExecDwsExport.h"
@@ -33,6 +36,33 @@ struct ConnexionALaDemande {
     }
     varen::Appel appel;
 };
+
+// The time limit as the editor's test button has it: the site's setting, read where the
+// site keeps its settings. A registered database is opened for that, quietly: an
+// expression that never reaches it must not report that it cannot be opened (one that
+// does opens it again then, and says why it cannot). Without one, the files hold them.
+int dureeMax(varen::Appel& appel)
+{
+    if (!varen::platform::registeredDatabase().name.isEmpty()) {
+        QStringList remarques;
+        {
+            auto silencieux = std::make_unique<varen::platform::ScriptedDialogs>();
+            varen::platform::ScriptedDialogs* recueil = silencieux.get();
+            const varen::platform::ScopedDialogs installes(std::move(silencieux));
+            appel.connecter();
+            remarques = recueil->notices();
+        }
+        for (const QString& remarque : remarques)
+            varen::platform::dialogs().notice(remarque);
+        if (appel.ArretConnexion || varen::EstModeDegrade()) {
+            appel.libererConnexion();
+            appel.ArretConnexion = false;
+        }
+    }
+    varen::TGestionParam parametres(QStringLiteral("Varen.ini"), QStringLiteral("INI_CONFIG"),
+                                    appel.FConnexion_mod.get());
+    return varen::dureeMaxExpression(parametres);
+}
 
 }  // namespace
 
@@ -77,7 +107,9 @@ int runEvalCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     QString erreur, valeur, messagesMoteur;
     try {
         ConnexionALaDemande connexion;
-        valeur = varen::traitementDws(initiale, entier(bon), entier(tuerie), pesee, programme, erreur, &messagesMoteur);
+        const int limite = dureeMax(connexion.appel);
+        valeur = varen::traitementDws(initiale, entier(bon), entier(tuerie), pesee, programme, erreur, &messagesMoteur,
+                                      limite);
     } catch (const varen::Exception& e) {
         // What would reach the editor's caller: the release step's database error.
         err << e.className() << " -- " << e.message() << "\n";

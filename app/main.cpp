@@ -32,8 +32,9 @@ const std::map<QString, Command>& commands()
           "\n      creates a demonstration database"}},
         {"register",
          {registerCommand,
-          "register DATABASE [--user U] [--password P]"
-          "\n      makes DATABASE the one the libraries open"}},
+          "register DATABASE [--user U] [--password -]"
+          "\n      makes DATABASE the one the libraries open (--password -: read from standard input;"
+          "\n      ISC_USER and ISC_PASSWORD are taken when set)"}},
         {"where", {whereCommand, "where\n      shows the database the libraries open"}},
         {"param",
          {paramCommand,

@@ -60,6 +60,16 @@ private:
     std::uint64_t instructions_, autresBornes_;
 };
 
+// What DEBUG shows: the statement the definition means, for its author, then the one that
+// runs (without the joins that cannot change the rows, with the classification column the
+// run reads), for whoever times it. Each heading is an SQL comment: the whole text can be
+// pasted into an SQL tool.
+QString texteDebug(const QStringList& definition, const QStringList& executee)
+{
+    return QStringLiteral("-- Requête de la définition :\n") + definition.join(QLatin1Char('\n'))
+           + QStringLiteral("\n\n-- Requête exécutée :\n") + executee.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 TFExpE_Edit::TFExpE_Edit(TDM& dm) : dm_(dm) {}
@@ -154,6 +164,8 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
     requete.colonneClassement = !modeChaine;
     requete.modeLot = demande.modeLot;
     requete.construire(def, filtres.lignes());
+    if (dm.Debug)
+        platform::dialogs().message(texteDebug(requete.requeteDefinition(), dm.IBQ_ExpReq.sql()));
 
     // The run's per-row look-ups read one row of tables: they keep no row and leave the
     // transaction as it was, so that an evaluation that ran no statement has nothing to

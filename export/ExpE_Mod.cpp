@@ -49,11 +49,7 @@ void TDM::lireParametres()
     if (!Mach_clas)
         Clasteng = true;
     // Off unless a site asks for it: an expression may legitimately take its time.
-    bool ok = false;
-    const int duree = p.ReadString(QStringLiteral("VAREN"), QStringLiteral("DUREE_MAX_EXPRESSION"), QStringLiteral("0"))
-                          .trimmed()
-                          .toInt(&ok);
-    DureeMaxExpression = ok && duree > 0 ? duree : 0;
+    DureeMaxExpression = dureeMaxExpression(p);
 }
 
 void TDM::initDatasets()

@@ -284,6 +284,7 @@ void TRequeteExport::construire(const ExpDefinition& def, const QStringList& fil
     colonnesCachees_ = 0;
     lectureSeule_ = false;
     compte_.clear();
+    definition_.clear();
     // The columns, criteria and sort come from one reading of the definition, made before
     // any fixed field's script rolls the transaction back.
     if (def.exportees.empty())
@@ -339,6 +340,9 @@ void TRequeteExport::construire(const ExpDefinition& def, const QStringList& fil
             s = sansJointuresInutiles(s, cles);
         return s;
     };
+    definition_ = tete;
+    definition_.last().chop(1);
+    definition_ << QString() << corps << QString() << clauseTri;
     const QStringList sigle{QStringLiteral("SELECT COUNT(*)")};
     compte_ = seulesJointuresUtiles || cles ? sansJointuresInutiles(sigle + corps, cles) : sigle + corps;
     req.sql() = assemble(true);
@@ -369,8 +373,6 @@ void TRequeteExport::construire(const ExpDefinition& def, const QStringList& fil
         lectureSeule_ = !nommes.contains(QStringLiteral("LOCK")) && !nommes.contains(QStringLiteral("UPDATE"))
                         && !nommes.intersects(*routines_);
     }
-    if (dm_.Debug)
-        platform::dialogs().message(req.sqlText());
 }
 
 void TRequeteExport::CriteresExport(const QString& NFic, QStringList& liste)

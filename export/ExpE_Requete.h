@@ -54,7 +54,7 @@ public:
     explicit TRequeteExport(TDM& dm);
 
     // Builds the statement of NFic into IBQ_ExpReq; empty when NFic has no exported line.
-    // Shows it in a message box when TDM::Debug is on.
+    // (The run shows it when TDM::Debug is on.)
     void ConstruitRequete(const QString& NFic, const QStringList& filtres);
     // The same from a definition already read (the run's).
     void construire(const ExpDefinition& def, const QStringList& filtres);
@@ -89,6 +89,10 @@ public:
     // period, filters and criteria, without the joins that only the columns need), with
     // the same parameters; empty with the statement.
     const QStringList& requeteCompte() const { return compte_; }
+    // After construire: the statement the definition means, with every join of the FROM
+    // clause and without the hidden column, whatever runs in its place; empty with the
+    // statement.
+    const QStringList& requeteDefinition() const { return definition_; }
 
     // Where the sort clause is shown (the run window's third label).
     std::function<void(const QString&)> afficheTri;
@@ -103,6 +107,7 @@ private:
     int colonnesCachees_ = 0;
     bool lectureSeule_ = false;
     QStringList compte_;
+    QStringList definition_;
 };
 
 }  // namespace varen

@@ -16,6 +16,7 @@ Appel::Appel() : precedent_(appelCourant)
 
 Appel::~Appel()
 {
+    surveillanceDuree.reset();
     correspondances.reset();
     try {
         libererConnexion();

@@ -13,6 +13,7 @@ namespace varen {
 class TFConnexion_mod;
 class TFP;
 class LectureCorrespondances;
+class SurveillanceDuree;
 
 class Appel {
 public:
@@ -48,6 +49,9 @@ public:
     // The value correspondences the call's expressions looked up (the script host's),
     // made at the first question; it goes before the connection.
     std::shared_ptr<LectureCorrespondances> correspondances;
+    // What cancels the database work of an expression past its time limit, made at the
+    // call's first limited evaluation; its thread ends with the call.
+    std::shared_ptr<SurveillanceDuree> surveillanceDuree;
 
 private:
     Appel* precedent_;

@@ -98,6 +98,9 @@ void TFConnexion_mod::DataModuleCreate()
             path = key.readString(QStringLiteral("nom_base"));
             user = key.readString(QStringLiteral("nom_user"));
             password = key.readString(QStringLiteral("mot_passe"));
+            // It still serves; the user is told once, on a console.
+            if (key.openToOthers())
+                platform::dialogs().notice(platform::openToOthersWarning(key.location()));
         }
     }
 

@@ -299,7 +299,7 @@ public:
     // "Software\Tessamont\", section the rest of the key path (the level itself for a key
     // one level deep), IP_CHAMP the value name, IP_VALEUR the text (integers in decimal,
     // several strings joined by ", "). Binary values (and other kinds that are not
-    // text) are left out. False with "Echec Creation Table INI_PRESENTATION" when the
+    // text) are left out, and so is every value named mot_passe (the database password). False with "Echec Creation Table INI_PRESENTATION" when the
     // table cannot be created; false with "Erreur Insertion INI_PRESENTATION : " + the
     // error when a row cannot be inserted, after the rows this copy inserted were rolled
     // back (the table stays, empty). True otherwise, and at once when the table exists.

@@ -412,6 +412,10 @@ bool TDMB::CretabPresentation()
         "INSERT INTO INI_PRESENTATION (IP_POSTE, IP_SESSION, IP_APPLICATION, IP_SECTION, IP_CHAMP, IP_VALEUR)")
               << QStringLiteral("VALUES (:IP_POSTE, :IP_SESSION, :IP_APPLICATION, :IP_SECTION, :IP_CHAMP, :IP_VALEUR)");
     for (const platform::RegistryValue& v : platform::readKeyTree(racine)) {
+        // The database password stays in the user's own settings: every user of the
+        // database could read it in the table.
+        if (v.name.compare(QLatin1String("mot_passe"), Qt::CaseInsensitive) == 0)
+            continue;
         const std::optional<QString> donnee = texteValeur(v.data);
         if (!donnee)
             continue;

@@ -72,12 +72,18 @@ void AnsiTextFile::flush()
 {
     if (buffer_.isEmpty())
         return;
-    const qint64 written = file_->write(buffer_);
-    if (written != buffer_.size()) {
-        const QString reason = file_->errorString();
-        buffer_.clear();
-        file_->close();
-        raise(QStringLiteral("Cannot write to file"), path_, reason);
+    // A short write (a disk filling up part-way) sets no error on the file object: what
+    // is left is written again, and that write fails with the system's reason.
+    qint64 done = 0;
+    while (done < buffer_.size()) {
+        const qint64 written = file_->write(buffer_.constData() + done, buffer_.size() - done);
+        if (written <= 0) {
+            const QString reason = file_->errorString();
+            buffer_.clear();
+            file_->close();
+            raise(QStringLiteral("Cannot write to file"), path_, reason);
+        }
+        done += written;
     }
     buffer_.clear();
 }

@@ -14,8 +14,18 @@ DatabaseLocation registeredDatabase()
         location.user = key.readString(QStringLiteral("nom_user"));
         location.password = key.readString(QStringLiteral("mot_passe"));
         location.keptIn = key.location();
+        location.openToOthers = key.openToOthers();
     }
     return location;
+}
+
+QString openToOthersWarning(const QString& keptIn)
+{
+    return QStringLiteral(
+               "le fichier %1 (base de données, utilisateur et mot de passe) est lisible par d'autres "
+               "comptes ; il sera réservé à vous seul à la prochaine écriture (chmod 600 le fait tout "
+               "de suite).")
+        .arg(keptIn);
 }
 
 QString registerDatabase(const QString& name, const QString& user, const QString& password)

@@ -12,7 +12,11 @@ struct DatabaseLocation {
     QString user;  // nom_user
     QString password;  // mot_passe
     QString keptIn;  // where the values are stored, for messages
+    bool openToOthers = false;  // other accounts may read keptIn (see openToOthersWarning)
 };
+
+// What the console says, once, about a settings file other accounts can read.
+QString openToOthersWarning(const QString& keptIn);
 
 // The registered values; all empty when nothing is registered.
 DatabaseLocation registeredDatabase();

@@ -1,9 +1,11 @@
 #include "platform/registry.h"
 
 #include "platform/errors.h"
+#include "platform/private_file.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStringList>
 
@@ -40,6 +42,18 @@ QString keyFile(const QStringList& parts)
         return configHome() + QLatin1Char('/') + parts.last() + QStringLiteral(".conf");
     return configHome() + QLatin1Char('/') + parts[parts.size() - 2] + QLatin1Char('/') + parts.last()
            + QStringLiteral(".conf");
+}
+
+// The folder of a key's file, made when missing. The organisation's folder holds nothing
+// but the user's own settings: only the user may enter it. The configuration home of a
+// one-component key is the user's own business.
+void makeKeyFolder(const QString& file, bool organisationFolder)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (organisationFolder)
+        makePrivateFolder(folder);
+    else if (!QDir().mkpath(folder))
+        throw EInOutError(QStringLiteral("Cannot create folder \"%1\"").arg(folder));
 }
 #endif
 
@@ -147,14 +161,19 @@ bool RegistryKey::openKey(const QString& keyPath, bool canCreate)
     }
 #else
     const QString file = keyFile(parts);
+    privateFolder_ = parts.size() > 1;
     if (!QFileInfo::exists(file)) {
         if (!canCreate)
             return false;
-        QFile created(file);
-        if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !created.open(QIODevice::WriteOnly))
+        try {
+            makeKeyFolder(file, privateFolder_);
+            writePrivateFile(file, QByteArray());
+        } catch (const EInOutError&) {
             return false;
+        }
     }
     settings_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    openToOthers_ = platform::openToOthers(file);
 #endif
     return true;
 }
@@ -164,6 +183,7 @@ void RegistryKey::closeKey()
     if (settings_)
         settings_->sync();
     settings_.reset();
+    openToOthers_ = false;
 }
 
 QString RegistryKey::readString(const QString& name) const
@@ -181,10 +201,51 @@ void RegistryKey::writeString(const QString& name, const QString& value)
 {
     if (!settings_)
         throw EInOutError(QStringLiteral("Cannot write value \"%1\": no registry key is open").arg(name));
+#ifdef _WIN32
     settings_->setValue(name, value);
     settings_->sync();
     if (settings_->status() != QSettings::NoError)
         throw EInOutError(QStringLiteral("Cannot write value \"%1\" to \"%2\"").arg(name, location()));
+#else
+    // The file may hold the database password. The new content is made in a private file
+    // beside it, in the settings' own format, then renamed over it: other accounts never
+    // read it, a crash leaves the old file whole, and a file made wider by hand is
+    // narrowed. Writers of the same file (Qt programs too) take turns on its lock.
+    const QString file = settings_->fileName();
+    makeKeyFolder(file, privateFolder_);
+    QLockFile lock(file + QStringLiteral(".lock"));
+    if (!lock.tryLock(10000))
+        throw EInOutError(
+            QStringLiteral("Cannot write value \"%1\" to \"%2\": the file is locked").arg(name, location()));
+    QFile current(file);
+    QByteArray content;
+    if (current.exists()) {
+        if (!current.open(QIODevice::ReadOnly))
+            throw EInOutError(
+                QStringLiteral("Cannot write value \"%1\" to \"%2\": %3").arg(name, location(), current.errorString()));
+        content = current.readAll();
+        current.close();
+    }
+    PrivateReplacement replacement(file);
+    {
+        QFile copy(replacement.path());
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || copy.write(content) != content.size()
+            || !copy.flush())
+            throw EInOutError(
+                QStringLiteral("Cannot write value \"%1\" to \"%2\": %3").arg(name, location(), copy.errorString()));
+    }
+    {
+        QSettings edited(replacement.path(), QSettings::IniFormat);
+        edited.setValue(name, value);
+        edited.sync();
+        if (edited.status() != QSettings::NoError)
+            throw EInOutError(QStringLiteral("Cannot write value \"%1\" to \"%2\"").arg(name, location()));
+    }
+    replacement.commit(beforeRename_);
+    // Read again: the values are the ones just written.
+    settings_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    openToOthers_ = false;
+#endif
 }
 
 bool RegistryKey::valueExists(const QString& name) const

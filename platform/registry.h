@@ -5,8 +5,11 @@
 // folder and the application file, so "\Software\Tessamont\Varen Dizorira" is
 // ~/.config/Tessamont/Varen Dizorira.conf, the file QSettings(NativeFormat,
 // UserScope, "Tessamont", "Varen Dizorira") uses. Values sit at its top level.
+// As the registry hive is the user's own, the files are private (0600, in a folder of
+// mode 0700) and every write replaces the file whole (platform/private_file.h).
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,9 +37,18 @@ public:
 
     // Where the open key lives (a file on Linux), for messages.
     QString location() const;
+    // Whether other accounts of the machine may read the open key (a file whose rights
+    // were widened by hand, or written by an older version); the next write narrows it.
+    bool openToOthers() const { return openToOthers_; }
+
+    // Tests: runs between the making of the new file and its rename over the old one.
+    void setBeforeRenameForTests(std::function<void()> hook) { beforeRename_ = std::move(hook); }
 
 private:
     std::unique_ptr<QSettings> settings_;
+    bool privateFolder_ = false;
+    bool openToOthers_ = false;
+    std::function<void()> beforeRename_;
 };
 
 // One value met while walking a key and its subkeys.

@@ -49,7 +49,9 @@ QByteArray buildConnectionBlock(const QStringList& params)
             charsetGiven = true;
             addItem(dpb, isc_dpb_lc_ctype, "UTF8");
         } else
-            throw EIBClientError(QStringLiteral("Unknown connection parameter: %1").arg(line));
+            // The name only: a misspelt password line must not show the password.
+            throw EIBClientError(
+                QStringLiteral("Unknown connection parameter: %1").arg((eq < 0 ? line : line.left(eq)).trimmed()));
     }
     if (!charsetGiven)
         addItem(dpb, isc_dpb_lc_ctype, "UTF8");
@@ -137,6 +139,7 @@ void Database::connect()
         handle_->db = 0;
         checkStatus(status);
     }
+    cancelTarget_ = std::uint64_t(handle_->db);
     static std::atomic<std::uint64_t> connexions{0};
     serial_ = ++connexions;
 }
@@ -163,6 +166,7 @@ void Database::disconnect()
         return;
     releaseEverything();
     noteBoundary();
+    cancelTarget_ = 0;
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &handle_->db);
     handle_->db = 0;
@@ -202,10 +206,31 @@ void Database::dropDatabase()
     if (!connected())
         throw EIBClientError(QStringLiteral("Database not connected"));
     releaseEverything();
+    cancelTarget_ = 0;
     ISC_STATUS_ARRAY status;
     isc_drop_database(status, &handle_->db);
     checkStatus(status);
     handle_->db = 0;
+}
+
+void Database::cancelOperation()
+{
+    isc_db_handle h = static_cast<isc_db_handle>(cancelTarget_.load());
+    if (h == 0)
+        return;
+    // The answer says little (the operation may end on its own first): nothing to report.
+    ISC_STATUS_ARRAY status;
+    fb_cancel_operation(status, &h, fb_cancel_raise);
+}
+
+void Database::withdrawCancel()
+{
+    if (!connected())
+        return;
+    // Turning delivery off drops a request not yet delivered; it is then turned on again.
+    ISC_STATUS_ARRAY status;
+    fb_cancel_operation(status, &handle_->db, fb_cancel_disable);
+    fb_cancel_operation(status, &handle_->db, fb_cancel_enable);
 }
 
 int Database::databaseDialect() const

@@ -5,6 +5,7 @@
 // own character set.
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -71,6 +72,15 @@ public:
 
     DatabaseHandle& handle() const;
 
+    // From another thread, while this connection runs a statement: asks the engine to stop
+    // it, and the statement fails with the engine's "operation was cancelled"; the
+    // connection and its transactions stay usable. Asked while nothing runs, the request
+    // is refused (Firebird 3 answers "nothing to cancel"); withdrawCancel() (on the
+    // connection's own thread) takes back one an engine might keep for the next operation.
+    // Nothing when not connected.
+    void cancelOperation();
+    void withdrawCancel();
+
 private:
     friend class Transaction;
     friend class DataSet;
@@ -88,6 +98,8 @@ private:
     std::uint64_t statementCount_ = 0, boundaryCount_ = 0, serial_ = 0;
     std::vector<Transaction*> transactions_;
     std::vector<DataSet*> dataSets_;
+    // The attachment as another thread may read it (cancelOperation).
+    std::atomic<std::uint64_t> cancelTarget_{0};
 };
 
 }  // namespace varen::db

@@ -105,20 +105,14 @@ bool quietProgress()
 // and standard error is for errors.
 class ConsoleProgress : public Progress {
 public:
-    ConsoleProgress(std::FILE* out, const QString& caption, bool terminal)
-        : out_(out), caption_(caption), terminal_(terminal)
+    ConsoleProgress(std::shared_ptr<ConsoleDialogs::Line> line, const QString& caption, bool terminal)
+        : line_(std::move(line)), out_(line_->out), caption_(caption), terminal_(terminal)
     {
         // On a terminal the line shows as soon as the window would, before any step.
         if (terminal_)
             show(caption_);
     }
-    ~ConsoleProgress() override
-    {
-        if (drawn_) {
-            std::fputs("\r\x1b[K", out_);
-            std::fflush(out_);
-        }
-    }
+    ~ConsoleProgress() override { line_->clearProgress(); }
     void setCaption(const QString& caption) override
     {
         caption_ = caption;
@@ -195,7 +189,7 @@ private:
             text.truncate(width - 1);
         std::fputs((QLatin1Char('\r') + text + QStringLiteral("\x1b[K")).toLocal8Bit().constData(), out_);
         std::fflush(out_);
-        drawn_ = true;
+        line_->progressDrawn = true;
     }
     int terminalWidth() const
     {
@@ -212,10 +206,10 @@ private:
         std::fflush(out_);
     }
 
+    std::shared_ptr<ConsoleDialogs::Line> line_;
     std::FILE* out_;
     QString caption_;
     bool terminal_;
-    bool drawn_ = false;
     int maximum_ = 0;
     int lastTenth_ = -1;
     int shown_ = -1;
@@ -225,8 +219,19 @@ private:
 
 }  // namespace
 
-ConsoleDialogs::ConsoleDialogs(std::FILE* in, std::FILE* out) : in_(in), out_(out), interactive_(in && isTerminal(in))
+void ConsoleDialogs::Line::clearProgress()
 {
+    if (!progressDrawn)
+        return;
+    std::fputs("\r\x1b[K", out);
+    std::fflush(out);
+    progressDrawn = false;
+}
+
+ConsoleDialogs::ConsoleDialogs(std::FILE* in, std::FILE* out)
+    : in_(in), out_(out), interactive_(in && isTerminal(in)), line_(std::make_shared<Line>())
+{
+    line_->out = out;
 }
 
 QString ConsoleDialogs::noAnswerReason() const
@@ -236,6 +241,7 @@ QString ConsoleDialogs::noAnswerReason() const
 
 void ConsoleDialogs::print(const QString& text)
 {
+    line_->clearProgress();
     std::fputs(text.toLocal8Bit().constData(), out_);
     std::fflush(out_);
 }
@@ -342,7 +348,15 @@ std::unique_ptr<Progress> ConsoleDialogs::progress(const QString& caption)
 {
     if (quietProgress())
         return std::make_unique<SilentProgress>();
-    return std::make_unique<ConsoleProgress>(out_, caption, out_ && isTerminal(out_));
+    return std::make_unique<ConsoleProgress>(line_, caption, out_ && isTerminal(out_));
+}
+
+void ConsoleDialogs::notice(const QString& text)
+{
+    if (notices_.contains(text))
+        return;
+    notices_.insert(text);
+    print(kindPrefix(MsgKind::Warning) + text + QLatin1Char('\n'));
 }
 
 }  // namespace varen::platform

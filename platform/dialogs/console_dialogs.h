@@ -6,7 +6,9 @@
 // on the terminal answers the same way, that question and every later one.
 #include "platform/dialogs/dialogs.h"
 
+#include <QSet>
 #include <cstdio>
+#include <memory>
 
 namespace varen::platform {
 
@@ -22,8 +24,18 @@ public:
     void processEvents() override {}
     void setBusy(bool) override {}
     std::unique_ptr<Progress> progress(const QString& caption) override;
+    // "Avertissement : " and the text, the first time that text comes.
+    void notice(const QString& text) override;
 
     bool interactive() const { return interactive_; }
+
+    // What is on the error stream's current line: a progress line drawn in place is wiped
+    // before anything else is written, so that a message starts on a line of its own.
+    struct Line {
+        std::FILE* out = nullptr;
+        bool progressDrawn = false;
+        void clearProgress();
+    };
 
 private:
     void print(const QString& text);
@@ -36,6 +48,9 @@ private:
     std::FILE* out_;
     bool interactive_;
     bool endOfInput_ = false;
+    // Shared with the progress lines, which may outlive this object.
+    std::shared_ptr<Line> line_;
+    QSet<QString> notices_;
 };
 
 }  // namespace varen::platform

@@ -64,6 +64,10 @@ public:
     // Hourglass on while busy; nested calls count.
     virtual void setBusy(bool busy) = 0;
     virtual std::unique_ptr<Progress> progress(const QString& caption) = 0;
+    // A remark that asks nothing and must hold nothing up (a settings file that other
+    // accounts can read): the console prints each one once, on its error stream; windows
+    // do not interrupt anyone with it.
+    virtual void notice(const QString& text) { (void)text; }
 };
 
 // The process-wide dialogs: windows when a display is there (a QApplication

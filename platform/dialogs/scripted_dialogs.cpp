@@ -17,6 +17,7 @@ struct ScriptedDialogs::State {
     int progressPosition = 0;
     int busy = 0;
     int processEvents = 0;
+    QStringList notices;
 };
 
 namespace {
@@ -88,6 +89,16 @@ QStringList ScriptedDialogs::messages() const
         if (s.kind == Kind::Message)
             texts.append(s.text);
     return texts;
+}
+
+QStringList ScriptedDialogs::notices() const
+{
+    return state_->notices;
+}
+
+void ScriptedDialogs::notice(const QString& text)
+{
+    state_->notices.append(text);
 }
 
 QStringList ScriptedDialogs::progressTexts() const

@@ -42,6 +42,8 @@ public:
     const std::vector<Shown>& shown() const;
     // Texts of the messages, in order.
     QStringList messages() const;
+    // Texts of the notices, in order, each time one was given (they are not in shown()).
+    QStringList notices() const;
     // Texts given to progress windows, in order.
     QStringList progressTexts() const;
     // Titles of progress windows: the one each opened with, then each one set later.
@@ -61,6 +63,7 @@ public:
     void processEvents() override;
     void setBusy(bool busy) override;
     std::unique_ptr<Progress> progress(const QString& caption) override;
+    void notice(const QString& text) override;
 
     struct State;
 

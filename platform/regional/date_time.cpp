@@ -30,8 +30,16 @@ bool split(DateTime value, Split& out)
     out.day = static_cast<qint64>(whole);
     out.msOfDay = std::llround(std::fabs(value - whole) * double(kMSecsPerDay));
     if (out.msOfDay >= kMSecsPerDay) {
-        out.msOfDay -= kMSecsPerDay;
-        out.day += value < 0 ? -1 : 1;
+        // Rounded up to the next day's midnight, except on the first and last days of the
+        // range: there the time stays the last millisecond of its own day, so that a value
+        // the database can store (31/12/9999 23:59:59.9999) keeps its date.
+        const qint64 next = out.day + (value < 0 ? -1 : 1);
+        if (next < kFirstDay || next > kLastDay) {
+            out.msOfDay = kMSecsPerDay - 1;
+        } else {
+            out.msOfDay -= kMSecsPerDay;
+            out.day = next;
+        }
     }
     return out.day >= kFirstDay && out.day <= kLastDay;
 }

@@ -116,7 +116,11 @@ Value invokeNative(const Routine& routine, Call& call, SourcePos pos)
         return r;
     } catch (const ScriptRaise&) {
         throw;
-    } catch (const FatalError&) {
+    } catch (FatalError& e) {
+        // A native function that stops the run (its time limit passed while it waited)
+        // does not know where it was called from.
+        if (e.pos.line == 0)
+            e.pos = pos;
         throw;
     } catch (...) {
         translateNativeError(pos);

@@ -68,11 +68,16 @@ void Runtime::checkLimits(SourcePos pos)
 {
     if (stepsLeft_ <= 0)
         throw FatalError{QStringLiteral("Step limit exceeded"), pos};
-    if (limits.timeLimitMs > 0 && std::chrono::steady_clock::now() >= deadline_)
-        throw FatalError{QStringLiteral("Time limit exceeded"), pos};
+    checkDeadline(pos);
     budget_ = limits.timeLimitMs > 0 ? std::min<qint64>(stepsLeft_, 1024) : stepsLeft_;
     stepsLeft_ -= budget_;
     --budget_;
+}
+
+void Runtime::checkDeadline(SourcePos pos) const
+{
+    if (limits.timeLimitMs > 0 && std::chrono::steady_clock::now() >= deadline_)
+        throw FatalError{QStringLiteral("Time limit exceeded"), pos};
 }
 
 void Runtime::tooDeep(SourcePos pos)

@@ -103,6 +103,11 @@ public:
     }
     void leaveCall() noexcept { --depth_; }
     void startClock();
+    // The time limit, for native functions that wait or work long: whether the run has
+    // one, when it ends, and the run's time-limit error once it has passed.
+    bool timeLimited() const { return limits.timeLimitMs > 0; }
+    std::chrono::steady_clock::time_point deadline() const { return deadline_; }
+    void checkDeadline(SourcePos pos = {}) const;
 
 private:
     void checkLimits(SourcePos pos);

@@ -46,6 +46,17 @@ struct RequeteADO : HostObject {
     std::unique_ptr<ado::Query> q;
 };
 
+// A field of the current row. A closed dataset has no row: its fields keep their
+// definitions after Close (or after its transaction went), but a read is an error, as
+// for a query never opened, not an empty value.
+db::Field& champOuvert(db::DataSet& d, const QString& nom)
+{
+    db::Field& f = d.fieldByName(nom);
+    if (!d.active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    return f;
+}
+
 // A field of a dataset, read in the dataset's current row each time.
 struct ChampScript : HostObject {
     std::weak_ptr<db::DataSet> ds;
@@ -55,7 +66,7 @@ struct ChampScript : HostObject {
         const std::shared_ptr<db::DataSet> d = ds.lock();
         if (!d)
             throw EDatabaseError(QStringLiteral("The dataset of field '%1' has been freed").arg(nom));
-        return d->fieldByName(nom);
+        return champOuvert(*d, nom);
     }
 };
 
@@ -108,7 +119,7 @@ Value nouveauChamp(Call& c, const std::shared_ptr<db::DataSet>& ds, const QStrin
 {
     auto champ = std::make_unique<ChampScript>();
     champ->ds = ds;
-    champ->nom = ds->fieldByName(nom).fieldName();
+    champ->nom = champOuvert(*ds, nom).fieldName();
     return c.newObject(uniteEtiquette().unite->findClass(QStringLiteral("TField")), std::move(champ));
 }
 
@@ -256,22 +267,22 @@ void declarerTQuery(Unit& u)
         .method(QStringLiteral("function getStringByName(FieldName: String): String"),
                 [](Call& c) {
                     db::Query& q = *derriere<RequeteFirebird>(c).q;
-                    return lireChamp(c, [&] { return Value(q.fieldByName(c.string(0)).asString()); });
+                    return lireChamp(c, [&] { return Value(champOuvert(q, c.string(0)).asString()); });
                 })
         .method(QStringLiteral("function getIntegerByName(fieldName: String): Integer"),
                 [](Call& c) {
                     db::Query& q = *derriere<RequeteFirebird>(c).q;
-                    return lireChamp(c, [&] { return Value(qint64(q.fieldByName(c.string(0)).asInteger())); });
+                    return lireChamp(c, [&] { return Value(qint64(champOuvert(q, c.string(0)).asInteger())); });
                 })
         .method(QStringLiteral("function getFloatByname(fieldname: String): Float"),
                 [](Call& c) {
                     db::Query& q = *derriere<RequeteFirebird>(c).q;
-                    return lireChamp(c, [&] { return Value(q.fieldByName(c.string(0)).asFloat()); });
+                    return lireChamp(c, [&] { return Value(champOuvert(q, c.string(0)).asFloat()); });
                 })
         .method(QStringLiteral("function getDateTimeByName(fieldname: String): Float"),
                 [](Call& c) {
                     db::Query& q = *derriere<RequeteFirebird>(c).q;
-                    return lireChamp(c, [&] { return Value(q.fieldByName(c.string(0)).asDateTime()); });
+                    return lireChamp(c, [&] { return Value(champOuvert(q, c.string(0)).asDateTime()); });
                 })
         .method(QStringLiteral("function execSql: Integer"),
                 [](Call& c) {

@@ -7,11 +7,13 @@
 #include "platform/errors.h"
 #include "platform/regional/regional.h"
 #include "scripting/engine/call.h"
+#include "scripting/engine/runtime.h"
 #include "platform/odbc/connection.h"
 #include "scripting/host/FonctionsScript.h"
 #include "scripting/host/UEtiquette.h"
 #include "scripting/host/UExpE_ExecDwsExport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,8 +68,21 @@ void declarerFonctions(Unit& u)
 
     u.addFunction(QStringLiteral("procedure pause(Duration: Integer)"), [](Call& c) {
         const qint64 ms = c.integer(0);
-        if (ms > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (ms <= 0)
+            return rien();
+        // In short slices, so that the evaluation's time limit ends a pause that outlasts it.
+        script::Runtime& rt = c.runtime();
+        using horloge = std::chrono::steady_clock;
+        const horloge::time_point fin = horloge::now() + std::chrono::milliseconds(ms);
+        constexpr auto tranche = std::chrono::milliseconds(20);
+        for (horloge::time_point maintenant = horloge::now(); maintenant < fin; maintenant = horloge::now()) {
+            rt.checkDeadline();
+            horloge::time_point reveil = std::min(fin, maintenant + tranche);
+            if (rt.timeLimited())
+                reveil = std::min(reveil, rt.deadline());
+            std::this_thread::sleep_until(reveil);
+        }
+        rt.checkDeadline();
         return rien();
     });
 

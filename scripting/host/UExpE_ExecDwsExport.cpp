@@ -7,6 +7,8 @@
 #include "platform/errors.h"
 #include "scripting/engine/call.h"
 #include "platform/odbc/connection.h"
+#include "infrastructure/Gest_UGestionParam.h"
+#include "scripting/host/SurveillanceDuree.h"
 #include "scripting/host/UEtiquette.h"
 
 #include <QHash>
@@ -136,10 +138,23 @@ db::Database* TFP::baseFirebird()
 {
     if (!laBase) {
         Appel* appel = Appel::courant();
-        if (appel && appel->connexionALaDemande)
+        if (appel && appel->connexionALaDemande) {
             laBase = &(appel->FConnexion_mod ? *appel->FConnexion_mod : appel->connecter()).IBDatabase1;
+            if (surveillance_)
+                surveillance_->surveiller(laBase);
+        }
     }
     return laBase;
+}
+
+int dureeMaxExpression(TGestionParam& parametres)
+{
+    bool ok = false;
+    const int duree =
+        parametres.ReadString(QStringLiteral("VAREN"), QStringLiteral("DUREE_MAX_EXPRESSION"), QStringLiteral("0"))
+            .trimmed()
+            .toInt(&ok);
+    return ok && duree > 0 ? duree : 0;
 }
 
 QString TFP::executionScript()
@@ -171,10 +186,32 @@ QString TFP::executionScript()
     run.setVariable(u.ValeurInit, script::Value(VChaineInitiale));
     run.setVariable(u.Resultat, script::Value(VResultat));
     run.setVariable(u.ScriptCode, run.newObject(u.classeTString, script::nouveauTString()));
-    const script::RunResult r = run.run();
+    // The engine counts the program's own steps against the limit; the call's watch
+    // cancels what it asks of the database. Disarmed before anything else uses the
+    // connection.
+    Appel* appel = dureeMaxMs > 0 ? Appel::courant() : nullptr;
+    if (appel) {
+        if (!appel->surveillanceDuree)
+            appel->surveillanceDuree = std::make_shared<SurveillanceDuree>();
+        surveillance_ = appel->surveillanceDuree.get();
+        surveillance_->armer(std::chrono::steady_clock::now() + std::chrono::milliseconds(dureeMaxMs), laBase);
+    }
+    script::RunResult r = run.run();
+    bool depasse = false;
+    if (surveillance_) {
+        depasse = surveillance_->desarmer();
+        surveillance_ = nullptr;
+    }
     VResultat = run.variable(u.Resultat).string();
+    if (depasse) {
+        // Past its time the evaluation fails, even when the script caught the cancelled
+        // statement or a library function recorded its failure.
+        r.ok = false;
+        r.className.clear();
+        r.message = QStringLiteral("Time limit exceeded");
+    }
     messagesExecution = r.ok ? QString() : r.fullText() + QStringLiteral("\r\n");
-    if (!messagesExecution.isEmpty() && errScript.isEmpty())
+    if (!messagesExecution.isEmpty() && (errScript.isEmpty() || depasse))
         return QStringLiteral("Erreur Execution Script ");
     return QString();
 }

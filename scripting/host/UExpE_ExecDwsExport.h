@@ -21,6 +21,7 @@ namespace varen {
 namespace db {
 class Database;
 }
+class SurveillanceDuree;
 namespace ado {
 class Connection;
 }
@@ -65,7 +66,9 @@ public:
     QString VScriptPrg;
     QString VChaineInitiale;
     // Longest run of the program in milliseconds; 0 for no limit. Past it the program
-    // stops with a run-time error, as any that fails.
+    // stops with a run-time error, as any that fails: in its loops and calls, in pause,
+    // and in a statement on the Firebird database, which is cancelled (the current call's
+    // SurveillanceDuree). An evaluation that went past it fails whatever happened after.
     int dureeMaxMs = 0;
     // The engine's run-time error reports of the last execution, each followed by CR LF;
     // the returned error text does not carry them.
@@ -73,7 +76,15 @@ public:
 
 private:
     bool libere_ = false;
+    // The watch of the running limited execution, told about a database opened late.
+    SurveillanceDuree* surveillance_ = nullptr;
 };
+
+class TGestionParam;
+// The site's time limit of an evaluation, as every evaluation takes it: [VAREN]
+// DUREE_MAX_EXPRESSION of the parameter file, in milliseconds; 0 (none) when it is
+// missing, not a number or not positive.
+int dureeMaxExpression(TGestionParam& parametres);
 
 // One evaluation: the value to use, and in erreurRetour an error text or nothing.
 // An empty program passes the initial value through without creating a host.

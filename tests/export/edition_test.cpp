@@ -371,6 +371,26 @@ TEST_F(EditionTest, AFailingValueLeavesTheRowsValuesBeforeIt)
     EXPECT_EQ(QString::fromLatin1(contenu()), premiere.pesee + ";12;\r\n" + seconde.pesee + ';');
 }
 
+// DEBUG shows the statement the definition means (every join, no hidden column) and the
+// one that runs, each under its own heading.
+TEST_F(EditionTest, DebugShowsTheDefinitionsStatementAndTheOneThatRuns)
+{
+    definitionCle();
+    tr().commitRetaining();
+    TRequeteExport entier(*dm);
+    entier.ConstruitRequete("E", {});
+    const QStringList definition = dm->IBQ_ExpReq.sql();
+    EXPECT_TRUE(session.dialogs->shown().empty()) << "only a run shows it";
+    dm->Debug = true;
+    EXPECT_EQ(run("E", "01/01/2023", "31/01/2023"), "");
+    const QStringList executee = dm->IBQ_ExpReq.sql();
+    ASSERT_NE(executee, definition);
+    EXPECT_TRUE(executee.join('\n').contains("PESEE.CLASSEMENT"));
+    EXPECT_GT(definition.join('\n').count("LEFT OUTER JOIN"), executee.join('\n').count("LEFT OUTER JOIN"));
+    EXPECT_EQ(session.dialogs->messages(), QStringList{"-- Requête de la définition :\n" + definition.join('\n')
+                                                       + "\n\n-- Requête exécutée :\n" + executee.join('\n')});
+}
+
 TEST_F(EditionTest, StringModeGivesTheValuesOrTheHeaderOnly)
 {
     definitionCle();

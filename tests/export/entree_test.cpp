@@ -5,6 +5,8 @@
 #include "tests/export/hote_fixture.h"
 #include "tests/support/terminal.h"
 
+#include <unistd.h>
+
 using namespace varen;
 
 namespace {
@@ -81,6 +83,38 @@ TEST_F(EntreeTest, TheRunWindowShowsBeforeTheCodeIsLookedUp)
     }
     EXPECT_TRUE(vu.startsWith("\rExportation : \x1b[K")) << vu.toStdString();
     EXPECT_TRUE(vu.endsWith("\r\x1b[K")) << vu.toStdString();
+}
+
+// An export with DEBUG on a console shows both statements on standard error, and never
+// the registered password (the embedded engine does not check it, so it may be anything).
+TEST_F(EntreeTest, DebugOnTheConsoleShowsTheStatementsAndNoPassword)
+{
+    {
+        platform::RegistryKey key;
+        ASSERT_TRUE(key.openKey(kCleRegistreVaren));
+        key.writeString("mot_passe", "s3cr3t-XYZ");
+    }
+    std::FILE* capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    std::fflush(stderr);
+    const int sauve = dup(STDERR_FILENO);
+    dup2(fileno(capture), STDERR_FILENO);
+    const QString resultat = appel("E", periode + ";DEBUG=O", fichier);
+    std::fflush(stderr);
+    dup2(sauve, STDERR_FILENO);
+    close(sauve);
+    std::rewind(capture);
+    QByteArray vu;
+    char tampon[4096];
+    while (const std::size_t n = std::fread(tampon, 1, sizeof tampon, capture))
+        vu.append(tampon, qsizetype(n));
+    std::fclose(capture);
+    EXPECT_EQ(resultat, "");
+    EXPECT_EQ(lignes().size(), pesees);
+    const QString texte = QString::fromUtf8(vu);
+    EXPECT_TRUE(texte.startsWith("-- Requête de la définition :\nSELECT PESEE.NO_BON")) << vu.toStdString();
+    EXPECT_TRUE(texte.contains("\n\n-- Requête exécutée :\nSELECT PESEE.NO_BON")) << vu.toStdString();
+    EXPECT_FALSE(texte.contains("s3cr3t")) << vu.toStdString();
 }
 
 TEST_F(EntreeTest, NullArgumentsAndNullSlotContent)

@@ -472,14 +472,22 @@ TEST_F(RequeteTest, FixedFieldIsComputedOnceWithQuotesDoubledAndErrorsEmpty)
     EXPECT_NO_THROW(dm->IBQ_ExpReq.open());
 }
 
-TEST_F(RequeteTest, DebugShowsTheStatement)
+// The statement the definition means keeps every join of the FROM clause and no hidden
+// column, whatever the statement that runs leaves out.
+TEST_F(RequeteTest, TheDefinitionsStatementKeepsEveryJoin)
 {
     ouvrir();
     ajoute({.nomFic = "E", .position = 1, .table = "PESEE", .champ = "NO_BON"});
-    dm->Debug = true;
-    const QStringList s = construit("E");
-    ASSERT_EQ(session.dialogs->shown().size(), 1u);
-    EXPECT_EQ(session.dialogs->shown()[0].text, s.join('\n'));
+    TRequeteExport r(*dm);
+    r.seulesJointuresUtiles = true;
+    r.ConstruitRequete("E", FiltresExport{.modeChaine = true}.lignes());
+    const QStringList definition = r.requeteDefinition();
+    EXPECT_LT(dm->IBQ_ExpReq.sql().size(), definition.size());
+    QStringList attendu{"SELECT PESEE.NO_BON,PESEE.NO_TUERIE,PESEE.NO_PESEE,", "PESEE.NO_BON", ""};
+    attendu << clauseFrom(true) << FiltresExport{.modeChaine = true}.lignes() << ""
+            << "";
+    EXPECT_EQ(definition, attendu);
+    EXPECT_TRUE(session.dialogs->shown().empty());
 }
 
 // Criteria and sort lines act on the rows, exported or not.

@@ -266,6 +266,47 @@ TEST_F(ValeurTest, EmptyTextUnderDateAndNumberLettersReadsAsMissing)
     }
 }
 
+// The last instant the database can store keeps its date under every date letter and the
+// date mask, and so does the first one.
+TEST_F(ValeurTest, TheFirstAndLastTimestampsKeepTheirDates)
+{
+    // One definition per letter and mask: the lines of a definition on one column share
+    // the first one's format.
+    const std::vector<std::pair<QString, QString>> lignes = {
+        {"D", {}}, {"A", {}}, {"?", {}}, {"D", "dd/mm/yyyy"}, {"A", "dd/mm/yyyy"}};
+    for (size_t i = 0; i < lignes.size(); ++i)
+        ajoute({.nomFic = QStringLiteral("E%1").arg(i),
+                .position = 1,
+                .table = "PESEE",
+                .champ = "HEURE",
+                .format = lignes[i].first,
+                .masque = lignes[i].second,
+                .longueur = lignes[i].second.isEmpty() ? std::optional<int>() : 10});
+    const struct {
+        const char* stocke;
+        QStringList attendu;
+    } cas[] = {
+        {"9999-12-31 23:59:59.9999", {"31/12/9999", "31/12/9999 23:59:59", "23:59:59", "31/12/9999", "31/12/9999"}},
+        {"0001-01-01 23:59:59.9999", {"01/01/0001", "01/01/0001 23:59:59", "23:59:59", "01/01/0001", "01/01/0001"}},
+        {"0001-01-01 00:00:00.0000", {"01/01/0001", "01/01/0001", "00:00:00", "01/01/0001", "01/01/0001"}},
+        // Elsewhere the last tenth of a millisecond still rounds to the next day.
+        {"2023-12-31 23:59:59.9999", {"01/01/2024", "01/01/2024", "00:00:00", "01/01/2024", "01/01/2024"}},
+    };
+    for (const auto& c : cas) {
+        db::Query u(&base(), &tr());
+        u.setSql(QStringLiteral("UPDATE PESEE SET HEURE = '%1' WHERE NO_BON = :B AND NO_TUERIE = :T AND NO_PESEE = :P")
+                     .arg(c.stocke));
+        u.paramByName("B").setAsInteger(bon);
+        u.paramByName("T").setAsInteger(tuerie);
+        u.paramByName("P").setAsString(pesee);
+        u.execSql();
+        QStringList vus;
+        for (size_t i = 0; i < lignes.size(); ++i)
+            vus << valeurs(QStringLiteral("E%1").arg(i));
+        EXPECT_EQ(vus, c.attendu) << c.stocke << " -> " << vus.join('|').toStdString();
+    }
+}
+
 TEST(ValeurClassementTest, PeseeColumnsNamedAfterParts)
 {
     const PartiesClassement p{"FC", "CO", "CF", "TC", "GR", "TG"};

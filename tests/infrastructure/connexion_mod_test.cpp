@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace varen;
 using platform::PromptOutcome;
 
@@ -142,6 +144,55 @@ TEST_F(ConnexionTest, EndOfInputOnTheConsoleStopsAskingForThePath)
     std::fflush(sortie);
     EXPECT_LT(std::ftell(sortie), 400) << "one question, one answer";
     std::fclose(sortie);
+}
+
+// A settings file that other accounts can read (an older version's, or widened by hand)
+// still opens the database; the console says so once, however many calls read it.
+TEST_F(ConnexionTest, ASettingsFileOthersCanReadStillServesWithOneWarningOnTheConsole)
+{
+    writeRegistry({t->path(), "SYSDBA", "masterkey"});
+    platform::RegistryKey key;
+    ASSERT_TRUE(key.openKey(kCleRegistreVaren));
+    ASSERT_EQ(::chmod(QFile::encodeName(key.location()).constData(), 0644), 0);
+    std::FILE* entree = std::tmpfile();
+    std::FILE* sortie = std::tmpfile();
+    platform::ScopedDialogs console(std::make_unique<platform::ConsoleDialogs>(entree, sortie));
+    for (int appel = 0; appel < 2; ++appel) {
+        TFConnexion_mod::Create();
+        EXPECT_TRUE(connexionCourante()->IBDatabase1.connected());
+        LibereConnexion();
+    }
+    std::fflush(sortie);
+    std::rewind(sortie);
+    char texte[2048] = {};
+    const size_t n = std::fread(texte, 1, sizeof texte - 1, sortie);
+    std::fclose(sortie);
+    std::fclose(entree);
+    const QString affiche = QString::fromLocal8Bit(texte, qsizetype(n));
+    EXPECT_EQ(affiche.count(QStringLiteral("Avertissement : le fichier ")), 1) << affiche.toStdString();
+    EXPECT_TRUE(affiche.contains(key.location()
+                                 + QStringLiteral(" (base de données, utilisateur et mot de passe) "
+                                                  "est lisible par d'autres comptes")))
+        << affiche.toStdString();
+    EXPECT_FALSE(affiche.contains(QStringLiteral("masterkey")));
+}
+
+// The connection's error messages name the database, never its password.
+TEST_F(ConnexionTest, AFailedConnectionNeverShowsThePassword)
+{
+    for (const QString& base : {t->path() + ".absente", QStringLiteral("localhost/1:/nowhere/x.fdb"),
+                                QStringLiteral("no-such-host.invalid:/nowhere/x.fdb")}) {
+        SCOPED_TRACE(base.toStdString());
+        writeRegistry({base, "SYSDBA", "s3cr3t-XYZ"});
+        TFConnexion_mod::Create();
+        EXPECT_TRUE(EstModeDegrade());
+        const QStringList messages = session.dialogs->messages();
+        ASSERT_FALSE(messages.isEmpty());
+        for (const QString& m : messages)
+            EXPECT_FALSE(m.contains(QStringLiteral("s3cr3t"))) << m.toStdString();
+        LibereConnexion();
+        Appel::courant()->ArretConnexion = false;
+    }
 }
 
 TEST_F(ConnexionTest, VersionRecords)

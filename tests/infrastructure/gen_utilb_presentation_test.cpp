@@ -542,8 +542,10 @@ TEST_F(PresentationTest, CretabPresentationCreatesTheTableAndCopiesTheSettingsSt
     EXPECT_EQ(valeur("Varen Dizorira", "Varen Dizorira", "nom_user"), "SYSDBA");
     // Binary data is no text: left out.
     EXPECT_EQ(others("SELECT COUNT(*) FROM INI_PRESENTATION WHERE IP_CHAMP = 'Binaire'"), "0");
-    // Three values of the database location, five of the presentation.
-    EXPECT_EQ(others("SELECT COUNT(*) FROM INI_PRESENTATION"), "8");
+    // The database password is not copied where every user of the database reads it.
+    EXPECT_EQ(others("SELECT COUNT(*) FROM INI_PRESENTATION WHERE IP_CHAMP = 'mot_passe'"), "0");
+    // Two values of the database location, five of the presentation.
+    EXPECT_EQ(others("SELECT COUNT(*) FROM INI_PRESENTATION"), "7");
 }
 
 TEST_F(PresentationTest, CretabPresentationLeavesAnExistingTableAlone)

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace varen::platform;
 
 namespace {
@@ -84,6 +87,34 @@ TEST(AnsiTextFile, FailuresNameTheFileAndTheReason)
     AnsiTextFile closed(dir.filePath(QStringLiteral("closed.txt")));
     closed.close();
     EXPECT_THROW(closed.writeLine(u"late"), varen::EInOutError);
+}
+
+// A disk that fills up part-way through a block: the file keeps what fitted and the
+// error gives the system's reason, not an empty one. The file size limit of the process
+// stands for the full disk (the same short write, then the system's refusal).
+TEST(AnsiTextFile, AShortWriteGivesTheSystemsReason)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plein.txt"));
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = before;
+    limit.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QString message;
+    try {
+        AnsiTextFile file(path);
+        for (int i = 0; i < 20000; ++i)
+            file.writeLine(u"0001234567;BOVIN;Génisse;2023-01-31;  412,50;ABATTOIR VAREN");
+        file.close();
+    } catch (const varen::EInOutError& e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(message, QStringLiteral("Cannot write to file \"%1\": File too large").arg(path));
+    EXPECT_EQ(QFileInfo(path).size(), 100000);
 }
 
 TEST(AnsiTextFile, WritesAHundredThousandLinesQuickly)

@@ -2,8 +2,10 @@
 #include "tests/support/terminal.h"
 
 #include <QStringList>
+#include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace varen::platform;
 
@@ -179,4 +181,68 @@ TEST(OnTerminal, EndOfInputCancelsThisAndEveryLaterQuestion)
     EXPECT_EQ(text.count(QStringLiteral("-> ARRETER (fin de l'entrée)")), 2) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("-> Non (fin de l'entrée)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("-> Annuler (fin de l'entrée)"))) << text.toStdString();
+}
+
+// A notice asks nothing and is said once, however many calls meet the same thing.
+TEST_F(NoTerminal, ANoticeIsPrintedOnce)
+{
+    ConsoleDialogs console(in_, out_);
+    console.notice(QStringLiteral("le fichier X est lisible par d'autres comptes"));
+    console.notice(QStringLiteral("le fichier X est lisible par d'autres comptes"));
+    console.notice(QStringLiteral("autre chose"));
+    EXPECT_EQ(written(), QStringLiteral("Avertissement : le fichier X est lisible par d'autres comptes\n"
+                                        "Avertissement : autre chose\n"));
+}
+
+// A message shown while the progress line is drawn starts on a line of its own: the
+// progress line is wiped first, and not wiped a second time at the end.
+TEST(OnTerminal, AMessageDuringTheProgressStartsOnALineOfItsOwn)
+{
+    varen::test::PseudoTerminal terminal(100);
+    ASSERT_TRUE(terminal.ok());
+    ConsoleDialogs console(stdin, terminal.slave());
+    auto progress = console.progress(QStringLiteral("Exportation : "));
+    progress->setCaption(QStringLiteral("Exporation : T7"));
+    progress->setRange(10);
+    progress->setPosition(3);
+    EXPECT_TRUE(terminal.read().contains("Exporation : T7"));
+    console.message(QStringLiteral("Erreur : Dynamic SQL Error"));
+    EXPECT_EQ(terminal.read(), QByteArray("\r\x1b[KErreur : Dynamic SQL Error\n"));
+    progress.reset();
+    EXPECT_EQ(terminal.read(), QByteArray());
+}
+
+// A password asked on the terminal is not written back as it is typed; the terminal
+// echoes again afterwards.
+TEST(OnTerminal, AMaskedQuestionReadsWithoutEcho)
+{
+    varen::test::PseudoTerminal terminal(80, false, true);
+    ASSERT_TRUE(terminal.ok());
+    ASSERT_TRUE(terminal.echoing());
+    std::FILE* out = std::tmpfile();
+    ConsoleDialogs console(terminal.input(), out);
+    ASSERT_TRUE(console.interactive());
+    PromptRequest request;
+    request.caption = QStringLiteral("varen register");
+    request.label = QStringLiteral("Mot de passe de SYSDBA :");
+    request.masked = true;
+    QString value;
+    PromptOutcome outcome = PromptOutcome::Closed;
+    std::thread asker([&] { outcome = console.prompt(request, value); });
+    // A person types once the question is there, echo already off.
+    for (int i = 0; i < 500 && terminal.echoing(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(terminal.echoing());
+    terminal.type("s3cr3t-XYZ\n");
+    asker.join();
+    EXPECT_EQ(outcome, PromptOutcome::Accepted);
+    EXPECT_EQ(value, QStringLiteral("s3cr3t-XYZ"));
+    EXPECT_FALSE(terminal.read().contains("s3cr3t")) << "typed keys were written back";
+    EXPECT_TRUE(terminal.echoing());
+    std::fflush(out);
+    std::rewind(out);
+    char buffer[512] = {};
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, out);
+    std::fclose(out);
+    EXPECT_EQ(QByteArray(buffer, qsizetype(n)), QByteArray("varen register\nMot de passe de SYSDBA : \n"));
 }

@@ -82,3 +82,24 @@ TEST(DateTime, NowAndToday)
     EXPECT_EQ(date(), fromQDate(QDate::currentDate()));
     EXPECT_EQ(date(), dateOf(date()));
 }
+
+// The first and last days of the range keep their date even when the time rounds up to
+// the next millisecond's midnight (the database stores tenths of a millisecond).
+TEST(DateTime, TheEndsOfTheRangeKeepTheirDate)
+{
+    const double dernier = encodeDate(9999, 12, 31) + 863999999.0 / 864000000.0;  // 23:59:59.9999
+    const double premier = encodeDate(1, 1, 1) - 863999999.0 / 864000000.0;
+    for (const double v : {dernier, premier}) {
+        int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
+        decodeDate(v, y, m, d);
+        decodeTime(v, h, n, s, ms);
+        EXPECT_EQ(QDate(y, m, d), v > 0 ? QDate(9999, 12, 31) : QDate(1, 1, 1));
+        EXPECT_EQ(QTime(h, n, s, ms), QTime(23, 59, 59, 999));
+        EXPECT_EQ(toQDateTime(v), QDateTime(v > 0 ? QDate(9999, 12, 31) : QDate(1, 1, 1), QTime(23, 59, 59, 999)));
+        EXPECT_NE(dayOfWeek(v), 0);
+    }
+    // Inside the range the rounding still carries into the next day.
+    int y = 0, m = 0, d = 0;
+    decodeDate(encodeDate(2023, 12, 31) + 863999999.0 / 864000000.0, y, m, d);
+    EXPECT_EQ(QDate(y, m, d), QDate(2024, 1, 1));
+}

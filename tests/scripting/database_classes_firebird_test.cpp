@@ -188,6 +188,18 @@ TEST_F(FirebirdClasses, FailuresAreRecordedWithTheirTexts)
          "Field 'ABSENT' not found"},
         {"var q := TQuery.Create('select NO_PESEE from PESEE'); Resultat := q.getStringByName('NO_PESEE');",
          "Field 'NO_PESEE' not found"},
+        // Closed after a read, or its own transaction gone: no row to read any more.
+        {"var q := TQuery.Create('select NO_PESEE from PESEE'); q.First; q.Close; Resultat := q.getStringByName('NO_PESEE');",
+         "Cannot perform this operation on a closed dataset"},
+        {"var q := TQuery.Create('select NO_BON from PESEE'); q.First; q.Close; Resultat := IntToStr(q.getIntegerByName('NO_BON'));",
+         "Cannot perform this operation on a closed dataset"},
+        {"var q := TQuery.Create('select POIDS_FROID from PESEE'); q.First; q.Close; Resultat := FloatToStr(q.getFloatByname('POIDS_FROID'));",
+         "Cannot perform this operation on a closed dataset"},
+        {"var q := TQuery.Create('select DATEPESEE from PESEE'); q.First; q.Close; Resultat := FloatToStr(q.getDateTimeByName('DATEPESEE'));",
+         "Cannot perform this operation on a closed dataset"},
+        {"var t := TibTransaction.Create('read_committed'); t.StartTransaction;"
+         " var q := TQuery.Create('select NO_PESEE from PESEE', t); q.First; t.free; Resultat := q.getStringByName('NO_PESEE');",
+         "Cannot perform this operation on a closed dataset"},
         {"var q := TQuery.Create('select NO_PESEE from PESEE'); q.First; Resultat := FloatToStr(q.getFloatByname('NO_PESEE'));",
          "'P1' is not a valid floating point value"},
         {"var q := TQuery.Create('select * from ABSENTE'); q.First;",
@@ -213,6 +225,11 @@ TEST_F(FirebirdClasses, FailuresAreRecordedWithTheirTexts)
                                " Resultat := IntToStr(q.getIntegerByName('ABSENT'));"));
     EXPECT_EQ(e.valeur, "lu");
     EXPECT_EQ(e.erreur, "");
+    // A field object of a closed query: an ordinary run-time error, not an empty value.
+    EXPECT_EQ(evaluer(QStringLiteral("var q := TQuery.Create('select NO_PESEE from PESEE'); q.First;"
+                                     " var f := q.FieldByName('NO_PESEE'); q.Close; Resultat := 'x' + f.AsString;"))
+                  .erreur,
+              "Erreur Script : Erreur Execution Script ");
     // Errors of the data layer that nothing records: an ordinary run-time error.
     EXPECT_EQ(errScriptApres(QStringLiteral("var q := TQuery.Create('select * from PESEE'); q.setParam('ABSENT', 1);")),
               "");

@@ -1,5 +1,6 @@
-// varen eval: arguments as the editor's test fields read them, outputs and exit codes,
-// and the database opened only when the expression needs it.
+// varen eval: arguments as the editor's test fields read them, outputs and exit codes;
+// without a registered database none is asked for unless the expression needs one, and
+// the registered one is closed again at the end.
 #include "host_support.h"
 
 #include "app/eval_command.h"

@@ -74,7 +74,7 @@ prepare() {
   DBNAME=localhost/$FB_PORT:$DB
   {
     "$VAREN" demo-db "$DB" --weighings 300 --days 20 &&
-      "$VAREN" register "$DBNAME" --password "$FB_PASS" &&
+      "$VAREN" register "$DBNAME" --password - <<<"$FB_PASS" &&
       "$VAREN" definition create-detail &&
       "$VAREN" definition import "$ROOT/demo/DEMO_EXPORT.sql" &&
       "$VAREN" entete &&

@@ -8,7 +8,7 @@
 
 namespace varen::test {
 
-PseudoTerminal::PseudoTerminal(int columns, bool raw)
+PseudoTerminal::PseudoTerminal(int columns, bool raw, bool echo)
 {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
@@ -22,6 +22,8 @@ PseudoTerminal::PseudoTerminal(int columns, bool raw)
     if (tcgetattr(fd, &mode) == 0) {
         if (raw)
             cfmakeraw(&mode);
+        else if (echo)
+            mode.c_oflag &= ~tcflag_t(OPOST);  // still no CR added
         else
             mode.c_lflag &= ~tcflag_t(ECHO);  // typed keys are not written back
         tcsetattr(fd, TCSANOW, &mode);
@@ -55,6 +57,12 @@ PseudoTerminal::~PseudoTerminal()
         std::fclose(slave_);
     if (master_ >= 0)
         close(master_);
+}
+
+bool PseudoTerminal::echoing() const
+{
+    termios mode{};
+    return slave_ && tcgetattr(fileno(slave_), &mode) == 0 && (mode.c_lflag & ECHO) != 0;
 }
 
 QByteArray PseudoTerminal::read()

@@ -10,8 +10,9 @@ namespace varen::test {
 class PseudoTerminal {
 public:
     // columns: the width the terminal reports. raw: bytes pass as written; otherwise the
-    // terminal edits lines as a person's does (Ctrl-D typed at a line start ends input).
-    explicit PseudoTerminal(int columns = 100, bool raw = true);
+    // terminal edits lines as a person's does (Ctrl-D typed at a line start ends input),
+    // and writes back what is typed only with echo, as a person's terminal does.
+    explicit PseudoTerminal(int columns = 100, bool raw = true, bool echo = false);
     ~PseudoTerminal();
     PseudoTerminal(const PseudoTerminal&) = delete;
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
@@ -22,6 +23,8 @@ public:
     std::FILE* input();
     // What a person types.
     void type(const QByteArray& keys);
+    // Whether the terminal writes back what is typed now (a program may turn it off).
+    bool echoing() const;
     // Everything written since the last call, without waiting for more.
     QByteArray read();
 

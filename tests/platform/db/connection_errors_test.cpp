@@ -66,6 +66,16 @@ TEST(ConnectionErrors, UnknownConnectionParameter)
     db::Database d("/tmp/whatever.fdb");
     d.params() << "COLOUR=blue";
     EXPECT_THROW(d.connect(), EIBClientError);
+    // A misspelt password line is named, its value is not shown.
+    db::Database e("/tmp/whatever.fdb");
+    e.params() << "USER_NAME=SYSDBA"
+               << "PASWORD=s3cr3t-XYZ";
+    try {
+        e.connect();
+        ADD_FAILURE() << "connected";
+    } catch (const EIBClientError& error) {
+        EXPECT_EQ(error.message(), "Unknown connection parameter: PASWORD");
+    }
 }
 
 }  // namespace
