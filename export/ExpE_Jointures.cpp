@@ -189,35 +189,23 @@ ClauseFrom lireClauseFrom(const QStringList& lignes)
     return c;
 }
 
-// Words that are no column in any table (the engine reserves them): met alone, they need
-// no catalogue.
+QSet<QString> ensemble(const char* mots)
+{
+    QSet<QString> s;
+    for (const QString& m : QString::fromLatin1(mots).split(u' ', Qt::SkipEmptyParts))
+        s.insert(m);
+    return s;
+}
+
+// Words the engine reserves: never a column.
 const QSet<QString>& reserves()
 {
-    static const QSet<QString> s = {
-        QStringLiteral("AND"),          QStringLiteral("OR"),           QStringLiteral("NOT"),
-        QStringLiteral("IS"),           QStringLiteral("NULL"),         QStringLiteral("LIKE"),
-        QStringLiteral("IN"),           QStringLiteral("BETWEEN"),      QStringLiteral("ESCAPE"),
-        QStringLiteral("FROM"),         QStringLiteral("WHERE"),        QStringLiteral("ORDER"),
-        QStringLiteral("BY"),           QStringLiteral("AS"),           QStringLiteral("ON"),
-        QStringLiteral("FOR"),          QStringLiteral("CAST"),         QStringLiteral("TRIM"),
-        QStringLiteral("UPPER"),        QStringLiteral("LOWER"),        QStringLiteral("EXTRACT"),
-        QStringLiteral("SIMILAR"),      QStringLiteral("TO"),           QStringLiteral("DISTINCT"),
-        QStringLiteral("COLLATE"),      QStringLiteral("TRUE"),         QStringLiteral("FALSE"),
-        QStringLiteral("UNKNOWN"),      QStringLiteral("COUNT"),        QStringLiteral("SUM"),
-        QStringLiteral("AVG"),          QStringLiteral("MIN"),          QStringLiteral("MAX"),
-        QStringLiteral("CURRENT_DATE"), QStringLiteral("CURRENT_TIME"), QStringLiteral("CURRENT_TIMESTAMP"),
-        QStringLiteral("CURRENT_USER"), QStringLiteral("CURRENT_ROLE"), QStringLiteral("USER"),
-        QStringLiteral("DATE"),         QStringLiteral("TIME"),         QStringLiteral("TIMESTAMP"),
-        QStringLiteral("INTEGER"),      QStringLiteral("INT"),          QStringLiteral("SMALLINT"),
-        QStringLiteral("BIGINT"),       QStringLiteral("CHAR"),         QStringLiteral("CHARACTER"),
-        QStringLiteral("VARCHAR"),      QStringLiteral("VARYING"),      QStringLiteral("NUMERIC"),
-        QStringLiteral("DECIMAL"),      QStringLiteral("DOUBLE"),       QStringLiteral("PRECISION"),
-        QStringLiteral("FLOAT"),        QStringLiteral("YEAR"),         QStringLiteral("MONTH"),
-        QStringLiteral("DAY"),          QStringLiteral("HOUR"),         QStringLiteral("MINUTE"),
-        QStringLiteral("SECOND"),       QStringLiteral("BOTH"),         QStringLiteral("LEADING"),
-        QStringLiteral("TRAILING"),     QStringLiteral("POSITION"),     QStringLiteral("CHAR_LENGTH"),
-        QStringLiteral("OCTET_LENGTH"), QStringLiteral("BIT_LENGTH"),   QStringLiteral("WITH"),
-    };
+    static const QSet<QString> s = ensemble(
+        "AND OR NOT IS NULL LIKE IN BETWEEN ESCAPE FROM WHERE ORDER BY AS ON FOR CAST TRIM UPPER LOWER EXTRACT "
+        "SIMILAR TO DISTINCT COLLATE TRUE FALSE UNKNOWN COUNT SUM AVG MIN MAX CURRENT_DATE CURRENT_TIME "
+        "CURRENT_TIMESTAMP CURRENT_USER CURRENT_ROLE USER DATE TIME TIMESTAMP INTEGER INT SMALLINT BIGINT CHAR "
+        "CHARACTER VARCHAR VARYING NUMERIC DECIMAL DOUBLE PRECISION FLOAT YEAR MONTH DAY HOUR MINUTE SECOND BOTH "
+        "LEADING TRAILING POSITION CHAR_LENGTH OCTET_LENGTH BIT_LENGTH WITH");
     return s;
 }
 
@@ -225,85 +213,15 @@ const QSet<QString>& reserves()
 // has a column of that name.
 const QSet<QString>& motsCles()
 {
-    static const QSet<QString> s = [] {
-        QSet<QString> m = reserves();
-        for (const char* mot : {"ASC",
-                                "DESC",
-                                "ASCENDING",
-                                "DESCENDING",
-                                "NULLS",
-                                "FIRST",
-                                "LAST",
-                                "SKIP",
-                                "SUBSTRING",
-                                "COALESCE",
-                                "NULLIF",
-                                "IIF",
-                                "DECODE",
-                                "ABS",
-                                "CEIL",
-                                "CEILING",
-                                "FLOOR",
-                                "ROUND",
-                                "TRUNC",
-                                "MOD",
-                                "SIGN",
-                                "SQRT",
-                                "POWER",
-                                "EXP",
-                                "LN",
-                                "LOG",
-                                "LOG10",
-                                "PI",
-                                "SIN",
-                                "COS",
-                                "TAN",
-                                "COT",
-                                "ASIN",
-                                "ACOS",
-                                "ATAN",
-                                "ATAN2",
-                                "SINH",
-                                "COSH",
-                                "TANH",
-                                "LPAD",
-                                "RPAD",
-                                "REPLACE",
-                                "REVERSE",
-                                "LEFT",
-                                "RIGHT",
-                                "OVERLAY",
-                                "PLACING",
-                                "ASCII_CHAR",
-                                "ASCII_VAL",
-                                "BIN_AND",
-                                "BIN_OR",
-                                "BIN_XOR",
-                                "BIN_NOT",
-                                "BIN_SHL",
-                                "BIN_SHR",
-                                "DATEADD",
-                                "DATEDIFF",
-                                "WEEK",
-                                "WEEKDAY",
-                                "YEARDAY",
-                                "MILLISECOND",
-                                "HASH",
-                                "UUID_TO_CHAR",
-                                "CHAR_TO_UUID",
-                                "STARTING",
-                                "CONTAINING",
-                                "BLOB",
-                                "SUB_TYPE",
-                                "BOOLEAN",
-                                "REAL",
-                                "CHARACTER_LENGTH",
-                                "DEC",
-                                "NCHAR",
-                                "NATIONAL"})
-            m.insert(QLatin1String(mot));
-        return m;
-    }();
+    static const QSet<QString> s = reserves()
+                                   + ensemble(
+                                       "ASC DESC ASCENDING DESCENDING NULLS FIRST LAST SKIP SUBSTRING COALESCE NULLIF "
+                                       "IIF DECODE ABS CEIL CEILING FLOOR ROUND TRUNC MOD SIGN SQRT POWER EXP LN LOG "
+                                       "LOG10 PI SIN COS TAN COT ASIN ACOS ATAN ATAN2 SINH COSH TANH LPAD RPAD REPLACE "
+                                       "REVERSE LEFT RIGHT OVERLAY PLACING ASCII_CHAR ASCII_VAL BIN_AND BIN_OR BIN_XOR "
+                                       "BIN_NOT BIN_SHL BIN_SHR DATEADD DATEDIFF WEEK WEEKDAY YEARDAY MILLISECOND HASH "
+                                       "UUID_TO_CHAR CHAR_TO_UUID STARTING CONTAINING BLOB SUB_TYPE BOOLEAN REAL "
+                                       "CHARACTER_LENGTH DEC NCHAR NATIONAL");
     return s;
 }
 
@@ -311,34 +229,9 @@ const QSet<QString>& motsCles()
 // statement's own relations, CASE, and values that change from one evaluation to the next.
 const QSet<QString>& douteux()
 {
-    static const QSet<QString> s = {
-        QStringLiteral("SELECT"),
-        QStringLiteral("CASE"),
-        QStringLiteral("EXISTS"),
-        QStringLiteral("SINGULAR"),
-        QStringLiteral("UNION"),
-        QStringLiteral("ANY"),
-        QStringLiteral("SOME"),
-        QStringLiteral("ALL"),
-        QStringLiteral("PLAN"),
-        QStringLiteral("JOIN"),
-        QStringLiteral("INNER"),
-        QStringLiteral("OUTER"),
-        QStringLiteral("GEN_ID"),
-        QStringLiteral("NEXT"),
-        QStringLiteral("RAND"),
-        QStringLiteral("GEN_UUID"),
-        QStringLiteral("EXECUTE"),
-        QStringLiteral("PROCEDURE"),
-        QStringLiteral("UPDATE"),
-        QStringLiteral("DELETE"),
-        QStringLiteral("INSERT"),
-        QStringLiteral("INTO"),
-        QStringLiteral("LOCK"),
-        QStringLiteral("RETURNING"),
-        QStringLiteral("RDB$GET_CONTEXT"),
-        QStringLiteral("RDB$SET_CONTEXT"),
-    };
+    static const QSet<QString> s = ensemble(
+        "SELECT CASE EXISTS SINGULAR UNION ANY SOME ALL PLAN JOIN INNER OUTER GEN_ID NEXT RAND GEN_UUID EXECUTE "
+        "PROCEDURE UPDATE DELETE INSERT INTO LOCK RETURNING RDB$GET_CONTEXT RDB$SET_CONTEXT");
     return s;
 }
 
