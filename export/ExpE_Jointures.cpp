@@ -97,31 +97,38 @@ bool identifiantSimple(const QString& nom)
 
 }  // namespace
 
-ColonnesRelations lireColonnes(db::Database* base, db::Transaction* transaction, const QStringList& relations)
+ColonnesRelations lireColonnes(db::Database* base, db::Transaction* transaction, const QStringList& relations,
+                               const QSet<QString>& noms)
 {
     ColonnesRelations colonnes;
     QStringList liste;
-    for (const QString& r : relations)
-        if (identifiantSimple(r))
-            liste << u'\'' + r + u'\'';
-    if (liste.isEmpty())
+    for (const QString& m : noms)
+        if (identifiantSimple(m))
+            liste << u'\'' + m + u'\'';
+    if (relations.isEmpty() || liste.isEmpty())
         return colonnes;
+    liste.sort();
+    const QSet<QString> voulues(relations.begin(), relations.end());
     db::Query q(base, transaction);
     q.setReadOnlySelect(true);
     q.setUnidirectional(true);
-    // A column's own collation overrides its domain's.
+    // The names only: each element of an IN list costs the engine an index search, and the
+    // relations' list would multiply them. A column's own collation overrides its domain's.
     q.setSql(QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE,"
                             " COALESCE(F.RDB$CHARACTER_SET_ID, 0), COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0)"
                             " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
-                            " WHERE RF.RDB$RELATION_NAME IN (%1)")
+                            " WHERE RF.RDB$FIELD_NAME IN (%1)")
                  .arg(liste.join(u',')));
     q.open();
     for (; !q.eof(); q.next()) {
+        const QString relation = q.field(0).asString().toUpper();
+        if (!voulues.contains(relation))
+            continue;
         TypeColonne t;
         t.famille = TypeColonne::familleDe(int(q.field(2).asInteger()));
         t.jeu = int(q.field(3).asInteger());
         t.collation = int(q.field(4).asInteger());
-        colonnes[q.field(0).asString().toUpper()].insert(q.field(1).asString().toUpper(), t);
+        colonnes[relation].insert(q.field(1).asString().toUpper(), t);
     }
     q.close();
     return colonnes;
@@ -428,8 +435,7 @@ QStringList relationsJointes(const QStringList& lignes)
     return relations;
 }
 
-QStringList sansJointuresInutiles(const QStringList& lignes,
-                                  const std::function<const CatalogueJointures*()>& catalogue, bool parCle)
+QStringList sansJointuresInutiles(const QStringList& lignes, const LectureCatalogue& catalogue, bool parCle)
 {
     const ClauseFrom from = lireClauseFrom(lignes);
     if (from.debut < 0)
@@ -463,7 +469,25 @@ QStringList sansJointuresInutiles(const QStringList& lignes,
     if (tout)
         return lignes;
 
-    const CatalogueJointures* cat = catalogue ? catalogue() : nullptr;
+    // The names the catalogue must tell: the columns the join conditions compare, the
+    // words without a table and those of the literals. A word the engine reserves is no
+    // column, and no routine either.
+    QSet<QString> noms = lu.motsLitteraux;
+    bool routines = false;
+    for (const QString& mot : lu.nus) {
+        if (!reserves().contains(mot)) {
+            noms.insert(mot);
+            routines = true;
+        }
+    }
+    static const QRegularExpression colonneQualifiee(QStringLiteral("\\.\\s*([A-Z_][A-Z0-9_$]*)"));
+    for (const Jointure& j : from.jointures) {
+        if (!j.externe || nommees.contains(j.nom))
+            continue;  // stays anyway
+        for (auto it = colonneQualifiee.globalMatch(j.condition); it.hasNext();)
+            noms.insert(it.next().captured(1));
+    }
+    const CatalogueJointures* cat = catalogue ? catalogue(noms, routines) : nullptr;
     if (!cat)
         return lignes;
     static const ColonnesRelations::mapped_type aucune;

@@ -43,15 +43,21 @@ struct TypeColonne {
 
 // Per relation, upper-cased: its columns and their types.
 using ColonnesRelations = QHash<QString, QHash<QString, TypeColonne>>;
-// The columns of the relations named (plain identifiers; others are not read).
-ColonnesRelations lireColonnes(db::Database* base, db::Transaction* transaction, const QStringList& relations);
+// The columns of those names of the relations named (plain identifiers; others are not
+// read). Reading every column of the joined relations would cost a market line more than
+// the rest of its statement's building.
+ColonnesRelations lireColonnes(db::Database* base, db::Transaction* transaction, const QStringList& relations,
+                               const QSet<QString>& noms);
 
-// What the reduction reads from the catalogue, once per statement builder.
+// What the reduction reads from the catalogue.
 struct CatalogueJointures {
-    ClesUniques cles;
-    ColonnesRelations colonnes;
-    QSet<QString> routines;
+    ClesUniques cles;  // with parCle
+    ColonnesRelations colonnes;  // of the joined relations, at least those of the names asked
+    QSet<QString> routines;  // when asked
 };
+// Gives the catalogue with the columns of those names (upper-cased) and, when routines is
+// true, the routines; nullptr when there is none.
+using LectureCatalogue = std::function<const CatalogueJointures*(const QSet<QString>& noms, bool routines)>;
 
 // The relations of the statement's FROM clause (the "FROM" line and the join lines after
 // it), upper-cased, each once, in their order.
@@ -75,8 +81,8 @@ QStringList relationsJointes(const QStringList& lignes);
 // set every column of one unique key of its relation from outside the join, so that it
 // cannot repeat a row. Without parCle (one weighing, its first row kept) repeated rows do
 // not matter.
-// catalogue is asked once when the statement has a FROM clause; nullptr keeps every join.
-QStringList sansJointuresInutiles(const QStringList& lignes,
-                                  const std::function<const CatalogueJointures*()>& catalogue, bool parCle);
+// catalogue is asked once when the statement has a FROM clause, for the names of the join
+// conditions and the names the other lines use; nullptr keeps every join.
+QStringList sansJointuresInutiles(const QStringList& lignes, const LectureCatalogue& catalogue, bool parCle);
 
 }  // namespace varen

@@ -196,7 +196,7 @@ void TRequeteExport::construire(const ExpDefinition& def, const QStringList& fil
     const QString clauseTri = tri(def);
     const bool reduire = seulesJointuresUtiles || sansJointuresUniques;
     const bool parCle = !seulesJointuresUtiles;
-    auto lireCatalogue = [&] { return catalogue(corps); };
+    auto lireCatalogue = [&](const QSet<QString>& noms, bool r) { return catalogue(corps, noms, r); };
     const bool cache = colonneClassement && !donneClassement(def);
     // reduit: with the hidden classification column and without the joins that cannot
     // change the rows.
@@ -259,15 +259,25 @@ const QSet<QString>& TRequeteExport::routines()
     return *routines_;
 }
 
-const CatalogueJointures* TRequeteExport::catalogue(const QStringList& corps)
+const CatalogueJointures* TRequeteExport::catalogue(const QStringList& corps, const QSet<QString>& noms,
+                                                    bool routinesDemandees)
 {
     if (!catalogue_) {
-        CatalogueJointures c;
-        c.cles = lireClesUniques(dm_.base, dm_.transaction);
-        c.colonnes = lireColonnes(dm_.base, dm_.transaction, relationsJointes(corps));
-        c.routines = routines();
-        catalogue_ = std::move(c);
+        catalogue_.emplace();
+        // One weighing's line keeps its first row: it needs no key.
+        if (!seulesJointuresUtiles)
+            catalogue_->cles = lireClesUniques(dm_.base, dm_.transaction);
     }
+    // Only the names not read yet (the statement and its count ask for nearly the same).
+    const QSet<QString> aLire = noms - nomsLus_;
+    if (!aLire.isEmpty()) {
+        const ColonnesRelations lues = lireColonnes(dm_.base, dm_.transaction, relationsJointes(corps), aLire);
+        for (auto r = lues.cbegin(); r != lues.cend(); ++r)
+            catalogue_->colonnes[r.key()].insert(r.value());
+        nomsLus_ += aLire;
+    }
+    if (routinesDemandees)
+        catalogue_->routines = routines();
     return &*catalogue_;
 }
 

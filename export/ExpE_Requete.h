@@ -54,8 +54,9 @@ public:
     // new connection costs more than the rest of the call.
     bool seulesJointuresUtiles = false;
     // File mode: every row is written, so only the unnamed LEFT joins that match at most
-    // one row are left out (the engine spends much of a run on them); the keys and the
-    // joined relations' columns are read from the catalogue once per object.
+    // one row are left out (the engine spends much of a run on them); the keys, and the
+    // joined relations' columns the statement needs, are read from the catalogue once per
+    // object.
     bool sansJointuresUniques = false;
     // Lot mode: the sort clause begins with the lot's key.
     bool modeLot = false;
@@ -82,11 +83,12 @@ private:
     QStringList criteres(const ExpDefinition& def);
     QString tri(const ExpDefinition& def);
 
-    const CatalogueJointures* catalogue(const QStringList& corps);
+    const CatalogueJointures* catalogue(const QStringList& corps, const QSet<QString>& noms, bool routines);
     const QSet<QString>& routines();
 
     TDM& dm_;
     std::optional<CatalogueJointures> catalogue_;
+    QSet<QString> nomsLus_;  // the column names catalogue_ was read for
     std::optional<QSet<QString>> routines_;
     int colonnesCachees_ = 0;
     bool lectureSeule_ = false;

@@ -280,7 +280,7 @@ CatalogueJointures catalogueEssai()
 TEST(JointuresUniques, OnlyJoinsThatMatchAtMostOneRowGo)
 {
     const CatalogueJointures cat = catalogueEssai();
-    const auto lu = [&]() -> const CatalogueJointures* { return &cat; };
+    const auto lu = [&](const QSet<QString>&, bool) -> const CatalogueJointures* { return &cat; };
     const QStringList tete = {"SELECT X.ID", "FROM X"};
     struct Cas {
         const char* quoi;
@@ -341,10 +341,8 @@ TEST(JointuresUniques, OnlyJoinsThatMatchAtMostOneRowGo)
         colonne[0] = "SELECT X.T, X . T";
         EXPECT_EQ(sansJointuresInutiles(colonne, lu, true).size(), c.restent.size() + 3) << c.quoi;
         // Without a catalogue nothing goes.
-        EXPECT_EQ(sansJointuresInutiles(
-                      lignes, [] { return nullptr; }, true),
-                  lignes)
-            << c.quoi;
+        const auto aucun = [](const QSet<QString>&, bool) -> const CatalogueJointures* { return nullptr; };
+        EXPECT_EQ(sansJointuresInutiles(lignes, aucun, true), lignes) << c.quoi;
     }
 }
 
@@ -356,7 +354,7 @@ TEST(JointuresNommees, NamesWithoutTheirTableAndWhatCannotBePlaced)
 {
     const CatalogueJointures cat = catalogueEssai();
     int lectures = 0;
-    const auto lu = [&]() -> const CatalogueJointures* {
+    const auto lu = [&](const QSet<QString>&, bool) -> const CatalogueJointures* {
         ++lectures;
         return &cat;
     };
@@ -403,6 +401,25 @@ TEST(JointuresNommees, NamesWithoutTheirTableAndWhatCannotBePlaced)
         EXPECT_EQ(sansJointuresInutiles(lignes, lu, false), attendu) << c.quoi;
         EXPECT_EQ(lectures > 0, c.catalogue) << c.quoi;
     }
+
+    // The catalogue is asked for the columns the conditions compare and the names written
+    // without a table, and for the routines only when a name could be one.
+    QSet<QString> demandes;
+    bool routines = false;
+    const auto note = [&](const QSet<QString>& noms, bool r) -> const CatalogueJointures* {
+        demandes = noms;
+        routines = r;
+        return &cat;
+    };
+    QStringList lignes = {"SELECT X.ID", "FROM X"};
+    lignes << jointures << "WHERE X.ID > 0 AND SEUL_U = 1";
+    sansJointuresInutiles(lignes, note, false);
+    EXPECT_EQ(demandes, (QSet<QString>{"A", "C", "D", "S", "SEUL_U"}));
+    EXPECT_TRUE(routines);
+    lignes.last() = "WHERE X.ID > 0 AND T.A IS NULL";
+    sansJointuresInutiles(lignes, note, false);
+    EXPECT_EQ(demandes, (QSet<QString>{"A", "C", "D", "S"}));
+    EXPECT_FALSE(routines);
 }
 
 // The keys come from the database: primary keys, unique constraints and active unique
