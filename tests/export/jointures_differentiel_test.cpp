@@ -43,6 +43,7 @@ struct Jointure {
 // One export: the definition's lines and the run's request.
 struct Cas {
     QString quoi;
+    QString code = QStringLiteral("G");  // G: written from lignes before the runs
     std::vector<Ligne> lignes;
     FiltresExport filtres;
     QString deb, fin;
@@ -167,7 +168,7 @@ protected:
         e.jointuresEntieres = entieres;
         const FiltresExport& f = c.filtres;
         try {
-            r.resultat = e.Edition("G", fichier, f.PUsag, f.PFour, f.PElev, f.PArt, f.PFam, f.PEsp, c.deb, c.fin,
+            r.resultat = e.Edition(c.code, fichier, f.PUsag, f.PFour, f.PElev, f.PArt, f.PFam, f.PEsp, c.deb, c.fin,
                                    c.entete, c.bon, c.tuerie, c.noPesee, f.pLot, f.pIdf);
         } catch (const Exception& x) {
             r.erreur = QString::fromLatin1(x.className()) + " -- " + x.message();
@@ -185,12 +186,14 @@ protected:
     // run that leaves joins out goes into *reduitLu.
     bool comparer(const Cas& c, Issue* reduitLu = nullptr)
     {
-        exec("DELETE FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'G'");
-        int position = 0;
-        for (Ligne l : c.lignes) {
-            l.nomFic = "G";
-            l.position = ++position;
-            ajoute(l);
+        if (c.code == "G") {
+            exec("DELETE FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'G'");
+            int position = 0;
+            for (Ligne l : c.lignes) {
+                l.nomFic = "G";
+                l.position = ++position;
+                ajoute(l);
+            }
         }
         // The fixed fields' scripts roll back what is not committed.
         tr().commitRetaining();
@@ -245,6 +248,29 @@ protected:
     QStringList tousLesNoms;  // every column name of the joined relations, once
     int faits = 0, enErreur = 0, avecDonnees = 0, reduits = 0;
 };
+
+// The definitions the demonstration installs, as it exports them (header on, the whole
+// period), and with a host filter naming a column without its table.
+TEST_F(JointuresDifferentiel, TheDemonstrationDefinitions)
+{
+    ed->CreeTable("DETAIL");
+    ASSERT_TRUE(ed->ImportP(VAREN_DEMO_DIR "/DEMO_EXPORT.sql"));
+    ASSERT_TRUE(ed->ImportP(VAREN_DEMO_DIR "/DEMO_EXPORT_LOT.sql"));
+    tr().commitRetaining();
+    for (const char* code : {"DETAIL", "DEMO_EXPORT", "DEMO_EXPORT_LOT"}) {
+        Cas c = casFixe(code, {});
+        c.code = code;
+        c.lot = c.code.endsWith("_LOT");
+        c.entete = true;
+        Issue r;
+        comparer(c, &r);
+        EXPECT_TRUE(r.erreur.isEmpty() && r.lignes > 1) << code << ": " << r.erreur.toStdString();
+        if (!c.lot)
+            EXPECT_FALSE(r.requete.contains("LEFT OUTER JOIN EXP_SPECIF")) << code << ": no join left out";
+        c.filtres.PFour = "> 0 AND CODE_OF IS NOT NULL";
+        comparer(c);
+    }
+}
 
 // The schema changes the generated cases run on, in turn.
 const QStringList kMemeFamille = {
