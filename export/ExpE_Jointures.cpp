@@ -89,10 +89,11 @@ TypeColonne::Famille TypeColonne::familleDe(int typeCatalogue)
 
 namespace {
 
+// A name the catalogue may hold: longer ones (63 characters at most) are no column.
 bool identifiantSimple(const QString& nom)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Z_][A-Z0-9_$]*$"));
-    return re.match(nom).hasMatch();
+    return nom.size() <= 63 && re.match(nom).hasMatch();
 }
 
 }  // namespace

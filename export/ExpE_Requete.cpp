@@ -262,22 +262,28 @@ const QSet<QString>& TRequeteExport::routines()
 const CatalogueJointures* TRequeteExport::catalogue(const QStringList& corps, const QSet<QString>& noms,
                                                     bool routinesDemandees)
 {
-    if (!catalogue_) {
-        catalogue_.emplace();
-        // One weighing's line keeps its first row: it needs no key.
-        if (!seulesJointuresUtiles)
-            catalogue_->cles = lireClesUniques(dm_.base, dm_.transaction);
+    // A catalogue that cannot be read leaves the statement whole, to fail or run as it is.
+    try {
+        if (!catalogue_) {
+            CatalogueJointures c;
+            // One weighing's line keeps its first row: it needs no key.
+            if (!seulesJointuresUtiles)
+                c.cles = lireClesUniques(dm_.base, dm_.transaction);
+            catalogue_ = std::move(c);
+        }
+        // Only the names not read yet (the statement and its count ask for nearly the same).
+        const QSet<QString> aLire = noms - nomsLus_;
+        if (!aLire.isEmpty()) {
+            const ColonnesRelations lues = lireColonnes(dm_.base, dm_.transaction, relationsJointes(corps), aLire);
+            for (auto r = lues.cbegin(); r != lues.cend(); ++r)
+                catalogue_->colonnes[r.key()].insert(r.value());
+            nomsLus_ += aLire;
+        }
+        if (routinesDemandees)
+            catalogue_->routines = routines();
+    } catch (const EDatabaseError&) {
+        return nullptr;
     }
-    // Only the names not read yet (the statement and its count ask for nearly the same).
-    const QSet<QString> aLire = noms - nomsLus_;
-    if (!aLire.isEmpty()) {
-        const ColonnesRelations lues = lireColonnes(dm_.base, dm_.transaction, relationsJointes(corps), aLire);
-        for (auto r = lues.cbegin(); r != lues.cend(); ++r)
-            catalogue_->colonnes[r.key()].insert(r.value());
-        nomsLus_ += aLire;
-    }
-    if (routinesDemandees)
-        catalogue_->routines = routines();
     return &*catalogue_;
 }
 
