@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -314,8 +315,103 @@ void BM_OutsidePeakMemory(benchmark::State& state)
         double(QFileInfo(s.dir.filePath(QStringLiteral("DETAIL.csv"))).size()) / (1024.0 * 1024.0);
 }
 
+// CPU time of the calling thread (the embedded engine works in it), as the machine's load
+// makes wall times swing.
+struct TempsCpu {
+    static double maintenant()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    }
+    double debut = maintenant();
+    void restart() { debut = maintenant(); }
+    double ms() const { return maintenant() - debut; }
+};
+
+// What leaving joins out costs a run before its first row: building and preparing the
+// statement on a new connection (as each `varen export` process makes one), with the
+// catalogue reads (unique keys, the joined relations' columns, the database's routines)
+// and the reading of the statement, against building and preparing it whole (range 1:
+// DEMO_EXPORT, else DETAIL); CPU time. The parts are timed apart: the catalogue on a
+// connection of its own, the reading on a catalogue already read.
+void BM_OutsideStatementBuild(benchmark::State& state)
+{
+    Site& s = site(100000);
+    if (!s.erreur.isEmpty()) {
+        state.SkipWithError(s.erreur.toStdString().c_str());
+        return;
+    }
+    const QString code = state.range(1) ? QStringLiteral("DEMO_EXPORT") : QStringLiteral("DETAIL");
+    const bool reduire = state.range(0) != 0;
+    double construction = 0, catalogue = 0, lecture = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        varen::ContexteExport appel;
+        auto& module = varen::bench::connecterFichier(appel, s.base);
+        {
+            varen::TDM dm(appel);
+            const varen::ExpDefinition def = dm.lireDefinition(code);
+            state.ResumeTiming();
+            varen::TRequeteExport r(dm);
+            r.sansJointuresUniques = reduire;
+            r.colonneClassement = true;
+            TempsCpu t;
+            r.construire(def, {});
+            dm.IBQ_ExpReq.prepare();
+            construction += t.ms();
+            state.PauseTiming();
+            if (reduire) {
+                varen::ContexteExport autre;
+                auto& m2 = varen::bench::connecterFichier(autre, s.base);
+                varen::TRequeteExport e(dm);
+                e.colonneClassement = true;
+                e.construire(def, {});
+                const QStringList entier = dm.IBQ_ExpReq.sql();
+                varen::CatalogueJointures c;
+                bool lu = false;
+                const auto lecture1 = [&](const QSet<QString>& noms,
+                                          bool routines) -> const varen::CatalogueJointures* {
+                    if (!lu) {
+                        t.restart();
+                        c.cles = varen::lireClesUniques(&m2.IBDatabase1, &m2.IBTransaction1);
+                        c.colonnes = varen::lireColonnes(&m2.IBDatabase1, &m2.IBTransaction1,
+                                                         varen::relationsJointes(entier), noms);
+                        if (routines)
+                            c.routines = varen::lireRoutines(&m2.IBDatabase1, &m2.IBTransaction1);
+                        catalogue += t.ms();
+                        lu = true;
+                    }
+                    return &c;
+                };
+                varen::sansJointuresInutiles(entier, lecture1, true);
+                m2.IBTransaction1.commit();
+                m2.IBDatabase1.disconnect();
+                t.restart();
+                for (int i = 0; i < 100; ++i)
+                    varen::sansJointuresInutiles(entier, lecture1, true);
+                lecture += t.ms() / 100;
+            }
+        }
+        module.IBTransaction1.commit();
+        module.IBDatabase1.disconnect();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["ready_ms"] = construction / n;
+    if (reduire) {
+        state.counters["catalogue_ms"] = catalogue / n;
+        state.counters["reading_ms"] = lecture / n;
+    }
+}
+
 BENCHMARK(BM_OutsideDetail)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OutsideDemoExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OutsideStatementBuild)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"reduce", "demo"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK(BM_OutsidePeakMemory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -159,8 +159,8 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
     // this reading.
     const ExpDefinition def = dm.lireDefinition(demande.code);
     dm.Debug = demande.debug;
-    requete.seulesJointuresUtiles = modeChaine;
-    requete.sansJointuresUniques = !modeChaine;
+    requete.seulesJointuresUtiles = modeChaine && !jointuresEntieres;
+    requete.sansJointuresUniques = !modeChaine && !jointuresEntieres;
     requete.colonneClassement = !modeChaine;
     requete.modeLot = demande.modeLot;
     requete.construire(def, filtres.lignes());

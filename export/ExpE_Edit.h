@@ -40,6 +40,9 @@ public:
     bool afficher = true;
     // Lot mode: one line per lot, the query sorted on the lot's key first.
     bool modeLot = false;
+    // Runs the statement the definition means, every join of the FROM clause kept, instead
+    // of leaving out those that cannot change the result (the tests compare the two).
+    bool jointuresEntieres = false;
     // Lines written to the file by the last run, header included.
     int lignesEcrites = 0;
 

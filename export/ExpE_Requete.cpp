@@ -69,7 +69,6 @@ QStringList clauseFrom(bool avecExpSpecif)
 }
 
 namespace {
-const QLatin1String kJointureExterne("LEFT OUTER JOIN ");
 
 // The identifiers of a text that may name a table or alias, upper-cased: all but the
 // column part of "TABLE.COLUMN" (LOTENTRE.PROPRETE does not name the join PROPRETE).
@@ -96,126 +95,6 @@ void noms(const QString& texte, QSet<QString>& ensemble)
     }
 }
 }  // namespace
-
-ClesUniques lireClesUniques(db::Database* base, db::Transaction* transaction)
-{
-    ClesUniques cles;
-    db::Query q(base, transaction);
-    q.setReadOnlySelect(true);
-    q.setUnidirectional(true);
-    // Primary keys and unique constraints have their unique index; an inactive index or
-    // one on an expression guarantees nothing about the columns.
-    q.setSql(
-        QStringLiteral("SELECT TRIM(I.RDB$RELATION_NAME), TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME)"
-                       " FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
-                       " WHERE I.RDB$UNIQUE_FLAG = 1 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"
-                       " AND I.RDB$EXPRESSION_BLR IS NULL AND COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0"
-                       " ORDER BY 1, 2"));
-    q.open();
-    QString relation, index;
-    for (; !q.eof(); q.next()) {
-        const QString r = q.field(0).asString().toUpper(), i = q.field(1).asString();
-        if (r != relation || i != index) {
-            cles[r].append(QSet<QString>());
-            relation = r;
-            index = i;
-        }
-        cles[r].last().insert(q.field(2).asString().toUpper());
-    }
-    q.close();
-    return cles;
-}
-
-QSet<QString> lireRoutines(db::Database* base, db::Transaction* transaction)
-{
-    QSet<QString> routines;
-    db::Query q(base, transaction);
-    q.setReadOnlySelect(true);
-    q.setUnidirectional(true);
-    q.setSql(QStringLiteral(
-        "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
-        " UNION SELECT TRIM(RDB$FUNCTION_NAME) FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
-    q.open();
-    for (; !q.eof(); q.next())
-        routines.insert(q.field(0).asString().toUpper());
-    q.close();
-    return routines;
-}
-
-namespace {
-
-// Whether a LEFT join's condition matches at most one row of its relation: "A = B" terms
-// joined by AND, the terms of the form "NOM.COLONNE = expression" (either way round, the
-// expression not naming the join) covering one unique key. Anything else (OR, brackets)
-// keeps the join.
-bool uniqueParCle(const QString& relation, const QString& nom, const QString& condition, const ClesUniques& cles)
-{
-    const auto it = cles.constFind(relation);
-    if (it == cles.constEnd())
-        return false;
-    const QString c = condition.toUpper();
-    if (c.contains(u'(') || c.contains(QLatin1String(" OR ")))
-        return false;
-    const QString prefixe = nom + u'.';
-    QSet<QString> fixees;
-    for (const QString& terme : c.split(QLatin1String(" AND "))) {
-        const QStringList cotes = terme.split(u'=');
-        if (cotes.size() != 2)
-            continue;
-        for (int i = 0; i < 2; ++i) {
-            const QString ici = cotes[i].trimmed(), la = cotes[1 - i].trimmed();
-            if (!ici.startsWith(prefixe))
-                continue;
-            const QString colonne = ici.mid(prefixe.size());
-            QSet<QString> nomsLa;
-            noms(la, nomsLa);
-            bool simple = !colonne.isEmpty();
-            for (QChar ch : colonne)
-                simple = simple && (ch.isLetterOrNumber() || ch == u'_' || ch == u'$');
-            if (simple && !nomsLa.contains(nom))
-                fixees.insert(colonne);
-        }
-    }
-    for (const QSet<QString>& cle : *it)
-        if (!cle.isEmpty() && fixees.contains(cle))
-            return true;
-    return false;
-}
-
-}  // namespace
-
-QStringList sansJointuresInutiles(const QStringList& lignes, const ClesUniques* cles)
-{
-    QSet<QString> nommees;
-    for (const QString& l : lignes)
-        if (!l.startsWith(kJointureExterne))
-            noms(l, nommees);
-    // A join's condition names only tables joined before it: walking back, every table a
-    // kept join needs is known before its own join is met.
-    std::vector<bool> garde(size_t(lignes.size()), true);
-    for (qsizetype i = lignes.size() - 1; i >= 0; --i) {
-        const QString& l = lignes[i];
-        if (!l.startsWith(kJointureExterne))
-            continue;
-        // "LEFT OUTER JOIN RELATION [ALIAS] ON ...": the rest of the statement names the join
-        // by its alias when it has one.
-        const QStringList mots = l.mid(kJointureExterne.size()).split(u' ', Qt::SkipEmptyParts);
-        if (mots.size() < 2)
-            continue;
-        const bool alias = mots[1].compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0;
-        const QString nom = (alias ? mots[1] : mots[0]).toUpper();
-        const QString condition = l.mid(l.indexOf(QLatin1String(" ON "), 0, Qt::CaseInsensitive) + 4);
-        if (nommees.contains(nom) || (cles && !uniqueParCle(mots[0].toUpper(), nom, condition, *cles)))
-            noms(condition, nommees);
-        else
-            garde[size_t(i)] = false;
-    }
-    QStringList resultat;
-    for (qsizetype i = 0; i < lignes.size(); ++i)
-        if (garde[size_t(i)])
-            resultat << lignes[i];
-    return resultat;
-}
 
 QStringList FiltresExport::lignes() const
 {
@@ -316,12 +195,9 @@ void TRequeteExport::construire(const ExpDefinition& def, const QStringList& fil
     corps << filtres;
     corps << criteres(def);
     const QString clauseTri = tri(def);
-    const ClesUniques* cles = nullptr;
-    if (sansJointuresUniques && !seulesJointuresUtiles) {
-        if (!cles_)
-            cles_ = lireClesUniques(dm_.base, dm_.transaction);
-        cles = &*cles_;
-    }
+    const bool reduire = seulesJointuresUtiles || sansJointuresUniques;
+    const bool parCle = !seulesJointuresUtiles;
+    auto lireCatalogue = [&](const QSet<QString>& noms, bool r) { return catalogue(corps, noms, r); };
     const bool cache = colonneClassement && !donneClassement(def);
     // reduit: with the hidden classification column and without the joins that cannot
     // change the rows.
@@ -334,45 +210,83 @@ void TRequeteExport::construire(const ExpDefinition& def, const QStringList& fil
         s << corps;
         s << QString();
         s << clauseTri;
-        if (seulesJointuresUtiles)
-            s = sansJointuresInutiles(s);
-        else if (reduit && cles)
-            s = sansJointuresInutiles(s, cles);
+        if (reduit && reduire)
+            s = sansJointuresInutiles(s, lireCatalogue, parCle);
         return s;
     };
     definition_ = tete;
     definition_.last().chop(1);
     definition_ << QString() << corps << QString() << clauseTri;
     const QStringList sigle{QStringLiteral("SELECT COUNT(*)")};
-    compte_ = seulesJointuresUtiles || cles ? sansJointuresInutiles(sigle + corps, cles) : sigle + corps;
+    compte_ = reduire ? sansJointuresInutiles(sigle + corps, lireCatalogue, parCle) : sigle + corps;
     req.sql() = assemble(true);
     colonnesCachees_ = cache ? 1 : 0;
     const QStringList entier = assemble(false);
     if (req.sql() != entier) {
         // When the engine sorts the rows itself, the order of rows that tie on the sort keys
         // follows what each row carries through the sort: the statement the definition
-        // means keeps that order as it was (a lot's line shows the same weighing).
-        bool trie = false;
+        // means keeps that order as it was (a lot's line shows the same weighing). One
+        // weighing's line keeps its first row, whatever the order.
+        bool trie = false, refuse = false;
         try {
-            trie = req.plan().contains(QLatin1String("SORT"));
+            if (parCle)
+                trie = req.plan().contains(QLatin1String("SORT"));
+            else
+                req.prepare();
         } catch (const EDatabaseError&) {
-            // The statement is wrong either way; opening it shows why.
+            // The statement the definition means says what is wrong, in its own words.
+            refuse = true;
         }
-        if (trie) {
+        if (trie || refuse) {
             req.unprepare();
             req.sql() = entier;
             colonnesCachees_ = 0;
+            if (refuse)
+                compte_ = sigle + corps;
         }
     }
     if (colonneClassement) {
-        if (!routines_)
-            routines_ = lireRoutines(dm_.base, dm_.transaction);
         QSet<QString> nommes;
         for (const QString& l : req.sql())
             noms(l, nommes);
         lectureSeule_ = !nommes.contains(QStringLiteral("LOCK")) && !nommes.contains(QStringLiteral("UPDATE"))
-                        && !nommes.intersects(*routines_);
+                        && !nommes.intersects(routines());
     }
+}
+
+const QSet<QString>& TRequeteExport::routines()
+{
+    if (!routines_)
+        routines_ = lireRoutines(dm_.base, dm_.transaction);
+    return *routines_;
+}
+
+const CatalogueJointures* TRequeteExport::catalogue(const QStringList& corps, const QSet<QString>& noms,
+                                                    bool routinesDemandees)
+{
+    // A catalogue that cannot be read leaves the statement whole, to fail or run as it is.
+    try {
+        if (!catalogue_) {
+            CatalogueJointures c;
+            // One weighing's line keeps its first row: it needs no key.
+            if (!seulesJointuresUtiles)
+                c.cles = lireClesUniques(dm_.base, dm_.transaction);
+            catalogue_ = std::move(c);
+        }
+        // Only the names not read yet (the statement and its count ask for nearly the same).
+        const QSet<QString> aLire = noms - nomsLus_;
+        if (!aLire.isEmpty()) {
+            const ColonnesRelations lues = lireColonnes(dm_.base, dm_.transaction, relationsJointes(corps), aLire);
+            for (auto r = lues.cbegin(); r != lues.cend(); ++r)
+                catalogue_->colonnes[r.key()].insert(r.value());
+            nomsLus_ += aLire;
+        }
+        if (routinesDemandees)
+            catalogue_->routines = routines();
+    } catch (const EDatabaseError&) {
+        return nullptr;
+    }
+    return &*catalogue_;
 }
 
 void TRequeteExport::CriteresExport(const QString& NFic, QStringList& liste)

@@ -2,8 +2,8 @@
 // The export query: one SELECT over the weighings and the tables joined to them, with one
 // column per exported definition line, the period, the host's filters, the lines'
 // criteria and their sort order. It goes into the definition module's IBQ_ExpReq.
-#include <QHash>
-#include <QList>
+#include "export/ExpE_Jointures.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -26,21 +26,6 @@ inline constexpr int kColonnesCle = 3;
 // The fixed FROM clause followed by the date condition (PDATEDEB, PDATEFIN); the
 // reference definition's query leaves EXP_SPECIF out.
 QStringList clauseFrom(bool avecExpSpecif);
-// The unique keys of the database's tables (primary keys, unique constraints, active
-// unique indexes on columns): per relation, upper-cased, the column set of each key.
-using ClesUniques = QHash<QString, QList<QSet<QString>>>;
-ClesUniques lireClesUniques(db::Database* base, db::Transaction* transaction);
-// The names, upper-cased, of the database's own procedures and functions.
-QSet<QString> lireRoutines(db::Database* base, db::Transaction* transaction);
-
-// The statement's lines without the LEFT joins that no other part of the statement names
-// by their alias or, unaliased, by their table (a name met anywhere else keeps the join,
-// and a kept join keeps the joins its condition names). Inner joins always stay.
-// With keys, an unnamed join goes only when it cannot repeat a row either: its condition
-// is a chain of ANDs that sets every column of one unique key of its relation equal to
-// something outside the join.
-QStringList sansJointuresInutiles(const QStringList& lignes, const ClesUniques* cles = nullptr);
-
 // The host's filters, each a condition beginning with "AND "; values are SQL fragments
 // taken as received. String mode adds the weighing's key (PBON, PTUERIE, PPESEE).
 struct FiltresExport {
@@ -69,8 +54,9 @@ public:
     // new connection costs more than the rest of the call.
     bool seulesJointuresUtiles = false;
     // File mode: every row is written, so only the unnamed LEFT joins that match at most
-    // one row are left out (the engine spends much of a run on them); the keys are read
-    // from the catalogue once per object.
+    // one row are left out (the engine spends much of a run on them); the keys, and the
+    // joined relations' columns the statement needs, are read from the catalogue once per
+    // object.
     bool sansJointuresUniques = false;
     // Lot mode: the sort clause begins with the lot's key.
     bool modeLot = false;
@@ -101,8 +87,12 @@ private:
     QStringList criteres(const ExpDefinition& def);
     QString tri(const ExpDefinition& def);
 
+    const CatalogueJointures* catalogue(const QStringList& corps, const QSet<QString>& noms, bool routines);
+    const QSet<QString>& routines();
+
     TDM& dm_;
-    std::optional<ClesUniques> cles_;
+    std::optional<CatalogueJointures> catalogue_;
+    QSet<QString> nomsLus_;  // the column names catalogue_ was read for
     std::optional<QSet<QString>> routines_;
     int colonnesCachees_ = 0;
     bool lectureSeule_ = false;

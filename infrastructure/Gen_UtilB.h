@@ -253,9 +253,9 @@ public:
     // first word after FROM in the dataset's delete statement, lines starting with "--"
     // left out; compared in upper case) is treated by kind:
     // - a DataGrid that is not read-only, on an EditDataSet: each column on a central
-    //   field becomes read-only with a silver (C0C0C0) background; a look-up column whose
-    //   list reads ARTICLES_OF or ORGANE is also locked when its result field is central
-    //   in that table. When a column was locked the grid swallows Insert and Ctrl+Delete
+    //   field becomes read-only with a silver (C0C0C0) background; a look-up column named
+    //   (Column::lookupName) LIB_ARTOF, or ORGANEREF, is also locked when its list's result
+    //   field is central in table ARTICLES_OF, respectively ORGANE. When a column was locked the grid swallows Insert and Ctrl+Delete
     //   (InstallerBlocGrilleInsSup);
     // - a DbNavigator hides its Insert and Delete buttons;
     // - a DbLineEdit or DbCheckBox on a central field becomes read-only and silver.
@@ -302,7 +302,9 @@ public:
     // text) are left out, and so is every value named mot_passe (the database password). False with "Echec Creation Table INI_PRESENTATION" when the
     // table cannot be created; false with "Erreur Insertion INI_PRESENTATION : " + the
     // error when a row cannot be inserted, after the rows this copy inserted were rolled
-    // back (the table stays, empty). True otherwise, and at once when the table exists.
+    // back (to a savepoint: the transaction's other work stays; the table stays, empty).
+    // True otherwise. A table that exists is left as it is, unless it is empty while the
+    // store holds settings: the copy that left it so is then made again.
     bool CretabPresentation();
 
     // The tag texts through which each copied value travels.

@@ -126,9 +126,23 @@ bool compteurCourant(db::DataSet& d)
     return d.active() && !d.isEmpty() && d.state() == db::DataSetState::Browse;
 }
 
+// The same statement with every row of the step, in the same order.
+const QStringList& selectGestAbatTous()
+{
+    static const QStringList l = [] {
+        QStringList s = kSelectGestAbat;
+        s[0].replace(QLatin1String("SELECT FIRST 1 *"), QLatin1String("SELECT *"));
+        return s;
+    }();
+    return l;
+}
+
+// A key holding "%" or "_" is a pattern to LIKE: the step's first row may only look like
+// it holds the key, so such a step reads every row of its lists (surElementReel).
 bool ouvrirCompteur(db::DataSet& d, const QString& usager, const QString& espece, const QString& st)
 {
     d.close();
+    d.sql() = motifLike(usager) || motifLike(espece) ? selectGestAbatTous() : kSelectGestAbat;
     d.paramByName(QStringLiteral("U1")).setAsString(usager);
     d.paramByName(QStringLiteral("E1")).setAsString(espece);
     d.paramByName(QStringLiteral("S1")).setAsString(st);
@@ -257,9 +271,12 @@ QString TDMB::RechChronoAbat(int NoBon, int NoTuerie)
     for (const auto& [u, e] : essais) {
         if (!ouvrirCompteur(DSE_Gest_Abat, u, e, st))
             continue;
-        if ((!motifLike(u) || elementDe(DSE_Gest_Abat.fieldByName(QStringLiteral("USAGER")).asString(), u))
-            && (!motifLike(e) || elementDe(DSE_Gest_Abat.fieldByName(QStringLiteral("ESPECE")).asString(), e)))
-            return RazChronoAbat();
+        // The first row whose lists really hold both keys is the step's counter, left current.
+        for (; !DSE_Gest_Abat.eof(); DSE_Gest_Abat.next()) {
+            if ((!motifLike(u) || elementDe(DSE_Gest_Abat.fieldByName(QStringLiteral("USAGER")).asString(), u))
+                && (!motifLike(e) || elementDe(DSE_Gest_Abat.fieldByName(QStringLiteral("ESPECE")).asString(), e)))
+                return RazChronoAbat();
+        }
     }
     DSE_Gest_Abat.close();
     return QString();

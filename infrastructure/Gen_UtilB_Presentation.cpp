@@ -175,10 +175,14 @@ void TDMB::PropComposant(QWidget* Fiche, const QString& NTable)
             bool verrou = false;
             for (widgets::Column& c : colonnes) {
                 bool centrale = champCentral(m, table, c.field);
-                // The article and organ look-ups show a field their own table may manage.
-                if (!centrale && c.kind == widgets::ColumnKind::Lookup && c.lookup && c.lookup->dataSet()) {
-                    const QString tableLue = premiereTable(c.lookup->dataSet()->sql());
-                    if (tableLue == QLatin1String("ARTICLES_OF") || tableLue == QLatin1String("ORGANE"))
+                // The article and organ look-ups show a field their own table may manage:
+                // forms name them LIB_ARTOF and ORGANEREF, whatever their list reads.
+                if (!centrale && c.kind == widgets::ColumnKind::Lookup && c.lookup) {
+                    const QString nom = c.lookupName.toUpper();
+                    const QString tableLue = nom == QLatin1String("LIB_ARTOF")   ? QStringLiteral("ARTICLES_OF")
+                                             : nom == QLatin1String("ORGANEREF") ? QStringLiteral("ORGANE")
+                                                                                 : QString();
+                    if (!tableLue.isEmpty())
                         centrale = champCentral(m, tableLue, c.lookup->resultField());
                 }
                 if (centrale) {
@@ -373,44 +377,13 @@ QString TDMB::extraireBalise(const QString& Texte, const QString& Balise)
 bool TDMB::CretabPresentation()
 {
     TFConnexion_mod& m = module();
-    if (CHECKTABLE(QStringLiteral("INI_PRESENTATION")))
-        return true;
-
-    db::Transaction& tr = m.IBTransaction1;
-    try {
-        db::Query cree(&m.IBDatabase1, &tr);
-        cree.sql() << QStringLiteral("CREATE TABLE INI_PRESENTATION (")
-                   << QStringLiteral("  IP_POSTE VARCHAR(50) NOT NULL,")
-                   << QStringLiteral("  IP_SESSION VARCHAR(50) NOT NULL,")
-                   << QStringLiteral("  IP_APPLICATION VARCHAR(100) NOT NULL,")
-                   << QStringLiteral("  IP_SECTION VARCHAR(500) NOT NULL,")
-                   << QStringLiteral("  IP_CHAMP VARCHAR(100) NOT NULL,") << QStringLiteral("  IP_VALEUR VARCHAR(500),")
-                   << QStringLiteral("  CONSTRAINT PK_INI_PRESENTATION PRIMARY KEY")
-                   << QStringLiteral("    (IP_POSTE, IP_SESSION, IP_APPLICATION, IP_SECTION, IP_CHAMP))");
-        cree.execSql();
-        tr.commit();
-        tr.start();
-    } catch (const std::exception&) {
-        // A refused definition shows only when committing: leave the transaction usable.
-        try {
-            if (tr.active())
-                tr.rollback();
-            tr.start();
-        } catch (const std::exception&) {
-        }
-        platform::dialogs().message(QStringLiteral("Echec Creation Table INI_PRESENTATION"));
-        return false;
-    }
-
-    // The transaction was just started: undoing it undoes this copy and nothing else.
+    // The rows to copy, read before anything is written.
+    struct Reglage {
+        QString application, section, champ, valeur;
+    };
     const QString racine = QStringLiteral("Software\\Tessamont");
     const QString prefixe = racine + QLatin1Char('\\');
-    const QString poste = GetNomPc();
-    const QString session = NomSessionWindows();
-    db::Query ins(&m.IBDatabase1, &tr);
-    ins.sql() << QStringLiteral(
-        "INSERT INTO INI_PRESENTATION (IP_POSTE, IP_SESSION, IP_APPLICATION, IP_SECTION, IP_CHAMP, IP_VALEUR)")
-              << QStringLiteral("VALUES (:IP_POSTE, :IP_SESSION, :IP_APPLICATION, :IP_SECTION, :IP_CHAMP, :IP_VALEUR)");
+    std::vector<Reglage> reglages;
     for (const platform::RegistryValue& v : platform::readKeyTree(racine)) {
         // The database password stays in the user's own settings: every user of the
         // database could read it in the table.
@@ -424,18 +397,74 @@ bool TDMB::CretabPresentation()
         const QString cle = extraireBalise(texte, kBaliseClef);
         const QString reste = cle.startsWith(prefixe, Qt::CaseInsensitive) ? cle.mid(prefixe.size()) : QString();
         const qsizetype barre = reste.indexOf(QLatin1Char('\\'));
-        const QString application = barre < 0 ? reste : reste.left(barre);
-        const QString section = barre < 0 ? reste : reste.mid(barre + 1);
+        reglages.push_back({barre < 0 ? reste : reste.left(barre), barre < 0 ? reste : reste.mid(barre + 1),
+                            extraireBalise(texte, kBaliseChamp), extraireBalise(texte, kBaliseValeur)});
+    }
+
+    db::Transaction& tr = m.IBTransaction1;
+    if (CHECKTABLE(QStringLiteral("INI_PRESENTATION"))) {
+        // An empty table with settings to copy is a copy that failed and was undone: try
+        // it again. A table holding rows is the store in use.
+        if (reglages.empty())
+            return true;
+        db::Query vide(&m.IBDatabase1, &tr);
+        vide.setSql(QStringLiteral("SELECT FIRST 1 1 FROM INI_PRESENTATION"));
+        vide.open();
+        const bool existe = !vide.eof();
+        vide.close();
+        if (existe)
+            return true;
+    } else {
+        try {
+            db::Query cree(&m.IBDatabase1, &tr);
+            cree.sql() << QStringLiteral("CREATE TABLE INI_PRESENTATION (")
+                       << QStringLiteral("  IP_POSTE VARCHAR(50) NOT NULL,")
+                       << QStringLiteral("  IP_SESSION VARCHAR(50) NOT NULL,")
+                       << QStringLiteral("  IP_APPLICATION VARCHAR(100) NOT NULL,")
+                       << QStringLiteral("  IP_SECTION VARCHAR(500) NOT NULL,")
+                       << QStringLiteral("  IP_CHAMP VARCHAR(100) NOT NULL,")
+                       << QStringLiteral("  IP_VALEUR VARCHAR(500),")
+                       << QStringLiteral("  CONSTRAINT PK_INI_PRESENTATION PRIMARY KEY")
+                       << QStringLiteral("    (IP_POSTE, IP_SESSION, IP_APPLICATION, IP_SECTION, IP_CHAMP))");
+            cree.execSql();
+            tr.commit();
+            tr.start();
+        } catch (const std::exception&) {
+            // A refused definition shows only when committing: leave the transaction usable.
+            try {
+                if (tr.active())
+                    tr.rollback();
+                tr.start();
+            } catch (const std::exception&) {
+            }
+            platform::dialogs().message(QStringLiteral("Echec Creation Table INI_PRESENTATION"));
+            return false;
+        }
+    }
+
+    // A failed copy undoes its own rows and nothing else the transaction holds.
+    db::Query ins(&m.IBDatabase1, &tr);
+    ins.setSql(QStringLiteral("SAVEPOINT COPIE_PRESENTATION"));
+    ins.execSql();
+    ins.sql().clear();
+    ins.sql() << QStringLiteral(
+        "INSERT INTO INI_PRESENTATION (IP_POSTE, IP_SESSION, IP_APPLICATION, IP_SECTION, IP_CHAMP, IP_VALEUR)")
+              << QStringLiteral("VALUES (:IP_POSTE, :IP_SESSION, :IP_APPLICATION, :IP_SECTION, :IP_CHAMP, :IP_VALEUR)");
+    const QString poste = GetNomPc();
+    const QString session = NomSessionWindows();
+    for (const Reglage& r : reglages) {
         try {
             ins.paramByName(QStringLiteral("IP_POSTE")).setAsString(poste);
             ins.paramByName(QStringLiteral("IP_SESSION")).setAsString(session);
-            ins.paramByName(QStringLiteral("IP_APPLICATION")).setAsString(application);
-            ins.paramByName(QStringLiteral("IP_SECTION")).setAsString(section);
-            ins.paramByName(QStringLiteral("IP_CHAMP")).setAsString(extraireBalise(texte, kBaliseChamp));
-            ins.paramByName(QStringLiteral("IP_VALEUR")).setAsString(extraireBalise(texte, kBaliseValeur));
+            ins.paramByName(QStringLiteral("IP_APPLICATION")).setAsString(r.application);
+            ins.paramByName(QStringLiteral("IP_SECTION")).setAsString(r.section);
+            ins.paramByName(QStringLiteral("IP_CHAMP")).setAsString(r.champ);
+            ins.paramByName(QStringLiteral("IP_VALEUR")).setAsString(r.valeur);
             ins.execSql();
         } catch (const std::exception& e) {
-            tr.rollbackRetaining();
+            db::Query retour(&m.IBDatabase1, &tr);
+            retour.setSql(QStringLiteral("ROLLBACK TO SAVEPOINT COPIE_PRESENTATION"));
+            retour.execSql();
             const auto* erreur = dynamic_cast<const Exception*>(&e);
             platform::dialogs().message(QStringLiteral("Erreur Insertion INI_PRESENTATION : ")
                                         + (erreur ? erreur->message() : QString::fromUtf8(e.what())));

@@ -78,6 +78,9 @@ struct Column {
     QString uncheckedValue = QStringLiteral("N");
     QStringList pickList;  // PickList
     std::shared_ptr<LookupList> lookup;  // Lookup
+    // Lookup: the name a form gives the look-up field the column shows (LIB_ARTOF), when
+    // something goes by it (the utility module's protection of central fields).
+    QString lookupName;
     std::function<QStringList(db::DataSet&)> rowChoices;  // RowList, dataset on the row
     std::function<void(db::DataSet&)> onEllipsis;  // Ellipsis, dataset on the row
     int dropDownRows = 8;  // rows the drop-down shows at once

@@ -245,12 +245,43 @@ TEST_F(RequeteTest, StringModeLeavesOutTheJoinsNothingNames)
     EXPECT_EQ(tables(dm->IBQ_ExpReq.sql()).size(), 34);
 }
 
+using Famille = TypeColonne::Famille;
+
+// A small schema: X is the FROM relation; T, U and V are joined to it.
+CatalogueJointures catalogueEssai()
+{
+    const TypeColonne n{Famille::Nombre}, t{Famille::Texte, 0, 0}, tAutre{Famille::Texte, 0, 1};
+    const TypeColonne d{Famille::Date}, h{Famille::Heure};
+    CatalogueJointures c;
+    c.cles = {{"T", {{"A"}, {"B", "C"}, {"S"}, {"J"}}}, {"U", {{"C", "D"}}}};
+    c.colonnes = {
+        {"X",
+         {{"ID", n},
+          {"A", n},
+          {"B", n},
+          {"C", n},
+          {"D", n},
+          {"T", n},
+          {"S", t},
+          {"S2", tAutre},
+          {"J", d},
+          {"H", h},
+          {"NOM", t}}},
+        {"T", {{"A", n}, {"B", n}, {"C", n}, {"S", t}, {"J", d}, {"NOM", t}}},
+        {"U", {{"A", n}, {"C", n}, {"D", n}, {"NOM", t}, {"SEUL_U", n}}},
+        {"V", {{"A", n}}},
+    };
+    c.routines = {"MA_FONCTION"};
+    return c;
+}
+
 // Which unnamed LEFT joins may go when every row counts: those whose condition sets a whole
-// unique key of their relation, and that no kept join needs.
+// unique key of their relation, each pair compared as it is, and that no kept join needs.
 TEST(JointuresUniques, OnlyJoinsThatMatchAtMostOneRowGo)
 {
-    const ClesUniques cles = {{"T", {{"A"}, {"B", "C"}}}, {"U", {{"C", "D"}}}};
-    const QString select = "SELECT X.ID FROM X";
+    const CatalogueJointures cat = catalogueEssai();
+    const auto lu = [&](const QSet<QString>&, bool) -> const CatalogueJointures* { return &cat; };
+    const QStringList tete = {"SELECT X.ID", "FROM X"};
     struct Cas {
         const char* quoi;
         QStringList jointures;
@@ -261,7 +292,9 @@ TEST(JointuresUniques, OnlyJoinsThatMatchAtMostOneRowGo)
         {"a key of two columns", {"LEFT OUTER JOIN T ON T.B = X.B AND T.C = X.C"}, {}},
         {"with an alias", {"LEFT OUTER JOIN T T2 ON T2.A = X.A"}, {}},
         {"set from a column named like the join", {"LEFT OUTER JOIN T ON T.A = X.T"}, {}},
-        {"more terms only narrow the match", {"LEFT OUTER JOIN T ON T.A = X.A AND T.B = X.B"}, {}},
+        {"more pairs only narrow the match", {"LEFT OUTER JOIN T ON T.A = X.A AND T.B = X.B"}, {}},
+        {"texts of one collation", {"LEFT OUTER JOIN T ON T.S = X.S"}, {}},
+        {"dates", {"LEFT OUTER JOIN T ON T.J = X.J"}, {}},
         {"part of a key", {"LEFT OUTER JOIN T ON T.B = X.B"}, {"LEFT OUTER JOIN T ON T.B = X.B"}},
         {"an OR", {"LEFT OUTER JOIN T ON T.A = X.A OR T.A = X.B"}, {"LEFT OUTER JOIN T ON T.A = X.A OR T.A = X.B"}},
         {"brackets", {"LEFT OUTER JOIN T ON (T.A = X.A)"}, {"LEFT OUTER JOIN T ON (T.A = X.A)"}},
@@ -270,6 +303,22 @@ TEST(JointuresUniques, OnlyJoinsThatMatchAtMostOneRowGo)
         {"the alias's relation holds the keys",
          {"LEFT OUTER JOIN U T ON T.A = X.A"},
          {"LEFT OUTER JOIN U T ON T.A = X.A"}},
+        {"a number key compared with a text", {"LEFT OUTER JOIN T ON T.A = X.S"}, {"LEFT OUTER JOIN T ON T.A = X.S"}},
+        {"a text key compared with a number", {"LEFT OUTER JOIN T ON T.S = X.A"}, {"LEFT OUTER JOIN T ON T.S = X.A"}},
+        {"texts under two collations", {"LEFT OUTER JOIN T ON T.S = X.S2"}, {"LEFT OUTER JOIN T ON T.S = X.S2"}},
+        {"a date key compared with a time", {"LEFT OUTER JOIN T ON T.J = X.H"}, {"LEFT OUTER JOIN T ON T.J = X.H"}},
+        {"a pair besides the key that converts",
+         {"LEFT OUTER JOIN T ON T.A = X.A AND T.S = X.B"},
+         {"LEFT OUTER JOIN T ON T.A = X.A AND T.S = X.B"}},
+        {"a term that is no pair of columns",
+         {"LEFT OUTER JOIN T ON T.A = X.A AND T.B = 1"},
+         {"LEFT OUTER JOIN T ON T.A = X.A AND T.B = 1"}},
+        {"a comparison that is no equality",
+         {"LEFT OUTER JOIN T ON T.A = X.A AND T.B > X.B"},
+         {"LEFT OUTER JOIN T ON T.A = X.A AND T.B > X.B"}},
+        {"a column the catalogue does not know",
+         {"LEFT OUTER JOIN T ON T.A = X.Z"},
+         {"LEFT OUTER JOIN T ON T.A = X.Z"}},
         {"needed by a join that stays",
          {"LEFT OUTER JOIN T ON T.A = X.A", "LEFT OUTER JOIN U ON U.C = T.B"},
          {"LEFT OUTER JOIN T ON T.A = X.A", "LEFT OUTER JOIN U ON U.C = T.B"}},
@@ -278,21 +327,99 @@ TEST(JointuresUniques, OnlyJoinsThatMatchAtMostOneRowGo)
          {}},
     };
     for (const Cas& c : cas) {
-        QStringList lignes{select};
+        QStringList lignes = tete;
         lignes << c.jointures << "WHERE X.ID > 0";
-        EXPECT_EQ(sansJointuresInutiles(lignes, &cles), QStringList{select} + c.restent + QStringList{"WHERE X.ID > 0"})
-            << c.quoi;
+        EXPECT_EQ(sansJointuresInutiles(lignes, lu, true), tete + c.restent + QStringList{"WHERE X.ID > 0"}) << c.quoi;
         // Named anywhere else, a join stays whatever its keys.
         if (c.jointures.size() == 1) {
             QStringList nommee = lignes;
-            nommee[0] = "SELECT X.ID, T.A, T2.A FROM X";
-            EXPECT_EQ(sansJointuresInutiles(nommee, &cles), nommee) << c.quoi;
+            nommee[0] = c.jointures[0].contains(" T2 ") ? "SELECT X.ID, T2.A" : "SELECT X.ID, T.A";
+            EXPECT_EQ(sansJointuresInutiles(nommee, lu, true), nommee) << c.quoi;
         }
         // A column of that name does not name the join.
         QStringList colonne = lignes;
-        colonne[0] = "SELECT X.T, X . T2 FROM X";
-        EXPECT_EQ(sansJointuresInutiles(colonne, &cles).size(), c.restent.size() + 2) << c.quoi;
+        colonne[0] = "SELECT X.T, X . T";
+        EXPECT_EQ(sansJointuresInutiles(colonne, lu, true).size(), c.restent.size() + 3) << c.quoi;
+        // Without a catalogue nothing goes.
+        const auto aucun = [](const QSet<QString>&, bool) -> const CatalogueJointures* { return nullptr; };
+        EXPECT_EQ(sansJointuresInutiles(lignes, aucun, true), lignes) << c.quoi;
     }
+}
+
+// A name written without its table is looked up among the columns of every joined relation
+// and keeps the join whose relation has it; what cannot be placed, a name several joins
+// have among them, keeps every join. The joins nothing names go (U would go by its key as
+// well).
+TEST(JointuresNommees, NamesWithoutTheirTableAndWhatCannotBePlaced)
+{
+    const CatalogueJointures cat = catalogueEssai();
+    int lectures = 0;
+    const auto lu = [&](const QSet<QString>&, bool) -> const CatalogueJointures* {
+        ++lectures;
+        return &cat;
+    };
+    // T3 compares a text with a number: even a line that keeps one row needs it, as the
+    // conversion may fail.
+    const QStringList jointures = {"LEFT OUTER JOIN T ON T.A = X.A", "LEFT OUTER JOIN U ON U.C = X.C AND U.D = X.D",
+                                   "LEFT OUTER JOIN V ON V.A = X.A", "LEFT OUTER JOIN T T3 ON T3.S = X.A"};
+    const QStringList tous = {"T", "U", "V", "T3"};
+    struct Cas {
+        const char* quoi;
+        QString item, critere;
+        QStringList restent;
+        bool catalogue = true;  // false: what no catalogue can place is met first
+    } cas[] = {
+        {"qualified names only", "X.ID", "AND X.ID > 0 AND T.A IS NOT NULL", {"T"}},
+        {"a parameter, a number with its exponent", "X.ID", "AND X.ID = :P AND X.A < 1.5E3", {}},
+        {"a column of one relation", "X.ID", "AND X.ID > 0 AND SEUL_U IS NOT NULL", {"U"}},
+        {"a column several joins have", "X.ID", "AND X.ID > 0 AND NOM LIKE 'E%'", tous},
+        {"a column of the first relation and of joins", "X.ID", "AND A = 1", tous},
+        {"a column of the first relation only", "X.ID", "AND ID > 0 AND S2 <> ''", {}},
+        {"keywords and built-in functions", "X.ID", "AND X.ID > ABS(X.A) AND X.S STARTING WITH 'Zut'", {}},
+        {"a literal's alias", "'' CHAMP_VIDE", "", {}},
+        {"a literal holding no name", "X.ID", "AND X.S <> 'Autre chose'", {}},
+        {"an identifier that is nothing", "X.ID", "AND X.ID > 0 AND INCONNU = 1", tous},
+        {"a qualifier that is no join", "X.ID", "AND COALESCE(Y.A, 0) = 0", tous, false},
+        {"a sub-select", "X.ID", "AND X.ID IN (SELECT ID FROM X)", tous, false},
+        {"CASE", "X.ID", "AND (CASE WHEN X.ID > 0 THEN 1 ELSE 0 END) = 1", tous, false},
+        {"a routine of the database", "X.ID", "AND X.ID = MA_FONCTION(1)", tous},
+        {"a comment", "X.ID", "AND X.ID > 0 -- T.A", tous, false},
+        {"a literal not closed on its line", "X.ID", "AND X.S = 'abc", tous, false},
+        {"a literal holding a column's name", "X.ID", "AND X.S <> 'Nom'", tous},
+        {"a literal holding a join's name", "X.ID", "AND X.S <> 'v'", tous},
+        {"a literal right after a name", "X.ID", "AND X.S = _WIN1252'a'", tous, false},
+    };
+    for (const Cas& c : cas) {
+        QStringList lignes = {"SELECT X.ID,", c.item, "", "FROM X"};
+        lignes << jointures << "WHERE X.ID > 0" << c.critere << ""
+               << "";
+        QStringList attendu = lignes;
+        for (const QString& j : jointures)
+            if (!c.restent.contains(j.section(' ', 3, 3)) && !j.contains(" T3 "))
+                attendu.removeOne(j);
+        lectures = 0;
+        EXPECT_EQ(sansJointuresInutiles(lignes, lu, false), attendu) << c.quoi;
+        EXPECT_EQ(lectures > 0, c.catalogue) << c.quoi;
+    }
+
+    // The catalogue is asked for the columns the conditions compare and the names written
+    // without a table, and for the routines only when a name could be one.
+    QSet<QString> demandes;
+    bool routines = false;
+    const auto note = [&](const QSet<QString>& noms, bool r) -> const CatalogueJointures* {
+        demandes = noms;
+        routines = r;
+        return &cat;
+    };
+    QStringList lignes = {"SELECT X.ID", "FROM X"};
+    lignes << jointures << "WHERE X.ID > 0 AND SEUL_U = 1";
+    sansJointuresInutiles(lignes, note, false);
+    EXPECT_EQ(demandes, (QSet<QString>{"A", "C", "D", "S", "SEUL_U"}));
+    EXPECT_TRUE(routines);
+    lignes.last() = "WHERE X.ID > 0 AND T.A IS NULL";
+    sansJointuresInutiles(lignes, note, false);
+    EXPECT_EQ(demandes, (QSet<QString>{"A", "C", "D", "S"}));
+    EXPECT_FALSE(routines);
 }
 
 // The keys come from the database: primary keys, unique constraints and active unique

@@ -262,6 +262,27 @@ TEST_F(CompteursTest, KeysThatLookLikePatternsOrSqlFindOnlyTheirOwnElements)
     EXPECT_EQ(DMB->RechChronoAbat(5, 1), "2");  // "B,,O" comes first and holds "O"
 }
 
+// A key holding "_" matches more lists than those that hold it: a step whose first row only
+// looks like it holds the key reads on to the row that does, and that row is the counter
+// MajChronoAbat moves on.
+TEST_F(CompteursTest, AStepReadsPastTheListsThatOnlyLookLikeTheKey)
+{
+    compteur("*", "BX_V,C", "*", "11", "999", "1", "X", "null");
+    compteur("*", "BOV,C", "*", "22", "999", "1", "X", "null");
+    compteur("*", "B_V", "*", "33", "999", "1", "X", "null");
+    compteur("*", "*", "*", "44", "999", "1", "X", "null");
+    bon(1, "10", "B_V");
+    bon(2, "10", "BOV");
+    DMB->Gere_AchatUE = true;
+    EXPECT_EQ(DMB->RechChronoAbat(1, 1), "33");
+    DMB->MajChronoAbat("33");
+    EXPECT_EQ(achat("*", "B_V"), "34");
+    EXPECT_EQ(achat("*", "BOV,C"), "22");
+    // A plain key still takes its step's first row.
+    EXPECT_EQ(DMB->RechChronoAbat(2, 1), "22");
+    EXPECT_TRUE(DMB->DSE_Gest_Abat.sqlText().startsWith("SELECT FIRST 1 * FROM GEST_ABAT"));
+}
+
 TEST_F(CompteursTest, TheStationComesFromPfStationWhenCountersArePerStation)
 {
     compteur("*", "*", "*", "1", "999", "1", "X", "null");

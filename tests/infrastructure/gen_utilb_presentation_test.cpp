@@ -371,9 +371,12 @@ TEST_F(PresentationTest, PropComposantLocksTheCentralFieldsOfTheTableOnly)
     test::ensureApplication();
     nouvelleBase(
         "CREATE TABLE ESSAI_C (ID INTEGER NOT NULL PRIMARY KEY, NOM VARCHAR(20), PRIX INTEGER, ACTIF VARCHAR(1), "
-        "ARTOF VARCHAR(6))\n---\n"
-        "INSERT INTO ESSAI_C VALUES (1, 'un', 10, 'O', 'A1');"
+        "ARTOF VARCHAR(6), ORG VARCHAR(5))\n---\n"
+        "INSERT INTO ESSAI_C VALUES (1, 'un', 10, 'O', 'A1', 'FOIE');"
         "INSERT INTO ARTICLES_OF (CODE, LIBELLE) VALUES ('A1', 'article');"
+        "INSERT INTO ORGANE (ORGACODE, ORGALIBE) VALUES ('FOIE', 'Foie');"
+        "INSERT INTO LESI_ORG (ORGANE, LESION) VALUES ('FOIE', 'L1');"
+        "INSERT INTO CENTRAL_FIELDS VALUES ('ORGANE', 'ORGALIBE');"
         "INSERT INTO CENTRAL_FIELDS VALUES ('ESSAI_C', 'NOM');"
         "INSERT INTO CENTRAL_FIELDS VALUES ('ESSAI_C', 'ACTIF');"
         "INSERT INTO CENTRAL_FIELDS VALUES ('ARTICLES_OF', 'LIBELLE');"
@@ -394,6 +397,10 @@ TEST_F(PresentationTest, PropComposantLocksTheCentralFieldsOfTheTableOnly)
     db::Query articles(&m().IBDatabase1, &m().IBTransaction1);
     articles.sql() << "SELECT * FROM ARTICLES_OF";
     articles.open();
+    // The organs a lesion may be found on: the list reads another table first.
+    db::Query organes(&m().IBDatabase1, &m().IBTransaction1);
+    organes.sql() << "SELECT DISTINCT O.ORGACODE, O.ORGALIBE FROM LESI_ORG L JOIN ORGANE O ON O.ORGACODE = L.ORGANE";
+    organes.open();
     db::Query lecture(&m().IBDatabase1, &m().IBTransaction1);
     lecture.sql() << "SELECT * FROM ESSAI_C";
     lecture.deleteSql() << "DELETE FROM ESSAI_C";
@@ -401,10 +408,23 @@ TEST_F(PresentationTest, PropComposantLocksTheCentralFieldsOfTheTableOnly)
 
     QWidget fiche;
     auto* cadre = new QWidget(&fiche);  // widgets at any depth count
+    // The look-ups named LIB_ARTOF and ORGANEREF are the article's and organ's, whatever
+    // their list reads; another look-up is locked only on a central field of the table.
     auto colonnes = [&] {
+        auto nommee = [](widgets::Column c, const char* nom) {
+            c.lookupName = nom;
+            return c;
+        };
         return std::vector<widgets::Column>{
-            widgets::Column::text("NOM", "Nom"), widgets::Column::text("PRIX", "Prix"),
+            widgets::Column::text("NOM", "Nom"),
+            widgets::Column::text("PRIX", "Prix"),
             widgets::Column::checkBox("ACTIF", "Actif"),
+            nommee(widgets::Column::lookupOf("ARTOF", "Article",
+                                             std::make_shared<widgets::LookupList>(&articles, "CODE", "LIBELLE")),
+                   "LIB_ARTOF"),
+            nommee(widgets::Column::lookupOf("ORG", "Organe",
+                                             std::make_shared<widgets::LookupList>(&organes, "ORGACODE", "ORGALIBE")),
+                   "ORGANEREF"),
             widgets::Column::lookupOf("ARTOF", "Article",
                                       std::make_shared<widgets::LookupList>(&articles, "CODE", "LIBELLE"))};
     };
@@ -444,7 +464,8 @@ TEST_F(PresentationTest, PropComposantLocksTheCentralFieldsOfTheTableOnly)
         int colonne;
         bool verrouillee;
     };
-    for (const Attendu a : {Attendu{0, true}, Attendu{1, false}, Attendu{2, true}, Attendu{3, true}}) {
+    for (const Attendu a : {Attendu{0, true}, Attendu{1, false}, Attendu{2, true}, Attendu{3, true}, Attendu{4, true},
+                            Attendu{5, false}}) {
         const widgets::Column& c = g->dataModel().column(a.colonne);
         EXPECT_EQ(c.readOnly, a.verrouillee) << a.colonne;
         EXPECT_EQ(c.background, a.verrouillee ? argent : QColor()) << a.colonne;
@@ -456,7 +477,7 @@ TEST_F(PresentationTest, PropComposantLocksTheCentralFieldsOfTheTableOnly)
     EXPECT_TRUE(g->dataModel().isEditable(g->dataModel().index(0, 1)));
     EXPECT_TRUE(TDMB::BlocGrilleInsSupInstalle(g));
     for (widgets::DataGrid* intacte : {gAutre, gLecture, gQuery}) {
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < 6; ++c)
             EXPECT_FALSE(intacte->dataModel().column(c).background.isValid());
         EXPECT_FALSE(TDMB::BlocGrilleInsSupInstalle(intacte));
     }
@@ -576,6 +597,35 @@ TEST_F(PresentationTest, AFailedInsertStopsTheCopyAndUndoesIt)
     EXPECT_EQ(main("SELECT COUNT(*) FROM INI_PRESENTATION"), "0");
     EXPECT_EQ(others("SELECT COUNT(*) FROM INI_PRESENTATION"), "0");
     EXPECT_TRUE(m().IBTransaction1.active());
+}
+
+// A copy that failed leaves the table empty: the next call copies again, once the settings
+// can be copied, and a failing copy undoes only its own rows.
+TEST_F(PresentationTest, AnEmptyTableIsFilledByTheNextCall)
+{
+    registre("Tessamont/Presentation.conf", "[General]\nLargeur=120\nHaut=10\n");
+    registre("Tessamont/Zzz.conf", "[General]\nLong=" + QByteArray(501, 'x') + "\n");
+    ASSERT_FALSE(DMB->CretabPresentation());
+    ASSERT_EQ(main("SELECT COUNT(*) FROM INI_PRESENTATION"), "0");
+
+    // Still too long: the work the transaction holds stays.
+    db::Query enCours(&m().IBDatabase1, &m().IBTransaction1);
+    enCours.setSql("INSERT INTO CENTRAL_FIELDS VALUES ('T_EN_COURS', 'C')");
+    enCours.execSql();
+    EXPECT_FALSE(DMB->CretabPresentation());
+    EXPECT_EQ(main("SELECT COUNT(*) FROM INI_PRESENTATION"), "0");
+    EXPECT_EQ(main("SELECT COUNT(*) FROM CENTRAL_FIELDS WHERE TABLE_NAME = 'T_EN_COURS'"), "1");
+
+    registre("Tessamont/Zzz.conf", "[General]\nLong=court\n");
+    EXPECT_TRUE(DMB->CretabPresentation());
+    EXPECT_EQ(others("SELECT COUNT(*) FROM INI_PRESENTATION WHERE IP_APPLICATION = 'Presentation'"), "2");
+    EXPECT_EQ(others("SELECT IP_VALEUR FROM INI_PRESENTATION WHERE IP_CHAMP = 'Long'"), "court");
+    const QString lignes = others("SELECT COUNT(*) FROM INI_PRESENTATION");
+
+    // Now the store is in use: the next call leaves it as it is.
+    registre("Tessamont/Autre.conf", "[General]\nEncore=1\n");
+    EXPECT_TRUE(DMB->CretabPresentation());
+    EXPECT_EQ(others("SELECT COUNT(*) FROM INI_PRESENTATION"), lignes);
 }
 
 TEST_F(PresentationTest, ATableThatCannotBeCreatedIsReported)
