@@ -291,6 +291,10 @@ void DataGrid::applyColumnWidths()
 
 void DataGrid::setReadOnly(bool on)
 {
+    // Asked again with the state it has (a data change re-applies it), the grid keeps the
+    // editor the user is typing in.
+    if (on == model_->isReadOnly())
+        return;
     closeOpenEditor();
     model_->setReadOnly(on);
     viewport()->update();
