@@ -170,8 +170,10 @@ private:
                 ADD_FAILURE() << "xdotool does not start";
                 return;
             }
-            while (!p.waitForFinished(10))
+            while (p.state() != QProcess::NotRunning) {
+                p.waitForFinished(10);
                 QCoreApplication::processEvents();
+            }
             if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
                 break;
             QTest::qWait(100);
