@@ -16,6 +16,7 @@
 #include "tests/export/export_fixture.h"
 #include "tests/support/qt_events.h"
 
+#include <QAbstractEventDispatcher>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
@@ -178,8 +179,14 @@ private:
                 break;
             QTest::qWait(100);
         }
-        // What the server sent reaches the windows.
+        // What the server sent reaches the windows: then a pass finds nothing more to do
+        // (a loaded machine takes longer).
         QTest::qWait(120);
+        auto* repartiteur = QAbstractEventDispatcher::instance();
+        for (int calme = 0, i = 0; calme < 2 && i < 100; ++i) {
+            calme = repartiteur->processEvents(QEventLoop::AllEvents) ? 0 : calme + 1;
+            QTest::qWait(20);
+        }
     }
 };
 
