@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -29,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace varen {
 
@@ -171,6 +173,9 @@ TFExpE_Main::TFExpE_Main(ContexteExport& appel, TDM& dm, TDM_Edition& edition, T
     };
     l.gelerAffichage = [this](bool gele) { JvDBGrid1->setUpdatesEnabled(!gele); };
 
+    // Closes the help balloon (eventFilter).
+    qApp->installEventFilter(this);
+
     // Designed for the reference screen; fitted to the one it opens on.
     resize(1270, 900);
     adapterEcran(*this, false);
@@ -280,6 +285,8 @@ void TFExpE_Main::construire()
     connect(SFic, &QComboBox::activated, this, [this](int i) {
         const QString nom = SFic->itemText(i);
         action([this, nom] { logique_->choisir(nom); });
+        // A line that could not be saved keeps the definition it belongs to on show.
+        remplirSFic();
     });
     connect(btAjouter, &QToolButton::clicked, this, [this] { action([this] { logique_->ajouter(); }); });
     connect(btSupprimer, &QToolButton::clicked, this, [this] { action([this] { logique_->supprimer(); }); });
@@ -385,6 +392,8 @@ void TFExpE_Main::appliquerEtat()
     remplirSFic();
     panelBtModif->setVisible(e.definitionModifiable);
     JvDBGrid1->setReadOnly(e.grilleLectureSeule);
+    for (int colonne : {5, 6})
+        JvDBGrid1->dataModel().setColumnReadOnly(colonne, !e.colonnesTableChampModifiables);
     navigateur->setVisibleButtons(e.boutonsNavigateur);
     btSupprimer->setVisible(e.boutonMoinsVisible);
     btCadenas->setVisible(e.boutonCadenasVisible);
@@ -395,7 +404,9 @@ void TFExpE_Main::appliquerEtat()
                e.definitionModifiable ? palette().color(QPalette::Window).darker(106) : kGrisLectureSeule.darker(106));
     JvDBGrid1->setPalette(p);
     JvDBGrid1->viewport()->update();
-    if (isVisible())
+    // The current line's rule runs at each keystroke's first change: the cell being
+    // typed in keeps the focus.
+    if (isVisible() && !JvDBGrid1->delegate().openEditor())
         JvDBGrid1->setFocus();
 }
 
@@ -420,10 +431,52 @@ void TFExpE_Main::remplirSFic()
 
 void TFExpE_Main::montrerAide()
 {
+    if (std::exchange(aideFermeeSurBouton_, false))
+        return;
     bulleAide->adjustSize();
     const QPoint sous = btAide->mapToGlobal(QPoint(btAide->width(), btAide->height()));
     bulleAide->move(sous.x() - bulleAide->width(), sous.y());
     bulleAide->show();
+}
+
+void TFExpE_Main::fermerAide()
+{
+    bulleAide->hide();
+}
+
+bool TFExpE_Main::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* souris = static_cast<QMouseEvent*>(event);
+            // One press reaches the window, then the widget under it: it counts once.
+            if (souris->timestamp() == dernierAppui_)
+                break;
+            dernierAppui_ = souris->timestamp();
+            const QPoint ou = souris->globalPosition().toPoint();
+            const bool surAide = btAide->isVisible() && btAide->rect().contains(btAide->mapFromGlobal(ou));
+            // The click that closes the balloon on "?" must not open it again.
+            aideFermeeSurBouton_ = bulleAide->isVisible() && surAide;
+            fermerAide();
+            break;
+        }
+        case QEvent::KeyPress:
+            if (bulleAide->isVisible() && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                fermerAide();
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFExpE_Main::hideEvent(QHideEvent* event)
+{
+    fermerAide();
+    QDialog::hideEvent(event);
 }
 
 void TFExpE_Main::action(const std::function<void()>& f)

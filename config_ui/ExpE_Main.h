@@ -81,8 +81,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // While the help balloon shows: any click (on it, elsewhere, on "?") or Escape closes it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public slots:
     // The close box and Escape do nothing: the editor is left by its two buttons.
@@ -93,7 +96,9 @@ private:
     void colonnes();
     void appliquerEtat();
     void remplirSFic();
+    // "?": shows the balloon, unless the press on "?" has just closed it.
     void montrerAide();
+    void fermerAide();
     // Runs a button's action; an error the data layer raised is shown, not thrown.
     void action(const std::function<void()>& f);
     void terminer(int resultat);
@@ -107,6 +112,8 @@ private:
     bool dejaMontre_ = false;
     bool sortieAutorisee_ = false;
     bool remplissage_ = false;
+    bool aideFermeeSurBouton_ = false;
+    quint64 dernierAppui_ = 0;
 };
 
 }  // namespace varen

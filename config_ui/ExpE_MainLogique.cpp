@@ -126,6 +126,7 @@ void LogiqueEditeur::Affiche()
     if (modifiable)
         etat_.boutonsNavigateur |= NavButton::Insert | NavButton::Delete;
     gestionnairesConnectes_ = modifiable;
+    etat_.colonnesTableChampModifiables = modifiable;
     etat_.boutonCadenasVisible = !mdpFormatOk_;
     etat_.boutonInterfaceVisible = mdpFormatOk_ && gestionInterPossible && gestionInterPossible();
     signaler();
@@ -156,8 +157,16 @@ void LogiqueEditeur::RafraichirFichier()
     q.close();
 }
 
+void LogiqueEditeur::quitterLigneEnCours()
+{
+    db::EditDataSet& lignes = ed_.DSE_ExportDetail;
+    if (lignes.active())
+        lignes.checkBrowseMode();
+}
+
 void LogiqueEditeur::choisir(const QString& nom)
 {
+    quitterLigneEnCours();
     sFic_ = nom;
     Affiche();
 }
@@ -168,6 +177,7 @@ bool LogiqueEditeur::trierPar(const QString& champ)
     const QString colonne = champ == QLatin1String("NTABLE") ? QStringLiteral("EXPD_TABLE") : champ;
     if (lignes.active() && !lignes.findField(colonne))
         return false;  // a calculated field: the database cannot sort on it
+    quitterLigneEnCours();
     const QString sens = triDec_ ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
     triDec_ = !triDec_;
     lignes.close();
@@ -222,6 +232,7 @@ bool LogiqueEditeur::motDePasse()
 
 void LogiqueEditeur::ajouter()
 {
+    quitterLigneEnCours();
     if (!motDePasse())
         return;
     QString reponse = kNomParDefaut;
@@ -251,9 +262,10 @@ void LogiqueEditeur::ajouter()
 
 void LogiqueEditeur::supprimer()
 {
+    // Enter answers No: the deletion is committed at once.
     if (platform::dialogs().message(
             QStringLiteral("Voulez vous supprimer le paramètrage : ") + sFic_ + QStringLiteral(" ?"),
-            platform::MsgButtons::YesNo, platform::MsgKind::Confirmation)
+            platform::MsgButtons::YesNoDefaultNo, platform::MsgKind::Confirmation)
         != platform::MsgResult::Yes)
         return;
     db::Query suppression(dm_.base, &transaction_);
@@ -269,6 +281,8 @@ void LogiqueEditeur::supprimer()
 
 void LogiqueEditeur::exporter()
 {
+    // The file holds the lines as the grid shows them.
+    quitterLigneEnCours();
     if (!motDePasse())
         return;
     if (platform::dialogs().message(
@@ -293,24 +307,26 @@ void LogiqueEditeur::exporter()
 
 void LogiqueEditeur::importer()
 {
+    quitterLigneEnCours();
     if (!motDePasse())
         return;
     QString fichier;
     if (!platform::dialogs().openFile(QStringLiteral("Non du fichier de paramètrage à importer"),
                                       QStringLiteral("Paramétrages (*.csv);;Tous (*)"), fichier))
         return;
-    // The edits made so far are kept apart from the import, so that a file that fails
-    // half-way leaves no half definition behind and takes no edit with it.
+    // The edits made so far are saved apart from the import, which is all or nothing.
     commitRetaining();
     bool reussi = false;
+    QString erreur;
     {
         platform::BusyScope occupe;
-        reussi = ed_.ImportP(fichier);
-        if (!reussi && transaction_.active())
-            transaction_.rollbackRetaining();
+        reussi = ed_.ImportP(fichier, &erreur);
     }
-    message(reussi ? QStringLiteral("Importation paramètrage terminée") : QStringLiteral("Erreur importation"),
-            reussi ? platform::MsgKind::Information : platform::MsgKind::Error);
+    // One message: the outcome, and why a file was refused.
+    if (reussi)
+        message(QStringLiteral("Importation paramètrage terminée"));
+    else
+        message(QStringLiteral("Erreur importation") + QStringLiteral("\n\n") + erreur, platform::MsgKind::Error);
     Affiche();
 }
 
@@ -340,6 +356,7 @@ void LogiqueEditeur::toutSelectionner(bool actif)
 
 void LogiqueEditeur::cadenas()
 {
+    quitterLigneEnCours();
     demanderSiBesoin();
     Affiche();
 }
@@ -352,6 +369,7 @@ void LogiqueEditeur::gestionInterface()
 
 void LogiqueEditeur::correspondance()
 {
+    quitterLigneEnCours();
     commitRetaining();
     if (ouvrirCorrespondances)
         ouvrirCorrespondances(sFic_);
@@ -359,10 +377,9 @@ void LogiqueEditeur::correspondance()
 
 bool LogiqueEditeur::enregistrer()
 {
-    // The line being edited is part of what the user saves.
-    db::EditDataSet& lignes = ed_.DSE_ExportDetail;
-    if (lignes.active() && (lignes.state() == db::DataSetState::Edit || lignes.state() == db::DataSetState::Insert))
-        lignes.post();
+    // The line being edited is part of what the user saves (a new line nobody typed
+    // into is not).
+    quitterLigneEnCours();
     if (ed_.VerifExpOrdre(sFic_)) {
         message(QStringLiteral("Ordre d'exporation en double"), platform::MsgKind::Warning);
         return false;
@@ -378,8 +395,9 @@ bool LogiqueEditeur::enregistrer()
 
 bool LogiqueEditeur::annuler()
 {
+    // Enter stays: leaving drops the edits.
     if (platform::dialogs().message(QStringLiteral("Voulez vous quitter sans enregistrement?"),
-                                    platform::MsgButtons::YesCancel, platform::MsgKind::Confirmation)
+                                    platform::MsgButtons::YesCancelDefaultCancel, platform::MsgKind::Confirmation)
         != platform::MsgResult::Yes)
         return false;
     if (transaction_.active())

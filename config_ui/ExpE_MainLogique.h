@@ -31,6 +31,9 @@ struct EtatEditeur {
     bool boutonMoinsVisible = false;
     bool boutonCadenasVisible = true;
     bool boutonInterfaceVisible = false;
+    // The TABLE and CHAMP columns offer their drop-downs (ordinary definitions only: a
+    // built-in definition's tables and fields are not chosen again).
+    bool colonnesTableChampModifiables = false;
 };
 
 class LogiqueEditeur {
@@ -96,6 +99,11 @@ public:
     bool annuler();
     // Whatever way the window closes: uncommitted work goes.
     void fermeture();
+
+    // The line being typed is posted with its checks (an insert nobody typed into is
+    // dropped) before anything moves away from it; a refused post raises, the user
+    // staying where they are.
+    void quitterLigneEnCours();
 
 private:
     // Asks the password unless it was accepted already in this window.

@@ -1,9 +1,12 @@
 #include "config_ui/ExpE_ModEdition.h"
 
+#include "config_ui/FichierParametrage.h"
+
 #include "export/ExpE_Mod.h"
 #include "export/ExpE_Requete.h"
 #include "platform/ansi_text_file.h"
 #include "platform/codepage.h"
+#include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/regional/date_time.h"
@@ -178,10 +181,21 @@ void TDM_Edition::initDatasets()
         affectations << c + QStringLiteral(" = :") + c;
     DSE_ExportDetail.insertSql() << QStringLiteral("INSERT INTO EXPORTDETAIL (%1)").arg(kColonnes.join(", "))
                                  << QStringLiteral("VALUES (%1)").arg(listeParams(QStringLiteral(":")));
+    // The row is located by its old key and must still hold every value read: a line
+    // another workstation changed or removed since is then found nowhere, and the data
+    // layer refuses the save instead of overwriting that work (or losing this one).
+    QStringList inchangee;
+    for (const QString& c : kColonnes) {
+        if (c != QLatin1String("EXPD_NOMFIC") && c != QLatin1String("EXPD_POSITION"))
+            inchangee << QStringLiteral("AND %1 IS NOT DISTINCT FROM :OLD_%1").arg(c);
+    }
     DSE_ExportDetail.modifySql() << "UPDATE EXPORTDETAIL SET" << affectations.join(QStringLiteral(", "))
-                                 << "WHERE EXPD_NOMFIC = :OLD_EXPD_NOMFIC AND EXPD_POSITION = :OLD_EXPD_POSITION";
+                                 << "WHERE EXPD_NOMFIC = :OLD_EXPD_NOMFIC AND EXPD_POSITION = :OLD_EXPD_POSITION"
+                                 << inchangee;
     DSE_ExportDetail.deleteSql()
-        << "DELETE FROM EXPORTDETAIL WHERE EXPD_NOMFIC = :OLD_EXPD_NOMFIC AND EXPD_POSITION = :OLD_EXPD_POSITION";
+        << "DELETE FROM EXPORTDETAIL WHERE EXPD_NOMFIC = :OLD_EXPD_NOMFIC AND EXPD_POSITION = :OLD_EXPD_POSITION"
+        << inchangee;
+    DSE_ExportDetail.setRowGoneMessage(QString::fromUtf8(kMessageLigneModifiee));
     DSE_ExportDetail.refreshSql() << "SELECT * FROM EXPORTDETAIL"
                                   << "WHERE EXPD_NOMFIC = :EXPD_NOMFIC AND EXPD_POSITION = :EXPD_POSITION";
     DSE_ExportDetail.onNewRecord = [this](db::DataSet& d) { DSE_ExportDetailNewRecord(d); };
@@ -456,17 +470,53 @@ void TDM_Edition::ExportP(const QString& NFic)
         DSE_ExportDetail.setRecNo(garde);
 }
 
-bool TDM_Edition::ImportP(const QString& NFic)
+bool TDM_Edition::ImportP(const QString& NFic, QString* erreur)
 {
-    QFile f(NFic);
-    if (!f.open(QIODevice::ReadOnly)) {
-        platform::dialogs().message(
-            QStringLiteral("Erreur d'Analyse Script N° ") + f.errorString() + QStringLiteral("\nLigne : 0 "),
-            platform::MsgButtons::Ok, platform::MsgKind::Error);
+    auto echec = [&](const QString& texte) {
+        if (erreur)
+            *erreur = texte;
+        else
+            platform::dialogs().message(texte, platform::MsgButtons::Ok, platform::MsgKind::Error);
         return false;
+    };
+    QFile f(NFic);
+    if (!f.open(QIODevice::ReadOnly))
+        return echec(QStringLiteral("Erreur d'Analyse Script N° ") + f.errorString() + QStringLiteral("\nLigne : 0 "));
+    // Read and checked whole before anything runs.
+    const AnalyseParametrage analyse = analyserFichierParametrage(f.readAll());
+    if (!analyse.valide()) {
+        QString texte = QStringLiteral("Erreur d'Analyse Script N° ") + analyse.erreur;
+        if (analyse.ligne > 0)
+            texte += QStringLiteral("\nLigne : ") + QString::number(analyse.ligne) + u' ' + analyse.instruction;
+        return echec(texte);
     }
-    IBScript1.setScript(platform::fromAnsi(f.readAll()));
-    return executerScriptAffiche(IBScript1);
+    db::Transaction* tr = dm_.transaction ? dm_.transaction : dm_.base->defaultTransaction();
+    const InstructionParametrage* enCours = nullptr;
+    try {
+        // All or nothing: the file's COMMITs are not run as such, one commit follows the
+        // last statement, and a failure undoes everything the file did (and only that).
+        db::Savepoint avant(*tr);
+        for (const InstructionParametrage& i : analyse.instructions) {
+            if (i.genre == InstructionParametrage::Genre::Validation)
+                continue;
+            enCours = &i;
+            db::Query q(dm_.base, tr);
+            q.setSql(i.texte);
+            q.execSql();
+        }
+        enCours = nullptr;
+        avant.release();
+        tr->commitRetaining();
+    } catch (const Exception& e) {
+        QString texte = dynamic_cast<const EIBInterBaseError*>(&e) ? QStringLiteral("Erreur d'Execution Script N° ")
+                                                                   : QStringLiteral("Erreur d'Analyse Script N° ");
+        texte += e.message().section(u'\n', 0, 0);
+        if (enCours)
+            texte +=
+                QStringLiteral("\nLigne : ") + QString::number(enCours->ligne) + u' ' + enCours->texte.simplified();
+        return echec(texte);
+    }
+    return true;
 }
 
 // ---- events ----

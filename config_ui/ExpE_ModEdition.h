@@ -21,6 +21,10 @@ VAREN_DECLARE_EXCEPTION(ERefusLigne, Exception)
 
 // The message the format letter check refuses with.
 inline const char* const kMessageFormat = "Format (A)lphabetique, (D)ate, (F)loat, (N)umerique ou ?";
+// A line saved or deleted that is no longer in the database as it was read (another
+// workstation changed or removed it).
+inline const char* const kMessageLigneModifiee =
+    "Cette ligne a été modifiée ou supprimée depuis sa lecture : rechargez la définition.";
 
 class TDM_Edition {
 public:
@@ -53,8 +57,10 @@ public:
                     QString& Masq1) const;
     // Writes the definition open in DSE_ExportDetail as a script file (Windows-1252, CR LF).
     void ExportP(const QString& NFic);
-    // Runs a definition script file; true when no error was reported.
-    bool ImportP(const QString& NFic);
+    // Runs a definition file (FichierParametrage.h): checked whole first, then all of it
+    // or nothing, committed once at the end. False when it was refused or failed, the
+    // reason shown as a message, or given in erreur when asked for there.
+    bool ImportP(const QString& NFic, QString* erreur = nullptr);
 
     // Editor state the events read: the code open in the editor and whether the maker's
     // password has been given. The data-change rule sets the two outputs and tells the

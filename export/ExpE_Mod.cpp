@@ -264,14 +264,16 @@ bool executerScriptAffiche(db::SqlScript& script)
 // ---- script seam ----
 
 QString TDM::traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
-                           const QString& scriptPrg, QString& erreurRetour)
+                           const QString& scriptPrg, QString& erreurRetour, QString* messagesExecution)
 {
     erreurRetour.clear();
+    if (messagesExecution)
+        messagesExecution->clear();
     if (scriptPrg.isEmpty())
         return chaineInitale;
     if (appel_.evaluateur)
         return appel_.evaluateur(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour);
-    return varen::traitementDws(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour, nullptr,
+    return varen::traitementDws(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour, messagesExecution,
                                 DureeMaxExpression);
 }
 

@@ -63,9 +63,10 @@ public:
 
     // One definition line's script on one value: an empty script gives the value back
     // unchanged; otherwise the script host's traitementDws runs it, or the evaluator the
-    // call put in its place (ContexteExport::evaluateur).
+    // call put in its place (ContexteExport::evaluateur). messagesExecution, when given,
+    // receives the engine's report of a run-time error (message, line and column).
     QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
-                          const QString& scriptPrg, QString& erreurRetour);
+                          const QString& scriptPrg, QString& erreurRetour, QString* messagesExecution = nullptr);
 
     // Every line of NFic by position, read now.
     ExpDefinition lireDefinition(const QString& NFic);

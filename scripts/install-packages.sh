@@ -14,15 +14,18 @@ _varen_apt() {
 }
 
 install_packages() {
+  # qt6-translations-l10n: Qt's own dialogs and buttons in French.
   local want=(cmake ninja-build g++ pkg-config qt6-base-dev firebird-dev libfbclient2
-              firebird3.0-server-core unixodbc-dev unixodbc libsqliteodbc)
+              firebird3.0-server-core unixodbc-dev unixodbc libsqliteodbc qt6-translations-l10n)
   local kind
   for kind in "$@"; do
     case "$kind" in
       format) want+=(clang-format-14) ;;
       # The benchmarks compare with Lua 5.4 and with isql-fb.
       bench) want+=(libbenchmark-dev liblua5.4-dev firebird3.0-utils) ;;
-      test) want+=(libgtest-dev libgmock-dev libbenchmark-dev firebird3.0-server firebird3.0-utils clang libclang-rt-14-dev liblua5.4-dev) ;;
+      # xvfb, xdotool, x11-utils, imagemagick: the windows driven on a real X display.
+      test) want+=(libgtest-dev libgmock-dev libbenchmark-dev firebird3.0-server firebird3.0-utils clang libclang-rt-14-dev liblua5.4-dev
+                   xvfb xdotool x11-utils imagemagick) ;;
     esac
   done
   local missing

@@ -258,8 +258,27 @@ void DataSet::checkBrowse()
 {
     checkActive();
     // Moving away from a record being edited keeps the edit, as the platform does.
-    if (isEditing(state_))
+    checkBrowseMode();
+}
+
+void DataSet::checkBrowseMode()
+{
+    if (!isEditing(state_))
+        return;
+    writeControls();
+    if (modified_)
         post();
+    else
+        cancel();
+}
+
+void DataSet::writeControls()
+{
+    const std::vector<DataSource*> copy = sources_;
+    for (DataSource* s : copy) {
+        if (s->onUpdateRecord)
+            s->onUpdateRecord(*s);
+    }
 }
 
 void DataSet::scrolled()
@@ -309,6 +328,7 @@ void DataSet::close()
         return;
     editBuffer_.clear();
     oldValues_.clear();
+    modified_ = false;
     if (select_)
         select_->closeCursor();
     clearRows();
@@ -527,6 +547,7 @@ void DataSet::setCurrentValue(int fieldIndex, const Value& v)
     if (!isEditing(state_))
         fail(QStringLiteral("Dataset not in edit or insert mode"));
     editBuffer_[size_t(fieldIndex)] = v;
+    modified_ = true;
     if (!fields_[size_t(fieldIndex)]->calculated_)
         calculate(editBuffer_);
     notify(fields_[size_t(fieldIndex)].get());
@@ -593,8 +614,7 @@ void DataSet::prior()
     checkActive();
     if (unidirectional_)
         fail(QStringLiteral("Operation not allowed on a unidirectional dataset"));
-    if (isEditing(state_))
-        post();
+    checkBrowseMode();
     eof_ = false;
     if (current_ > 0) {
         --current_;
@@ -699,6 +719,8 @@ void DataSet::beginInsert(int at)
     rowsChanged(RowsChange::Kind::Inserted, insertedAt_, 1);
     if (onNewRecord)
         onNewRecord(*this);
+    // The defaults are the dataset's, not the user's: an insert left as they are is no change.
+    modified_ = false;
     notify();
 }
 
@@ -718,6 +740,7 @@ void DataSet::edit()
     editBuffer_ = row(current_);
     oldValues_ = editBuffer_;
     state_ = DataSetState::Edit;
+    modified_ = false;
     notify();
 }
 
@@ -761,6 +784,10 @@ void DataSet::execModification(const QStringList& sqlLines, const std::vector<Va
     statement.execute(*tr, bound);
     statement.closeCursor();
     rowsAffected_ = statement.rowsAffected();
+    // The row read is no longer there as it was read: reporting success would lose the
+    // user's change (or another workstation's) without a word.
+    if (rowsAffected_ == 0 && statement.updatesOrDeletes())
+        throw EDatabaseError(rowGoneMessage_);
 }
 
 void DataSet::refreshRow(std::vector<Value>& row)
@@ -791,18 +818,12 @@ void DataSet::post()
     if (!isEditing(state_))
         return;
     // Controls write what they hold before the checks see the record.
-    {
-        const std::vector<DataSource*> copy = sources_;
-        for (DataSource* s : copy) {
-            if (s->onUpdateRecord)
-                s->onUpdateRecord(*s);
-        }
-    }
+    writeControls();
     if (beforePost)
         beforePost(*this);
     for (const auto& f : fields_) {
         if (f->required_ && !f->calculated_ && editBuffer_[size_t(f->index_)].isNull())
-            fail(QStringLiteral("Field '%1' must have a value").arg(f->fieldName_));
+            fail(QStringLiteral("Le champ '%1' doit être renseigné").arg(f->fieldName_));
     }
     if (state_ == DataSetState::Insert) {
         execModification(insertSql_, editBuffer_, editBuffer_);
@@ -817,6 +838,7 @@ void DataSet::post()
     }
     editBuffer_.clear();
     oldValues_.clear();
+    modified_ = false;
     state_ = DataSetState::Browse;
     eof_ = bof_ = false;
     if (afterPost)
@@ -831,6 +853,7 @@ void DataSet::cancel()
     const bool inserting = state_ == DataSetState::Insert;
     editBuffer_.clear();
     oldValues_.clear();
+    modified_ = false;
     state_ = DataSetState::Browse;
     if (inserting)
         rowsChanged(RowsChange::Kind::Removed, insertedAt_, 1);

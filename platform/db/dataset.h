@@ -134,9 +134,23 @@ public:
     void insert();
     void append();
     void edit();
+    // Writes the record. An UPDATE or DELETE statement that touches no row (the row is
+    // gone, or another workstation changed what it is located by) raises
+    // EDatabaseError with rowGoneMessage(), the record left in its state.
     void post();
     void cancel();
     void deleteRecord();
+    // Whether a field was set since the edit or insert began (what onNewRecord sets
+    // does not count).
+    bool modified() const { return modified_; }
+    // Leaves Edit or Insert as moving to another record does: the controls write what
+    // they hold, then a record changed since the edit began is posted (with its
+    // checks) and one left untouched is cancelled, so that an insert nobody typed into
+    // stores no blank row.
+    void checkBrowseMode();
+    // The message of an update or delete that found no row to change.
+    const QString& rowGoneMessage() const { return rowGoneMessage_; }
+    void setRowGoneMessage(QString message) { rowGoneMessage_ = std::move(message); }
     // Reads the current row again through the refresh statement.
     void refresh();
     // The value a field had before the current edit began.
@@ -177,6 +191,7 @@ private:
     void beginInsert(int at);
     void execModification(const QStringList& sqlLines, const std::vector<Value>& values,
                           const std::vector<Value>& oldValues);
+    void writeControls();
     void refreshRow(std::vector<Value>& row);
     // The rows as navigation sees them: a unidirectional dataset has at most one, the
     // last fetched. row() decodes into the current record.
@@ -223,6 +238,9 @@ private:
     bool opening_ = false;
     int fetchedCount_ = 0;
     int rowsAffected_ = 0;
+    bool modified_ = false;
+    QString rowGoneMessage_ =
+        QStringLiteral("Cette ligne a été modifiée ou supprimée depuis sa lecture : rechargez les données.");
     std::vector<DataSource*> sources_;
 };
 

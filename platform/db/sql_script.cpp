@@ -10,11 +10,6 @@
 namespace varen::db {
 namespace {
 
-struct Piece {
-    QString text;
-    int line = 0;
-};
-
 QString excerpt(const QString& statement)
 {
     const QString flat = statement.simplified();
@@ -25,17 +20,11 @@ QString excerpt(const QString& statement)
 
 SqlScript::SqlScript(Database* database, Transaction* transaction) : database_(database), transaction_(transaction) {}
 
-void SqlScript::execute()
+std::vector<ScriptStatement> SqlScript::statements()
 {
     errorLine_ = 0;
     errorStatement_.clear();
-    statementsRun_ = 0;
-    if (!database_)
-        throw EIBClientError(QStringLiteral("Script has no database"));
-    Transaction* tr = transaction_ ? transaction_ : database_->defaultTransaction();
-    if (!tr)
-        throw EIBClientError(QStringLiteral("Script has no transaction"));
-
+    std::vector<ScriptStatement> out;
     QString terminator = terminator_;
     const QString& s = script_;
     const int n = int(s.size());
@@ -44,45 +33,17 @@ void SqlScript::execute()
     QString current;
     int startLine = 0;
 
-    auto run = [&](const QString& raw, int at) {
+    auto keep = [&](const QString& raw, int at, bool terminated) {
         const QString statement = raw.trimmed();
         if (statement.isEmpty())
             return;
-        const QString upper = statement.simplified().toUpper();
         static const QRegularExpression setTerm(QStringLiteral("^SET\\s+TERM\\s+(\\S+)$"),
                                                 QRegularExpression::CaseInsensitiveOption);
         if (const auto m = setTerm.match(statement.simplified()); m.hasMatch()) {
             terminator = m.captured(1);
             return;
         }
-        if (upper.startsWith(QLatin1String("SET SQL DIALECT")) || upper.startsWith(QLatin1String("SET AUTODDL"))
-            || upper.startsWith(QLatin1String("SET NAMES")))
-            return;
-        try {
-            if (upper == QLatin1String("COMMIT") || upper == QLatin1String("COMMIT WORK")) {
-                if (tr->active())
-                    tr->commitRetaining();
-            } else if (upper == QLatin1String("ROLLBACK") || upper == QLatin1String("ROLLBACK WORK")) {
-                if (tr->active())
-                    tr->rollbackRetaining();
-            } else {
-                Query q(database_, tr);
-                q.setSql(statement);
-                q.execSql();
-            }
-            ++statementsRun_;
-        } catch (const EIBInterBaseError& e) {
-            errorLine_ = at;
-            errorStatement_ = statement;
-            throw EIBInterBaseError(
-                QStringLiteral("%1\nStatement at line %2: %3").arg(e.message()).arg(at).arg(excerpt(statement)),
-                e.sqlCode(), e.ibErrorCode());
-        } catch (const Exception& e) {
-            errorLine_ = at;
-            errorStatement_ = statement;
-            throw EIBClientError(
-                QStringLiteral("%1\nStatement at line %2: %3").arg(e.message()).arg(at).arg(excerpt(statement)));
-        }
+        out.push_back({statement, at, terminated});
     };
 
     auto parseError = [&](const QString& what, int at) {
@@ -128,12 +89,18 @@ void SqlScript::execute()
             const int j = s.indexOf(QLatin1String("*/"), i + 2);
             if (j < 0)
                 parseError(QStringLiteral("Unterminated comment"), opened);
-            line += int(s.mid(i, j - i).count('\n'));
+            const int breaks = int(s.mid(i, j - i).count('\n'));
+            line += breaks;
             i = j + 2;
-            if (current.trimmed().isEmpty())
+            if (current.trimmed().isEmpty()) {
                 startLine = 0;
+            } else {
+                // A space for the comment, and its line breaks, so that a place in the
+                // statement still tells its line.
+                current += QLatin1Char(' ') + QString(breaks, QLatin1Char('\n'));
+            }
         } else if (s.mid(i, terminator.size()) == terminator) {
-            run(current, startLine);
+            keep(current, startLine, true);
             current.clear();
             startLine = 0;
             i += int(terminator.size());
@@ -144,7 +111,55 @@ void SqlScript::execute()
             ++i;
         }
     }
-    run(current, startLine);
+    keep(current, startLine, false);
+    return out;
+}
+
+void SqlScript::execute()
+{
+    errorLine_ = 0;
+    errorStatement_.clear();
+    statementsRun_ = 0;
+    if (!database_)
+        throw EIBClientError(QStringLiteral("Script has no database"));
+    Transaction* tr = transaction_ ? transaction_ : database_->defaultTransaction();
+    if (!tr)
+        throw EIBClientError(QStringLiteral("Script has no transaction"));
+
+    // The whole text is read before anything runs: a script cut in the middle runs nothing.
+    for (const ScriptStatement& piece : statements()) {
+        const QString& statement = piece.text;
+        const int at = piece.line;
+        const QString upper = statement.simplified().toUpper();
+        if (upper.startsWith(QLatin1String("SET SQL DIALECT")) || upper.startsWith(QLatin1String("SET AUTODDL"))
+            || upper.startsWith(QLatin1String("SET NAMES")))
+            continue;
+        try {
+            if (upper == QLatin1String("COMMIT") || upper == QLatin1String("COMMIT WORK")) {
+                if (tr->active())
+                    tr->commitRetaining();
+            } else if (upper == QLatin1String("ROLLBACK") || upper == QLatin1String("ROLLBACK WORK")) {
+                if (tr->active())
+                    tr->rollbackRetaining();
+            } else {
+                Query q(database_, tr);
+                q.setSql(statement);
+                q.execSql();
+            }
+            ++statementsRun_;
+        } catch (const EIBInterBaseError& e) {
+            errorLine_ = at;
+            errorStatement_ = statement;
+            throw EIBInterBaseError(
+                QStringLiteral("%1\nStatement at line %2: %3").arg(e.message()).arg(at).arg(excerpt(statement)),
+                e.sqlCode(), e.ibErrorCode());
+        } catch (const Exception& e) {
+            errorLine_ = at;
+            errorStatement_ = statement;
+            throw EIBClientError(
+                QStringLiteral("%1\nStatement at line %2: %3").arg(e.message()).arg(at).arg(excerpt(statement)));
+        }
+    }
 }
 
 }  // namespace varen::db

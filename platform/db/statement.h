@@ -35,6 +35,12 @@ public:
     const ParsedSql& parsed() const { return parsed_; }
     const std::vector<ColumnInfo>& columns() const { return columns_; }
     bool returnsRows() const { return returnsRows_; }
+    // An UPDATE or DELETE statement (searched or positioned), whose count of rows
+    // touched tells whether it found what it was meant to change.
+    bool updatesOrDeletes() const
+    {
+        return statementType_ == isc_info_sql_stmt_update || statementType_ == isc_info_sql_stmt_delete;
+    }
 
     // Binds the parameters by name and runs the statement; a select opens its cursor.
     // Unless readOnly (a select known to only read tables), the run counts as a change

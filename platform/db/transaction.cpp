@@ -200,6 +200,7 @@ void Transaction::end(TransactionEnd how)
 {
     if (!active())
         throw EIBClientError(QStringLiteral("Transaction is not active"));
+    forgetSavepoints();
     closeDataSets();
     ISC_STATUS_ARRAY status;
     if (how == TransactionEnd::Commit)
@@ -227,6 +228,7 @@ void Transaction::commitRetaining()
 {
     if (!active())
         throw EIBClientError(QStringLiteral("Transaction is not active"));
+    forgetSavepoints();
     ISC_STATUS_ARRAY status;
     isc_commit_retaining(status, &handle_->tr);
     database_->noteBoundary();
@@ -238,6 +240,12 @@ void Transaction::rollbackRetaining()
 {
     if (!active())
         throw EIBClientError(QStringLiteral("Transaction is not active"));
+    // The savepoints all go at once when the transaction's work ends: the innermost
+    // is valid when any is.
+    if (!savepoints_.empty() && savepoints_.back()->valid_) {
+        savepoints_.back()->rollback();
+        return;
+    }
     if (readCommitted_ && database_->changeCount() == changeCountAtBoundary_) {
         ++skippedRollbacksRetaining_;
         return;
@@ -252,6 +260,7 @@ void Transaction::rollbackRetaining()
     ISC_STATUS_ARRAY status;
     isc_rollback_retaining(status, &handle_->tr);
     ++serverRollbacksRetaining_;
+    forgetSavepoints();
     database_->noteBoundary();
     checkStatus(status);
     boundary();
@@ -265,6 +274,78 @@ void Transaction::attachDataSet(DataSet* d)
 void Transaction::detachDataSet(DataSet* d)
 {
     dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), d), dataSets_.end());
+}
+
+void Transaction::executeImmediate(const QString& sql)
+{
+    ensureActive();
+    const QByteArray text = sql.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_dsql_execute_immediate(status, &database_->handle().db, &handle_->tr, 0, text.constData(), 1, nullptr);
+    // Undoing work is a change of what this connection reads.
+    database_->noteStatement();
+    checkStatus(status);
+}
+
+void Transaction::forgetSavepoints()
+{
+    for (Savepoint* s : savepoints_)
+        s->valid_ = false;
+}
+
+// --- savepoints ------------------------------------------------------------------
+
+Savepoint::Savepoint(Transaction& transaction) : transaction_(transaction)
+{
+    name_ = QStringLiteral("VAREN_SP_%1").arg(++transaction_.savepointSerial_);
+    transaction_.executeImmediate(QStringLiteral("SAVEPOINT ") + name_);
+    transaction_.savepoints_.push_back(this);
+}
+
+Savepoint::~Savepoint()
+{
+    try {
+        close(true);
+    } catch (...) {
+        // The connection may be gone; the transaction's own end undoes the rest.
+    }
+}
+
+void Savepoint::rollback()
+{
+    if (!open_)
+        throw EIBClientError(QStringLiteral("Savepoint is released"));
+    if (valid_)
+        transaction_.executeImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
+    else if (transaction_.active())
+        transaction_.rollbackRetaining();  // what was done since the commit that ended it
+}
+
+void Savepoint::release()
+{
+    close(false);
+}
+
+void Savepoint::close(bool undo)
+{
+    if (!open_)
+        return;
+    open_ = false;
+    auto& open = transaction_.savepoints_;
+    // Inner savepoints go with this one, as the server releases them.
+    const auto self = std::find(open.begin(), open.end(), this);
+    for (auto it = self; it != open.end(); ++it)
+        (*it)->open_ = false;
+    open.erase(self, open.end());
+    if (!transaction_.active())
+        return;
+    if (valid_) {
+        if (undo)
+            transaction_.executeImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
+        transaction_.executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + name_);
+    } else if (undo) {
+        transaction_.rollbackRetaining();
+    }
 }
 
 }  // namespace varen::db

@@ -4,6 +4,7 @@
 // "isc_tpb_" prefix, and reservations such as "isc_tpb_lock_write=INI_CONFIG_LOCK"
 // followed by "isc_tpb_protected".
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@ namespace varen::db {
 
 class Database;
 class DataSet;
+class Savepoint;
 struct TransactionHandle;
 
 enum class TransactionEnd { Commit, Rollback };
@@ -62,7 +64,11 @@ public:
     // connection but read-only selects: Database::changeCount; or only selects, and the
     // server counts no row written since: Database::recordWrites) has nothing to undo
     // and nothing to see anew, so the server is not asked.
+    // While a Savepoint is open on the transaction, it undoes only what was done since
+    // the innermost one (see Savepoint).
     void rollbackRetaining();
+    // The savepoints open on it, innermost last.
+    int openSavepoints() const { return int(savepoints_.size()); }
     bool active() const;
 
     // Retaining rollbacks sent to the server, and those found to have nothing to undo.
@@ -92,6 +98,11 @@ public:
 private:
     friend class DataSet;
     friend class Database;
+    friend class Savepoint;
+    // Runs a statement without preparing it (savepoint statements).
+    void executeImmediate(const QString& sql);
+    // The server forgets the savepoints when the transaction's work ends.
+    void forgetSavepoints();
     void attachDataSet(DataSet* d);
     void detachDataSet(DataSet* d);
     void closeDataSets();
@@ -112,6 +123,41 @@ private:
     std::optional<std::int64_t> writesAtBoundary_;
     std::uint64_t changeCountAtBoundary_ = 0, boundaryCount_ = 0;
     std::uint64_t serverRollbacksRetaining_ = 0, skippedRollbacksRetaining_ = 0;
+    std::vector<Savepoint*> savepoints_;
+    int savepointSerial_ = 0;
+};
+
+// A point of a transaction that later work can be undone back to, keeping the work done
+// before it: a test run or a preview undoes what it did, never the user's pending edits.
+// While it is open, the transaction's retaining rollbacks (a script's own, or the one
+// that ends every script evaluation) go back to it instead of undoing everything.
+// A commit or rollback of the transaction (retaining or not) ends it, as the server
+// forgets it then: when it closes, a retaining rollback undoes what came after.
+class Savepoint {
+public:
+    // Starts the transaction if it is not active.
+    explicit Savepoint(Transaction& transaction);
+    // Undoes what was done since, then releases it; errors are dropped.
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+    // Undoes the work done since it was set; it stays set.
+    void rollback();
+    // Keeps the work done since; it goes.
+    void release();
+    // Still known to the server (not ended by a commit or rollback of the transaction).
+    bool valid() const { return valid_; }
+    const QString& name() const { return name_; }
+
+private:
+    friend class Transaction;
+    void close(bool undo);
+
+    Transaction& transaction_;
+    QString name_;
+    bool open_ = true;
+    bool valid_ = true;
 };
 
 }  // namespace varen::db

@@ -12,7 +12,14 @@ namespace varen::platform {
 // there (DISPLAY, WAYLAND_DISPLAY) or a platform is named (QT_QPA_PLATFORM).
 bool windowsPossible();
 
-// The host's application object, or one made for the call and ended with it.
+// Qt's own texts (file dialogs, standard buttons, edit menus) in French for the
+// process's widget application, from Qt's translations as the system installs them
+// (Debian package qt6-translations-l10n); once per application object. False when there
+// is no application or the translations are not installed.
+bool installQtFrenchTranslations();
+
+// The host's application object, or one made for the call and ended with it; either
+// way Qt's own texts are French (installQtFrenchTranslations).
 class CallApplication {
 public:
     explicit CallApplication(const char* name);

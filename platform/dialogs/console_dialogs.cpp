@@ -271,7 +271,7 @@ MsgResult ConsoleDialogs::message(const QString& text, MsgButtons buttons, MsgKi
     print(kindPrefix(kind) + text + QLatin1Char('\n'));
     if (buttons == MsgButtons::Ok)
         return MsgResult::Ok;
-    const bool yesNo = buttons == MsgButtons::YesNo;
+    const bool yesNo = asksYesNo(buttons);
     const MsgResult fallback = yesNo ? MsgResult::No : MsgResult::Cancel;
     if (!interactive_ || endOfInput_) {
         print(QStringLiteral("-> %1 (%2)\n").arg(answerText(fallback), noAnswerReason()));

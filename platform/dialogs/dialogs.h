@@ -8,7 +8,19 @@
 
 namespace varen::platform {
 
-enum class MsgButtons { Ok, YesNo, YesCancel };
+// The first button is the default (what Enter answers) unless the name says otherwise:
+// a destructive question defaults to its safe answer.
+enum class MsgButtons { Ok, YesNo, YesCancel, YesNoDefaultNo, YesCancelDefaultCancel };
+// Yes or No (rather than Yes or Cancel).
+inline bool asksYesNo(MsgButtons b)
+{
+    return b == MsgButtons::YesNo || b == MsgButtons::YesNoDefaultNo;
+}
+// The second answer (No, Cancel) is the default.
+inline bool defaultsToSecond(MsgButtons b)
+{
+    return b == MsgButtons::YesNoDefaultNo || b == MsgButtons::YesCancelDefaultCancel;
+}
 enum class MsgResult { Ok, Yes, No, Cancel };
 enum class MsgKind { Information, Warning, Error, Confirmation };
 

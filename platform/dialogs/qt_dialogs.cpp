@@ -1,5 +1,7 @@
 #include "platform/dialogs/qt_dialogs.h"
 
+#include "platform/dialogs/call_application.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -33,6 +36,7 @@ void ensureApplication()
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         throw std::logic_error("QtDialogs needs a QApplication; this process runs a non-widget one");
+    installQtFrenchTranslations();
 }
 
 QWidget* parentWindow()
@@ -169,16 +173,18 @@ MsgResult QtDialogs::message(const QString& text, MsgButtons buttons, MsgKind ki
             box.setEscapeButton(first);
             break;
         case MsgButtons::YesNo:
+        case MsgButtons::YesNoDefaultNo:
             first = box.addButton(QStringLiteral("Oui"), QMessageBox::YesRole);
             second = box.addButton(QStringLiteral("Non"), QMessageBox::NoRole);
             break;
         case MsgButtons::YesCancel:
+        case MsgButtons::YesCancelDefaultCancel:
             first = box.addButton(QStringLiteral("Oui"), QMessageBox::YesRole);
             second = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
             break;
     }
     first->setObjectName(QStringLiteral("first"));
-    box.setDefaultButton(first);
+    box.setDefaultButton(second && defaultsToSecond(buttons) ? second : first);
     if (second) {
         second->setObjectName(QStringLiteral("second"));
         // Escape and the close button answer No or Cancel.
@@ -186,15 +192,11 @@ MsgResult QtDialogs::message(const QString& text, MsgButtons buttons, MsgKind ki
     }
     box.exec();
     const bool firstChosen = box.clickedButton() == first;
-    switch (buttons) {
-        case MsgButtons::Ok:
-            return MsgResult::Ok;
-        case MsgButtons::YesNo:
-            return firstChosen ? MsgResult::Yes : MsgResult::No;
-        case MsgButtons::YesCancel:
-            return firstChosen ? MsgResult::Yes : MsgResult::Cancel;
-    }
-    return MsgResult::Cancel;
+    if (buttons == MsgButtons::Ok)
+        return MsgResult::Ok;
+    if (firstChosen)
+        return MsgResult::Yes;
+    return asksYesNo(buttons) ? MsgResult::No : MsgResult::Cancel;
 }
 
 PromptOutcome QtDialogs::prompt(const PromptRequest& request, QString& value)
@@ -262,24 +264,45 @@ PromptOutcome QtDialogs::prompt(const PromptRequest& request, QString& value)
     }
 }
 
-bool QtDialogs::openFile(const QString& title, const QString& filter, QString& path)
+QString defaultSuffix(const QString& filter)
+{
+    // "Paramétrages (*.csv);;Tous (*)": the first kind's first pattern, when it names one.
+    static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.([^*?\\s;()]+)"));
+    const QRegularExpressionMatch m = pattern.match(filter.section(QStringLiteral(";;"), 0, 0));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+namespace {
+
+// A name typed without an extension gets the one of the kind of file asked for.
+bool chooseFile(QFileDialog::AcceptMode mode, const QString& title, const QString& filter, QString& path)
 {
     ensureApplication();
-    const QString chosen = QFileDialog::getOpenFileName(parentWindow(), title, path, qtFilter(filter));
+    const QString filters = qtFilter(filter);
+    QFileDialog chooser(parentWindow(), title, path, filters);
+    chooser.setObjectName(QStringLiteral("fileDialog"));
+    chooser.setAcceptMode(mode);
+    chooser.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    chooser.setDefaultSuffix(defaultSuffix(filters));
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return false;
+    const QString chosen = chooser.selectedFiles().constFirst();
     if (chosen.isEmpty())
         return false;
     path = chosen;
     return true;
 }
 
+}  // namespace
+
+bool QtDialogs::openFile(const QString& title, const QString& filter, QString& path)
+{
+    return chooseFile(QFileDialog::AcceptOpen, title, filter, path);
+}
+
 bool QtDialogs::saveFile(const QString& title, const QString& filter, QString& path)
 {
-    ensureApplication();
-    const QString chosen = QFileDialog::getSaveFileName(parentWindow(), title, path, qtFilter(filter));
-    if (chosen.isEmpty())
-        return false;
-    path = chosen;
-    return true;
+    return chooseFile(QFileDialog::AcceptSave, title, filter, path);
 }
 
 void QtDialogs::processEvents()

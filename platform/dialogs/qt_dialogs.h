@@ -28,4 +28,8 @@ private:
     int busy_ = 0;
 };
 
+// The extension the file dialogs add to a name typed without one: the first pattern of
+// the filter's first kind ("csv" for "Paramétrages (*.csv);;Tous (*)"); none for "*".
+QString defaultSuffix(const QString& qtFilter);
+
 }  // namespace varen::platform

@@ -291,6 +291,10 @@ void DataGrid::applyColumnWidths()
 
 void DataGrid::setReadOnly(bool on)
 {
+    // Asked again with the state it has (a data change re-applies it), the grid keeps the
+    // editor the user is typing in.
+    if (on == model_->isReadOnly())
+        return;
     closeOpenEditor();
     model_->setReadOnly(on);
     viewport()->update();
@@ -340,7 +344,10 @@ void DataGrid::followDataSet(int row)
     }
     closeOpenEditor();
     following_ = true;
-    selectionModel()->setCurrentIndex(model_->index(row, current.isValid() ? current.column() : 0),
+    // A click on another row lands in the column clicked: following the record in the
+    // column of before would scroll the grid sideways under the pointer.
+    const int column = pressColumn_ >= 0 ? pressColumn_ : current.isValid() ? current.column() : 0;
+    selectionModel()->setCurrentIndex(model_->index(row, column),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     following_ = false;
 }
@@ -361,7 +368,10 @@ void DataGrid::mousePressEvent(QMouseEvent* event)
     // Another row is reached by moving the dataset first; a refused post keeps the row.
     const QModelIndex index = indexAt(event->position().toPoint());
     pressMovedRow_ = index.isValid() && index.row() != model_->currentRow();
-    if (pressMovedRow_ && !model_->setCurrentRow(index.row())) {
+    pressColumn_ = index.column();
+    const bool moved = !pressMovedRow_ || model_->setCurrentRow(index.row());
+    pressColumn_ = -1;
+    if (!moved) {
         event->accept();
         return;
     }

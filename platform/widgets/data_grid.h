@@ -103,6 +103,7 @@ private:
     DataGridDelegate* delegate_;
     bool following_ = false;
     bool pressMovedRow_ = false;
+    int pressColumn_ = -1;  // while a mouse press moves the dataset
 };
 
 }  // namespace varen::widgets

@@ -327,9 +327,9 @@ bool DataSetModel::setCurrentRow(int row)
     if (row == currentRow())
         return true;
     try {
-        // Posting first: once an inserted record is stored, rows and records match again.
-        if (editing(ds))
-            ds->post();
+        // Leaving the record first (posted, or an untouched insert dropped): rows and
+        // records match again.
+        ds->checkBrowseMode();
         ds->setRecNo(row + 1);
     } catch (const std::exception& e) {
         showError(e);
@@ -524,8 +524,7 @@ void DataSetModel::writeCell(const QModelIndex& index, const QVariant& value)
         throw EDatabaseError(QStringLiteral("Champ en lecture seule"));
     db::DataSet* ds = dataSet();
     if (index.row() != currentRow()) {
-        if (editing(ds))
-            ds->post();
+        ds->checkBrowseMode();
         ds->setRecNo(index.row() + 1);
     }
     db::Field& f = ds->field(fieldIndexOf(index.column()));
@@ -713,8 +712,7 @@ void reopenKeepingRecord(db::DataSet& ds, const QStringList& keyFields)
         ds.open();
         return;
     }
-    if (ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert)
-        ds.post();
+    ds.checkBrowseMode();
     QStringList names = keyFields;
     if (names.isEmpty()) {
         static const QRegularExpression oldParam(QStringLiteral(":OLD_(\\w+)"),

@@ -10,7 +10,8 @@
 // One current row: the model's current row IS the dataset's current record. Moving the
 // dataset (navigator, code) makes the model report currentRowChanged; asking the model
 // for another row (setCurrentRow, or setData on another row) moves the dataset, which
-// first posts a pending edit. When that post fails (a BeforePost check raising, a
+// first posts a pending edit (an insert nobody typed into is dropped instead). When
+// that post fails (a BeforePost check raising, a
 // required field, the database refusing) the error is shown through
 // platform::dialogs(), the record stays in Edit or Insert state and nothing moves.
 //
@@ -213,9 +214,9 @@ private:
     std::vector<QMetaObject::Connection> lookupConnections_;
 };
 
-// Closes and opens the dataset (posting a pending edit first), then goes back to the
-// record that was current, found by its key fields, or else to the same row number.
-// Without key fields given, the key is what the dataset's own statements locate a
+// Closes and opens the dataset (leaving a pending edit first: posted, or dropped when
+// untouched), then goes back to the record that was current, found by its key fields,
+// or else to the same row number. Without key fields given, the key is what the dataset's own statements locate a
 // record by (their OLD_ parameters), or else every field read from a table. Raises what
 // the data layer raises.
 void reopenKeepingRecord(db::DataSet& dataSet, const QStringList& keyFields = {});

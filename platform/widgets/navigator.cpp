@@ -216,7 +216,7 @@ bool NavigatorLogic::press(NavButton button)
                 if (decideDelete_)
                     done = decideDelete_(*ds);
                 else if (confirmDelete_)
-                    done = platform::dialogs().message(deleteQuestion_, platform::MsgButtons::YesNo,
+                    done = platform::dialogs().message(deleteQuestion_, platform::MsgButtons::YesNoDefaultNo,
                                                        platform::MsgKind::Confirmation)
                            == platform::MsgResult::Yes;
                 if (done)

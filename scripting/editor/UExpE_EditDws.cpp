@@ -1,6 +1,8 @@
 #include "scripting/editor/UExpE_EditDws.h"
 
 #include "export/ExpE_Mod.h"
+#include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/widgets/dataset_model.h"
 
@@ -16,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <optional>
 
 // The windows' resources live in a static library: nothing would pull them into the
 // program unless a window registers them. Q_INIT_RESOURCE must be used outside namespaces.
@@ -162,10 +165,25 @@ void TFUExpE_EditDws::BtnTesterClick()
         const QString script = memoScript->toPlainText();
         const int bon = entierOuZero(EditBon->text());
         const QString initiale = EditValeurInitiale->text();
-        QString erreur;
-        const QString valeur = dm_.traitementDws(initiale, bon, tuerie, pesee, script, erreur);
+        QString erreur, moteur;
+        QString valeur;
+        {
+            // What the expression writes is undone at the end of the test, as after every
+            // evaluation; the editor's pending lines, typed before, are not.
+            std::optional<db::Savepoint> essai;
+            if (dm_.transaction && dm_.base && dm_.base->connected())
+                essai.emplace(*dm_.transaction);
+            valeur = dm_.traitementDws(initiale, bon, tuerie, pesee, script, erreur, &moteur);
+        }
+        // A run-time error says what failed and where, as the engine reports it.
+        if (!erreur.isEmpty() && !moteur.trimmed().isEmpty())
+            erreur += QStringLiteral(": ") + moteur.trimmed();
         EditResultat->setText(valeur);
-        EditErreur->setText(erreur);
+        EditResultat->setCursorPosition(0);
+        // One line that starts with the beginning of the message; all of it on hover.
+        EditErreur->setText(erreur.simplified());
+        EditErreur->setCursorPosition(0);
+        EditErreur->setToolTip(erreur.trimmed());
     } catch (const std::exception& e) {
         // Nothing above the button would catch it: tell the user, the placeholders stay.
         widgets::DataSetModel::showError(e);

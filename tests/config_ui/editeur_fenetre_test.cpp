@@ -110,6 +110,26 @@ TEST_F(EditeurFenetreTest, OpensOnDetailReadOnlyThenAnotherDefinitionIsEditable)
     photo("editeur_autre");
 }
 
+// A built-in definition's tables and fields are not chosen again: once its grid becomes
+// editable (DETAIL_COM, after a move), TABLE and CHAMP still offer no drop-down.
+TEST_F(EditeurFenetreTest, BuiltInDefinitionsOfferNoTableOrFieldDropDown)
+{
+    ouvrirFenetre();
+    widgets::DataSetModel& m = fenetre->JvDBGrid1->dataModel();
+    for (const char* nom : {"DETAIL_COM", "AUTRE"}) {
+        SCOPED_TRACE(nom);
+        fenetre->logique().choisir(nom);
+        test::settle();
+        ed->DSE_ExportDetail.next();  // the line rule makes DETAIL_COM's grid editable
+        test::settle();
+        const bool ordinaire = QByteArray(nom) == "AUTRE";
+        EXPECT_FALSE(fenetre->JvDBGrid1->isReadOnly());
+        EXPECT_EQ(m.hasDropDown(m.index(1, 5)), ordinaire);
+        EXPECT_EQ(m.hasDropDown(m.index(1, 6)), ordinaire);
+        EXPECT_TRUE(m.hasDropDown(m.index(1, 9)));  // the format's pick list stays
+    }
+}
+
 TEST_F(EditeurFenetreTest, TitleClicksSortDescendingThenAscending)
 {
     ouvrirFenetre();

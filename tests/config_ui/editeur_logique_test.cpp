@@ -5,6 +5,7 @@
 #include "tests/config_ui/editeur_fixture.h"
 
 #include <QFile>
+#include <functional>
 
 using namespace varen;
 using platform::MsgResult;
@@ -208,6 +209,8 @@ TEST_F(EditeurLogiqueTest, DeleteAsksThenRemovesTheDefinition)
     dialogs->answerMessage(MsgResult::No);
     logique->supprimer();
     EXPECT_EQ(dialogs->messages().last(), "Voulez vous supprimer le paramètrage : DETAIL_COM ?");
+    // The deletion is committed at once: Enter answers No.
+    EXPECT_EQ(dialogs->shown().back().buttons, platform::MsgButtons::YesNoDefaultNo);
     EXPECT_EQ(stocke("DETAIL_COM").size(), 3);
     dialogs->answerMessage(MsgResult::Yes);
     logique->supprimer();
@@ -226,6 +229,7 @@ TEST_F(EditeurLogiqueTest, CancelAnsweredWithCancelKeepsTheEdits)
     dialogs->answerMessage(MsgResult::Cancel);
     EXPECT_FALSE(logique->annuler());
     EXPECT_EQ(dialogs->messages().last(), "Voulez vous quitter sans enregistrement?");
+    EXPECT_EQ(dialogs->shown().back().buttons, platform::MsgButtons::YesCancelDefaultCancel);
     EXPECT_EQ(stocke("AUTRE").value(0), "Modifie");
     dialogs->answerMessage(MsgResult::Yes);
     EXPECT_TRUE(logique->annuler());
@@ -329,13 +333,17 @@ TEST_F(EditeurLogiqueTest, BadImportFilesCommitNothing)
         f.write(c.contenu);
         f.close();
         dialogs->answerOpenFile(fichier);
+        const int avant = int(dialogs->messages().size());
         logique->importer();
-        EXPECT_EQ(dialogs->messages().last(), "Erreur importation");
+        // One message: the outcome and the reason.
+        ASSERT_EQ(int(dialogs->messages().size()), avant + 1);
+        EXPECT_TRUE(dialogs->messages().last().startsWith("Erreur importation\n\nErreur d'Analyse Script N° "))
+            << dialogs->messages().last().toStdString();
         EXPECT_TRUE(stocke("IMPORT").isEmpty());
     }
     dialogs->answerOpenFile(dossier.path());  // a folder
     logique->importer();
-    EXPECT_EQ(dialogs->messages().last(), "Erreur importation");
+    EXPECT_TRUE(dialogs->messages().last().startsWith("Erreur importation"));
     EXPECT_EQ(stocke("AUTRE").value(0), "Garde");
 }
 
@@ -387,6 +395,57 @@ TEST_F(EditeurLogiqueTest, FieldListOfTheLinesTable)
     const QStringList champs = logique->champsDeLaLigne();
     EXPECT_TRUE(champs.contains("NO_PESEE"));
     EXPECT_TRUE(champs.contains("CLASSEMENT_FORMATE"));  // PESEE offers the pseudo-fields
+}
+
+// A line being typed is never dropped by what moves away from it: switching definition,
+// sorting, saving post it with its checks; a refused post keeps the user where they are.
+TEST_F(EditeurLogiqueTest, TheLineBeingTypedIsPostedBeforeAnythingMovesAway)
+{
+    struct Cas {
+        const char* nom;
+        std::function<void()> action;
+    } cas[] = {
+        {"switch", [this] { logique->choisir("DETAIL"); }},
+        {"sort", [this] { logique->trierPar("EXPD_LIBELLE"); }},
+        {"correspondences", [this] { logique->correspondance(); }},
+    };
+    logique->ouvrirCorrespondances = [](const QString&) {};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        logique->choisir("AUTRE");
+        lignes().first();
+        lignes().edit();
+        lignes().fieldByName("EXPD_LIBELLE").setAsString(QString("Tape ") + c.nom);
+        c.action();
+        EXPECT_TRUE(stocke("AUTRE").contains(QString("Tape ") + c.nom)) << stocke("AUTRE").join(',').toStdString();
+    }
+    // Refused by the line's checks: the line, its definition and its text stay.
+    logique->choisir("AUTRE");
+    lignes().first();
+    lignes().edit();
+    lignes().fieldByName("EXPD_DEBUT").setAsInteger(9);
+    lignes().fieldByName("EXPD_LONGUEUR").setAsInteger(2);
+    EXPECT_THROW(logique->choisir("DETAIL"), ERefusLigne);
+    EXPECT_EQ(logique->SFic(), "AUTRE");
+    EXPECT_EQ(lignes().state(), db::DataSetState::Edit);
+    EXPECT_THROW(logique->trierPar("EXPD_TRI"), ERefusLigne);
+    EXPECT_EQ(lignes().state(), db::DataSetState::Edit);
+    EXPECT_EQ(lignes().fieldByName("EXPD_DEBUT").asInteger(), 9);
+    EXPECT_EQ(dialogs->messages().last(), "Valeur de début et longueur incoherente ");
+}
+
+// A new line nobody typed into is dropped, by a move or by "Enregistrer": it would be a
+// line without table or field that breaks the export once ticked.
+TEST_F(EditeurLogiqueTest, AnUntouchedNewLineIsNotStored)
+{
+    logique->montrer();
+    logique->choisir("AUTRE");
+    lignes().append();
+    lignes().first();
+    EXPECT_EQ(stocke("AUTRE").size(), 3);
+    lignes().append();
+    EXPECT_TRUE(logique->enregistrer());
+    EXPECT_EQ(stocke("AUTRE").size(), 3);
 }
 
 }  // namespace

@@ -132,6 +132,21 @@ TEST_F(DefinitionCommandTest, FailuresWriteNothingAndSayWhy)
     ASSERT_EQ(session.dialogs->shown().size(), 1u);
     EXPECT_TRUE(session.dialogs->shown()[0].text.startsWith("Erreur d'Execution Script N° "));
 
+    // A file holding other SQL runs none of it: the weighings stay, the command fails.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(
+        "INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_EXPORT) VALUES ('E', '2', 'O');\r\n"
+        "DELETE FROM EXPORTDETAIL;\r\nCOMMIT ;\r\n");
+    f.close();
+    EXPECT_EQ(lance({"import", faux}), 1);
+    ASSERT_EQ(session.dialogs->shown().size(), 2u);
+    EXPECT_TRUE(session.dialogs->shown()[1].text.contains("Instruction refusée"));
+    EXPECT_TRUE(session.dialogs->shown()[1].text.contains("Ligne : 2 DELETE FROM EXPORTDETAIL"));
+    TFConnexion_mod::Create();
+    EXPECT_EQ(lignes("E").size(), 1);
+    tr().commit();
+    LibereConnexion();
+
     EXPECT_EQ(lance({"export", "E"}), 2);
     EXPECT_EQ(lance({"frobnicate"}), 2);
     EXPECT_TRUE(erreur.contains("usage: varen definition"));

@@ -2,6 +2,7 @@
 #include "platform/dialogs/qt_dialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,11 +138,43 @@ TEST_F(QtDialogsTest, BrowsePutsTheChosenFileInTheEditBox)
     EXPECT_EQ(value, file);
 }
 
+// A name typed without an extension gets the one of the kind of file asked for, and the
+// dialog speaks French (Qt's translations).
+TEST_F(QtDialogsTest, FileDialogsAddTheDefaultSuffixAndSpeakFrench)
+{
+    EXPECT_EQ(defaultSuffix(QStringLiteral("Paramétrages (*.csv);;Tous (*)")), QStringLiteral("csv"));
+    EXPECT_EQ(defaultSuffix(QStringLiteral("Tous (*)")), QString());
+    QTemporaryDir dir;
+    QFile(dir.filePath(QStringLiteral("AUTRE.csv"))).open(QIODevice::WriteOnly);
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        // Saved under a new name; opened: the file that is there.
+        const QString typed = save ? QStringLiteral("NOUVEAU") : QStringLiteral("AUTRE");
+        QString buttonText;
+        whenModalShown<QFileDialog>([&](QFileDialog* chooser) {
+            auto* box = chooser->findChild<QDialogButtonBox*>();
+            if (box && !box->buttons().isEmpty())
+                buttonText = box->buttons().constFirst()->text();
+            auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QString path = dir.path() + QStringLiteral("/");
+        const QString title = QStringLiteral("Non du fichier");
+        const QString filter = QStringLiteral("Paramétrages (*.csv);;Tous (*)");
+        ASSERT_TRUE(save ? dialogs_.saveFile(title, filter, path) : dialogs_.openFile(title, filter, path));
+        EXPECT_EQ(path, dir.filePath(typed + QStringLiteral(".csv")));
+        EXPECT_TRUE(buttonText.contains(save ? QStringLiteral("Enregistrer") : QStringLiteral("Ouvrir")))
+            << buttonText.toStdString();
+    }
+}
+
 TEST_F(QtDialogsTest, MessageBoxAnswers)
 {
     struct Case {
         MsgButtons buttons;
-        const char* press;  // "first", "second" or "Escape"
+        const char* press;  // "first", "second", "Escape" or "Return" (the default button)
         MsgResult expected;
         QStringList texts;
     };
@@ -151,6 +184,11 @@ TEST_F(QtDialogsTest, MessageBoxAnswers)
         {MsgButtons::YesNo, "second", MsgResult::No, {"Oui", "Non"}},
         {MsgButtons::YesNo, "Escape", MsgResult::No, {"Oui", "Non"}},
         {MsgButtons::YesCancel, "Escape", MsgResult::Cancel, {"Oui", "Annuler"}},
+        {MsgButtons::YesNo, "Return", MsgResult::Yes, {"Oui", "Non"}},
+        // A destructive question: Enter gives the safe answer.
+        {MsgButtons::YesNoDefaultNo, "Return", MsgResult::No, {"Oui", "Non"}},
+        {MsgButtons::YesNoDefaultNo, "first", MsgResult::Yes, {"Oui", "Non"}},
+        {MsgButtons::YesCancelDefaultCancel, "Return", MsgResult::Cancel, {"Oui", "Annuler"}},
     };
     for (const Case& c : cases) {
         whenModalShown<QMessageBox>([&c](QMessageBox* box) {
@@ -165,6 +203,8 @@ TEST_F(QtDialogsTest, MessageBoxAnswers)
             EXPECT_EQ(texts, expected);
             if (QByteArray(c.press) == "Escape")
                 QTest::keyClick(box, Qt::Key_Escape);
+            else if (QByteArray(c.press) == "Return")
+                QTest::keyClick(box, Qt::Key_Return);
             else
                 child(box, c.press)->click();
         });

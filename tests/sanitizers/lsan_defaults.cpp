@@ -1,5 +1,5 @@
-// Allocations that Firebird's client and engine (and Qt's font set-up) keep for the life
-// of the process. Built into every program of a sanitizer build, so that a program run
+// Allocations that Firebird's client and engine (and Qt's font set-up, and the D-Bus
+// library Qt's X11 platform opens) keep for the life of the process. Built into every program of a sanitizer build, so that a program run
 // by hand passes the leak check as it does under ctest.
 #if defined(__GNUC__)
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
@@ -11,7 +11,8 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
            "leak:libLegacy_Auth.so\n"
            "leak:libtommath.so\n"
            "leak:gconv\n"
-           "leak:libfontconfig\n";
+           "leak:libfontconfig\n"
+           "leak:libdbus-1.so\n";
 }
 
 // The runtime of this compiler takes some blocks of thread-local storage that libraries

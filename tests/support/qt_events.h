@@ -1,6 +1,8 @@
 #pragma once
 // What tests of windows share: letting pending events run, and acting inside a modal
 // window's own event loop once it shows.
+#include "platform/dialogs/call_application.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +25,8 @@ inline void ensureApplication()
     static char* argv[] = {name, nullptr};
     static QApplication* application = new QApplication(argc, argv);
     (void)application;
+    // Qt's own texts as the users read them.
+    platform::installQtFrenchTranslations();
 }
 
 #ifdef VAREN_SCREENS_DIR

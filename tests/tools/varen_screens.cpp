@@ -1,6 +1,6 @@
 // Renders the windows of the libraries on a fresh demonstration database into PNG files,
 // for the README: the definition editor on DETAIL and on DEMO_EXPORT, the expression
-// editor after a test, the correspondences, the interfaces and the password dialog; the
+// editor after a test and after a failed one, the correspondences, the interfaces and the password dialog; the
 // consignment reasons form and both pages of the on-screen keyboard.
 //   varen_screens OUTDIR DEMODIR
 // Run it offscreen on a 1280 x 1024 screen (scripts/screenshots.sh does).
@@ -144,6 +144,11 @@ int main(int argc, char** argv)
         expression.EditValeurInitiale->setText(QStringLiteral("M"));
         expression.BtnTesterClick();
         photo(&expression, "editeur_expression");
+        // A run-time error: the engine's message, from its beginning.
+        expression.memoScript->setPlainText(QStringLiteral("Resultat := IntToStr(StrToInt(ValeurInit) * 2);"));
+        expression.EditValeurInitiale->setText(QStringLiteral("douze"));
+        expression.BtnTesterClick();
+        photo(&expression, "editeur_expression_erreur");
     }
     {
         TFPassword motDePasse({}, &editeur);

@@ -100,7 +100,7 @@ TEST_F(EditDataSetTest, RequiredFieldsAndStateErrors)
         ds->post();
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.message(), "IBD_Vers: Field 'PROG' must have a value");
+        EXPECT_EQ(e.message(), "IBD_Vers: Le champ 'PROG' doit être renseigné");
     }
     EXPECT_EQ(ds->state(), db::DataSetState::Insert);  // still editable after a refusal
     ds->cancel();
@@ -147,6 +147,104 @@ TEST_F(EditDataSetTest, AReadOnlyQueryRefusesEditing)
     q.open();
     EXPECT_THROW(q.edit(), EDatabaseError);
     EXPECT_THROW(q.insert(), EDatabaseError);
+}
+
+// An update or delete that finds no row is an error, not a success: the row is gone, or
+// another workstation changed what the statement locates it by. The record keeps its
+// edit so that nothing typed is lost. Two connections, as two workstations.
+TEST_F(EditDataSetTest, AnUpdateOrDeleteThatTouchesNoRowIsRefused)
+{
+    const QString perdu = "Cette ligne a été modifiée ou supprimée depuis sa lecture : rechargez les données.";
+    auto autre = t->connectAgain();
+    db::Transaction trAutre(autre.get());
+    auto ailleurs = [&](const QString& sql) {
+        db::Query q(autre.get(), &trAutre);
+        q.setSql(sql);
+        q.execSql();
+        trAutre.commit();
+    };
+    struct Cas {
+        const char* nom;
+        const char* ailleurs;
+        bool supprimer;
+    } cas[] = {
+        {"row deleted, then edited here", "DELETE FROM VERS WHERE PROG = 'A'", false},
+        {"key changed, then edited here", "UPDATE VERS SET PROG = 'A9' WHERE PROG = 'A'", false},
+        {"row deleted, then deleted here", "DELETE FROM VERS WHERE PROG = 'A'", true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        t->exec(
+            "DELETE FROM VERS; INSERT INTO VERS VALUES ('A', 'Alpha', 1); INSERT INTO VERS VALUES ('B', 'Beta', 2);");
+        ds->close();
+        ds->open();
+        ailleurs(c.ailleurs);
+        try {
+            if (c.supprimer) {
+                ds->deleteRecord();
+            } else {
+                ds->edit();
+                ds->fieldByName("LIBE").setAsString("typed here");
+                ds->post();
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.message(), perdu);
+        }
+        if (!c.supprimer) {
+            EXPECT_EQ(ds->state(), db::DataSetState::Edit);
+            EXPECT_EQ(ds->fieldByName("LIBE").asString(), "typed here");
+            ds->cancel();
+        }
+        ds->fetchAll();
+        EXPECT_EQ(ds->recordCount(), 2);
+    }
+    // A dataset says what to reload in its own words.
+    ds->setRowGoneMessage("Rechargez.");
+    ailleurs("DELETE FROM VERS WHERE PROG = 'B'");
+    ds->last();
+    ds->edit();
+    ds->fieldByName("NUME").setAsInteger(5);
+    EXPECT_THROW(
+        {
+            try {
+                ds->post();
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(e.message(), "Rechargez.");
+                throw;
+            }
+        },
+        EDatabaseError);
+}
+
+// Moving away from an insert nobody typed into drops it (what onNewRecord set does not
+// count); a touched one is posted with its checks; an untouched edit is cancelled.
+TEST_F(EditDataSetTest, MovingAwayFromAnUntouchedInsertCancelsIt)
+{
+    ds->onNewRecord = [](db::DataSet& d) { d.fieldByName("NUME").setAsInteger(0); };
+    ds->open();
+    ds->append();
+    EXPECT_FALSE(ds->modified());
+    ds->first();
+    EXPECT_EQ(ds->state(), db::DataSetState::Browse);
+    EXPECT_EQ(tableRows().size(), 2);
+
+    ds->append();
+    ds->fieldByName("PROG").setAsString("C");
+    EXPECT_TRUE(ds->modified());
+    ds->first();
+    EXPECT_EQ(tableRows(), (QStringList{"A|Alpha|1", "B|Beta|2", "C||0"}));
+
+    // Touched but refused: the move does not happen and the record keeps its state.
+    ds->insert();
+    ds->fieldByName("LIBE").setAsString("sans clé");
+    EXPECT_THROW(ds->next(), EDatabaseError);
+    EXPECT_EQ(ds->state(), db::DataSetState::Insert);
+    ds->cancel();
+
+    ds->edit();
+    ds->checkBrowseMode();
+    EXPECT_EQ(ds->state(), db::DataSetState::Browse);
 }
 
 }  // namespace

@@ -361,4 +361,45 @@ TEST_F(TransactionTest, AnOpenCursorSurvivesRetainingRollbacks)
     EXPECT_EQ(countFromOtherConnection(), 500);
 }
 
+// A savepoint: a test run undoes its own work, never what was pending before it; the
+// transaction's retaining rollbacks made meanwhile go back to it only.
+TEST_F(TransactionTest, ASavepointUndoesOnlyWhatCameAfterIt)
+{
+    insert(2);  // pending work of the user
+    {
+        db::Savepoint essai(t->tr());
+        insert(3);
+        t->tr().rollbackRetaining();  // as every script evaluation ends
+        EXPECT_TRUE(essai.valid());
+        insert(4);
+    }
+    EXPECT_EQ(t->tr().openSavepoints(), 0);
+    db::Query q(&t->db());
+    q.setSql("SELECT LIST(ID) FROM (SELECT ID FROM T ORDER BY ID)");
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), "1,2");
+    q.close();
+
+    // Released, its work stays.
+    {
+        db::Savepoint garde(t->tr());
+        insert(5);
+        garde.release();
+    }
+    // A commit inside ends it: the work before it is committed (nothing lost), what
+    // follows the commit is still undone when it closes.
+    {
+        db::Savepoint essai(t->tr());
+        insert(6);
+        t->tr().commitRetaining();
+        EXPECT_FALSE(essai.valid());
+        insert(7);
+        t->tr().rollbackRetaining();
+        insert(8);
+    }
+    EXPECT_EQ(countFromOtherConnection(), 4);  // 1, 2, 5, 6
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), "1,2,5,6");
+}
+
 }  // namespace

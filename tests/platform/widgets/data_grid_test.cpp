@@ -458,3 +458,38 @@ TEST_F(DataGridTest, AColumnsBackgroundFillsItsCellsOnly)
         EXPECT_NE(colourAt(2), QColor(255, 255, 128)) << "row " << row;
     }
 }
+
+// The first key typed puts the record in Edit; a window that re-applies the read-only
+// state it already has (as a data change makes it) keeps the editor, and every key.
+TEST_F(DataGridTest, TheFirstKeyTypedIsKeptWhenTheStateIsAppliedAgain)
+{
+    db::DataSource regle(lines.get());
+    regle.onDataChange = [this](db::DataSource&, db::Field* f) {
+        if (!f)
+            grid->setReadOnly(false);
+    };
+    click(1, 1);
+    QTest::keyClick(grid.get(), Qt::Key_X);  // opens the editor with the key
+    auto* editor = qobject_cast<QLineEdit*>(grid->delegate().openEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(lines->state(), db::DataSetState::Edit);
+    QTest::keyClicks(editor, "YZ");
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(stored("LIBELLE").value(1), "xYZ");
+}
+
+// A click on a cell of another row, in a grid scrolled sideways, lands in that cell.
+TEST_F(DataGridTest, AClickOnAnotherRowLandsInTheColumnClicked)
+{
+    grid->resize(260, 260);
+    settle();
+    grid->scrollTo(cell(0, 5));
+    settle();
+    const QPoint ou = grid->visualRect(cell(3, 5)).center();
+    ASSERT_TRUE(grid->viewport()->rect().contains(ou));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, ou);
+    settle();
+    EXPECT_EQ(grid->currentIndex(), cell(3, 5));
+    EXPECT_EQ(lines->recNo(), 4);
+}

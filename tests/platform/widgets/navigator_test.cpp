@@ -174,7 +174,7 @@ TEST_F(NavigatorTest, DeleteAsksFirst)
     press(NavButton::Delete);
     ASSERT_EQ(dialogs->shown().size(), 1u);
     EXPECT_EQ(dialogs->shown()[0].text, "Supprimer l'enregistrement ?");
-    EXPECT_EQ(dialogs->shown()[0].buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(dialogs->shown()[0].buttons, platform::MsgButtons::YesNoDefaultNo);  // Enter keeps the row
     EXPECT_EQ(stored("ID").size(), 5);
 
     dialogs->answerMessage(platform::MsgResult::Yes);

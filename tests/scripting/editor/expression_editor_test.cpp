@@ -211,17 +211,58 @@ TEST_F(ExpressionEditorTest, TheSampleLooksTheValueUpInTheCorrespondences)
     editeur->grab().save(screensDir() + "/expression_editor.png");
 }
 
+// A failed test shows the initial value, and in "Erreur" the beginning of the message on
+// one line, all of it on hover; a run-time error says what failed and where.
 TEST_F(ExpressionEditorTest, AFailingExpressionShowsTheInitialValueAndTheError)
 {
     ouvrirEditeur();
-    for (const char* script : {"Resultat := ;", "Resultat := 'x'; Resultat := IntToStr(1 div (NoBon - NoBon));"}) {
-        const auto [resultat, erreur] = tester("avant", QString::fromUtf8(script));
+    struct Cas {
+        const char* script;
+        const char* debut;
+        const char* ou;
+    } cas[] = {
+        {"Resultat := ;", "Erreur Script : Erreur Syntaxe Script : ", "[line: 1, column: "},
+        {"Resultat := 'x'; Resultat := IntToStr(StrToInt('abc'));", "Erreur Script : Erreur Execution Script",
+         "'abc' is not a valid integer value [line: 1, column: "},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.script);
+        const auto [resultat, erreur] = tester("avant", QString::fromUtf8(c.script));
         QString attendue;
-        EXPECT_EQ(dm->traitementDws("avant", 0, 0, "", QString::fromUtf8(script), attendue), "avant");
-        EXPECT_EQ(resultat, "avant") << script;
-        EXPECT_TRUE(erreur.startsWith("Erreur Script : ")) << erreur.toStdString();
-        EXPECT_EQ(erreur, attendue);
+        EXPECT_EQ(dm->traitementDws("avant", 0, 0, "", QString::fromUtf8(c.script), attendue), "avant");
+        EXPECT_EQ(resultat, "avant");
+        EXPECT_TRUE(erreur.startsWith(c.debut)) << erreur.toStdString();
+        EXPECT_TRUE(erreur.startsWith(attendue.simplified())) << erreur.toStdString();
+        EXPECT_TRUE(erreur.contains(c.ou)) << erreur.toStdString();
+        EXPECT_FALSE(erreur.contains('\n'));
+        // Shown from its beginning, whole on hover.
+        EXPECT_EQ(editeur->EditErreur->cursorPosition(), 0);
+        EXPECT_EQ(editeur->EditErreur->toolTip().simplified(), erreur);
     }
+}
+
+// A test never undoes what the editor has pending in the transaction (a line typed and
+// posted, not yet saved); what the expression itself wrote is undone, as after every
+// evaluation, even when it fails.
+TEST_F(ExpressionEditorTest, TestingKeepsThePendingWorkAndUndoesTheExpressions)
+{
+    ouvrirEditeur();
+    exec("INSERT INTO CORRESPONDANCE VALUES ('EN', 'COURS', 'V', 'D')");  // pending
+    const QString ecrit =
+        "var q := TQuery.Create('INSERT INTO CORRESPONDANCE VALUES (''SCRIPT'', ''R'', ''V'', ''D'')');"
+        "q.execSql; Resultat := 'ok';";
+    for (const QString& script : {ecrit, ecrit + " Resultat := IntToStr(StrToInt('abc'));"}) {
+        SCOPED_TRACE(script.toStdString());
+        tester("v", script);
+        db::Query q(&base(), &tr());
+        q.setSql("SELECT COR_PROCESS FROM CORRESPONDANCE ORDER BY 1");
+        QStringList l;
+        for (q.open(); !q.eof(); q.next())
+            l << q.field(0).asString();
+        EXPECT_EQ(l, QStringList{"EN"});
+        EXPECT_EQ(tr().openSavepoints(), 0);
+    }
+    EXPECT_EQ(editeur->EditResultat->text(), "v");
 }
 
 // The dialog's outcome, as its caller reads it after exec().
