@@ -22,6 +22,7 @@ Checker::Checker(Program& program, Messages& messages) : program_(program), mess
         }
         base += int(unit->variables().size());
     }
+    program_.variableUsed.assign(program_.globalTypes.size(), false);
 }
 
 void Checker::error(const QString& message, SourcePos pos) const
@@ -464,6 +465,7 @@ Operand Checker::unitName(const QString& key, SourcePos pos)
                     s->slot = program_.unitVariableBase[size_t(u)] + e->variable;
                     s->readOnly = v.access == VariableAccess::ReadOnly;
                     s->textForm = v.access == VariableAccess::ReadWriteText;
+                    program_.variableUsed[size_t(s->slot)] = true;
                 }
                 return variableOperand(s, pos);
             }

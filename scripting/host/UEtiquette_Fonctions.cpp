@@ -80,7 +80,7 @@ void declarerFonctions(Unit& u)
 
     u.addFunction(QStringLiteral("function connectBaseOracle(cheminBase: String): Boolean"), [](Call& c) {
         TFP& h = hoteScript(c);
-        ado::Connection& cx = *h.laBaseOracle;
+        ado::Connection& cx = h.baseOracle();
         try {
             cx.connectionString = c.string(0);
             cx.loginPrompt = false;
@@ -95,14 +95,14 @@ void declarerFonctions(Unit& u)
 
     u.addFunction(QStringLiteral("procedure commitBaseOracle"), [](Call& c) {
         TFP& h = hoteScript(c);
-        if (h.laBaseOracle->inTransaction())
+        if (h.laBaseOracle && h.laBaseOracle->inTransaction())
             enregistrerEchec(c, [&] { h.laBaseOracle->commitTrans(); });
         return rien();
     });
 
     u.addFunction(QStringLiteral("procedure rollBackBaseOracle"), [](Call& c) {
         TFP& h = hoteScript(c);
-        if (h.laBaseOracle->inTransaction())
+        if (h.laBaseOracle && h.laBaseOracle->inTransaction())
             enregistrerEchec(c, [&] { h.laBaseOracle->rollbackTrans(); });
         return rien();
     });
