@@ -75,6 +75,33 @@ struct AssignStrSlot final : Stmt {
     }
 };
 
+// s := s + a + b ..., with at most four parts that can neither read nor change s: the
+// parts are evaluated first, in order, then appended to the variable's own text, which
+// grows in place instead of being copied at every step of a loop that builds it.
+template <Storage S>
+struct AppendStrSlot final : Stmt {
+    static constexpr int kParts = 4;
+    int slot = 0;
+    int count = 0;
+    Expr* parts[kParts] = {};
+    SourcePos at[kParts];  // of each "+": where a text grown too long is reported
+    Flow exec(Frame& f) const override
+    {
+        QString t[kParts];
+        qsizetype total = slotOf<S>(f, slot).string().size();
+        for (int i = 0; i < count; ++i) {
+            t[i] = parts[i]->evalStr(f);
+            total += t[i].size();
+            if (total > kMaxStringLength)
+                stringTooLong(at[i]);
+        }
+        QString& target = slotOf<S>(f, slot).string();
+        for (int i = 0; i < count; ++i)
+            target += t[i];
+        return Flow::Normal;
+    }
+};
+
 // Any other store: the value is converted to the target's type, aggregates copied.
 struct AssignRef final : Stmt {
     Expr* lhs;

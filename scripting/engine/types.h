@@ -117,6 +117,12 @@ struct Routine {
     int resultSlot = -1;
     std::vector<const Type*> localTypes;  // types of slots after the parameters
 
+    // Every slot of the frame holds a plain value (by-value Integer, Float or Boolean
+    // parameters; Integer, Float, Boolean or object result and locals): the frame is
+    // written without releasing and popped without clearing (see ScriptCall).
+    bool plainFrame = false;
+    std::vector<Value> localDefaults;  // of the slots after the parameters, when plainFrame
+
     int depth = 1;  // 1 at the outer level; a routine declared in a routine is one deeper
     bool forwardOnly = false;  // declared with "forward", body still to come
     int intrinsic = 0;  // standard procedures compiled inline (Length, Inc...)
