@@ -65,6 +65,12 @@ struct NativeCall final : CallExpr {
     Value call(Frame& f) const override;
 };
 
+// A native function called with its arguments as C++ values, never by reference (see
+// typed_native.h).
+struct DirectNativeCall : CallExpr {
+    const Routine* routine = nullptr;
+};
+
 struct ConstructorCall final : CallExpr {
     const Routine* routine = nullptr;  // null: the object gets no host object
     const ClassInfo* cls;

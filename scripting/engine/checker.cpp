@@ -778,6 +778,11 @@ Expr* Checker::callRoutine(const Routine* r, Expr* self, std::vector<Expr*>& arg
         auto* d = node<DestructorCall>(pos, Type::voidType());
         d->self = self;
         c = d;
+    } else if (r->typedCall && !self) {
+        // A native with a C++ signature: called with its arguments as they are.
+        c = r->typedCall(program_.arena, *r);
+        c->pos = pos;
+        c->type = resultType;
     } else if (r->native || r->owner) {
         // A method declared without a native does nothing (NativeCall knows).
         auto* n = node<NativeCall>(pos, resultType);

@@ -48,6 +48,12 @@ bool independentOf(const Expr* e, Storage storage, int slot)
         return storage == Storage::Local;
     if (auto* c = dynamic_cast<const Concat*>(e))
         return independentOf(c->a, storage, slot) && independentOf(c->b, storage, slot);
+    if (auto* n = dynamic_cast<const DirectNativeCall*>(e)) {
+        for (const ArgList::Arg& a : n->args.items)
+            if (!independentOf(a.expr, storage, slot))
+                return false;
+        return true;
+    }
     if (auto* n = dynamic_cast<const NativeCall*>(e)) {
         if (n->self)
             return false;

@@ -14,8 +14,10 @@
 
 namespace varen::script {
 
+class Arena;
 class Call;
 class HostObject;
+struct CallExpr;
 struct ClassInfo;
 struct RecordInfo;
 struct Stmt;
@@ -110,6 +112,10 @@ struct Routine {
 
     NativeFunction native;
     NativeConstructor nativeConstructor;
+    // A native registered with its C++ signature: the function, and what makes the node
+    // that calls it directly (typed_native.h).
+    void (*typedFunction)() = nullptr;
+    CallExpr* (*typedCall)(Arena&, const Routine&) = nullptr;
 
     // Script routines: the body and the frame laid out by the compiler.
     const Stmt* body = nullptr;
