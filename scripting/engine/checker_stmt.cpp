@@ -95,6 +95,35 @@ Stmt* appendForm(Arena& arena, int slot, Expr* rhs)
     return a;
 }
 
+template <Storage S>
+Stmt* copyFrom(Arena& arena, int slot, Expr* rhs)
+{
+    auto make = [&](int from, auto source) -> Stmt* {
+        auto* n = arena.make<CopyIntSlot<S, decltype(source)::value>>();
+        n->slot = slot;
+        n->from = from;
+        return n;
+    };
+    if (auto* v = dynamic_cast<VarRead<Storage::Local>*>(rhs))
+        return make(v->slot, std::integral_constant<Storage, Storage::Local>{});
+    if (auto* v = dynamic_cast<VarRead<Storage::Global>*>(rhs))
+        return make(v->slot, std::integral_constant<Storage, Storage::Global>{});
+    return nullptr;
+}
+
+// A store into an Integer slot: a copy from another variable's slot when it is one.
+Stmt* integerStore(Arena& arena, Storage storage, int slot, Expr* rhs)
+{
+    Stmt* s = nullptr;
+    if (rhs->type->kind == TypeKind::Integer) {
+        if (storage == Storage::Local)
+            s = copyFrom<Storage::Local>(arena, slot, rhs);
+        else if (storage == Storage::Global)
+            s = copyFrom<Storage::Global>(arena, slot, rhs);
+    }
+    return s ? s : slotStore<AssignIntSlot>(arena, storage, slot, rhs);
+}
+
 // A store into a String slot: an append when it is one.
 Stmt* stringStore(Arena& arena, Storage storage, int slot, Expr* rhs)
 {
@@ -142,7 +171,7 @@ Stmt* Checker::storeInto(const Operand& target, Expr* rhs, SourcePos pos)
     if (sym && !outerContext(sym)) {
         switch (lhs->type->kind) {
             case TypeKind::Integer:
-                s = slotStore<AssignIntSlot>(program_.arena, sym->storage, sym->slot, rhs);
+                s = integerStore(program_.arena, sym->storage, sym->slot, rhs);
                 break;
             case TypeKind::Float:
                 s = slotStore<AssignFloatSlot>(program_.arena, sym->storage, sym->slot, rhs);

@@ -40,6 +40,18 @@ struct AssignIntSlot final : Stmt {
         return Flow::Normal;
     }
 };
+// An Integer variable copied into another (Result := n): read from its slot.
+template <Storage S, Storage From>
+struct CopyIntSlot final : Stmt {
+    int slot;
+    int from;
+    Flow exec(Frame& f) const override
+    {
+        const qint64 v = ValueReader::asInt(slotOf<From>(f, from), pos);
+        slotOf<S>(f, slot).setInteger(v);
+        return Flow::Normal;
+    }
+};
 template <Storage S>
 struct AssignFloatSlot final : Stmt {
     int slot;
