@@ -1,7 +1,8 @@
 // Expressions as the export evaluates them (one traitementDws per field and row), next
 // to the same work in Lua 5.4, in the same process and run: each benchmark of the
 // Versus family times both and reports script_ns, lua_ns and their ratio. Then the
-// compilation of a 2,048-character expression, the longest a definition can store.
+// compilation of a 2,048-character expression, the longest a definition can store, and
+// of the expression editor's sample program.
 #include "infrastructure/Appel.h"
 #include "scripting/host/Correspondances.h"
 #include "infrastructure/Connexion_mod.h"
@@ -13,6 +14,7 @@
 #include "scripting/host/UEtiquette.h"
 #include "scripting/host/UExpE_ExecDwsExport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -288,6 +290,28 @@ void BM_Compile2048(benchmark::State& state)
     state.counters["chars"] = double(texte.size());
 }
 
+// The sample program the expression editor offers (56 lines, most of them comments), as
+// the editor's live check and the compile cache compile it: the first time, uncached.
+void BM_CompileExemple(benchmark::State& state)
+{
+    QFile f(QStringLiteral(VAREN_EXEMPLE_SCRIPT));
+    if (!f.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the sample program cannot be read");
+        return;
+    }
+    QString texte = QString::fromUtf8(f.readAll());
+    if (texte.endsWith(QLatin1Char('\n')))
+        texte.chop(1);
+    varen::script::Engine engine;
+    engine.addUnit(varen::script::uniteEtiquette().unite);
+    const auto premier = engine.compile(texte);
+    if (!premier.ok())
+        state.SkipWithError(premier.messages.front().fullText().toStdString().c_str());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.compile(texte));
+    state.counters["lines"] = double(texte.count(QLatin1Char('\n')) + 1);
+}
+
 // The first evaluation of a text within a call: compile, run, release.
 void BM_FirstEvaluation2048(benchmark::State& state)
 {
@@ -324,6 +348,7 @@ const bool kEnregistres = [] {
             BM_ScriptVersusLua(s, e);
         })->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Compile2048", BM_Compile2048)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_CompileExemple", BM_CompileExemple)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_FirstEvaluation2048", BM_FirstEvaluation2048)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_PassthroughWithDatabase", BM_PassthroughWithDatabase)
         ->Unit(benchmark::kMicrosecond);

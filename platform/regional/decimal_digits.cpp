@@ -1,8 +1,7 @@
 #include "platform/regional/decimal_digits.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace varen::platform::detail {
 namespace {
@@ -23,7 +22,7 @@ void keepDigits(DecimalDigits& d, int keep)
         return;
     }
     const bool up = d.digits[std::size_t(keep)] >= '5';
-    d.digits.resize(std::size_t(keep));
+    d.digits.shrink(std::size_t(keep));
     if (up) {
         int i = keep - 1;
         while (i >= 0 && d.digits[std::size_t(i)] == '9')
@@ -31,7 +30,7 @@ void keepDigits(DecimalDigits& d, int keep)
         if (i >= 0) {
             ++d.digits[std::size_t(i)];
         } else {
-            d.digits.insert(d.digits.begin(), '1');
+            d.digits.prepend('1');
             ++d.exponent;
         }
     }
@@ -46,18 +45,25 @@ DecimalDigits decimalDigits(double value)
     d.negative = std::signbit(value) && value != 0.0;
     if (value == 0.0)
         return d;
-    // "%.17e" is not locale-dependent for the digits; the point may be, so it is
-    // skipped by position rather than by character.
+    // The 18 significant digits of "%.17e", correctly rounded, without the C library's
+    // formatter (several times slower, and locale-dependent for the point).
     char text[40];
-    std::snprintf(text, sizeof text, "%.17e", std::fabs(value));
+    const std::to_chars_result r =
+        std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, 17);
     const char* p = text;
     d.digits.push_back(*p++);
-    while (*p && *p != 'e') {
+    for (; p < r.ptr && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')
             d.digits.push_back(*p);
-        ++p;
+    int exponent = 0;
+    if (p < r.ptr) {
+        const bool minus = p + 1 < r.ptr && p[1] == '-';
+        for (p += 2; p < r.ptr; ++p)
+            exponent = exponent * 10 + (*p - '0');
+        if (minus)
+            exponent = -exponent;
     }
-    d.exponent = (*p == 'e' ? std::atoi(p + 1) : 0) + 1;
+    d.exponent = exponent + 1;
     stripTrailingZeros(d);
     return d;
 }

@@ -66,19 +66,79 @@ struct FramePop {
         r.body->exec(callee);
     return r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Value();
 }
+
+struct PlainPop {
+    ValueStack& stack;
+    ValueStack::Mark mark;
+    ~PlainPop() { stack.popPlain(mark); }
+};
+
+// A routine whose frame holds plain values only: the arguments and the locals' defaults
+// are written over whatever plain values the slots held, and nothing is cleared after.
+// read takes the result out of its slot before the frame goes.
+template <class Read>
+[[gnu::always_inline]] inline auto runPlain(const ScriptCall& c, Frame& f, const Frame* parent, Read read)
+{
+    Runtime& rt = *f.rt;
+    const Routine& r = *c.routine;
+    CallGuard guard(rt, c.pos);
+    ValueStack::Mark mark;
+    Value* frame = rt.stack.push(r.frameSize, mark);
+    PlainPop pop{rt.stack, mark};
+    const auto& args = c.args.items;
+    const size_t np = args.size();
+    for (size_t i = 0; i < np; ++i) {
+        const ArgList::Arg& a = args[i];
+        switch (a.pass) {
+            case ArgPass::Int:
+                frame[i].initInteger(a.expr->evalInt(f));
+                break;
+            case ArgPass::Float:
+                frame[i].initNumber(a.expr->evalFloat(f));
+                break;
+            default:
+                frame[i].initBoolean(a.expr->evalBool(f));
+                break;
+        }
+    }
+    const Value* defaults = r.localDefaults.data();
+    for (int i = int(np); i < r.frameSize; ++i)
+        frame[i].initPlain(defaults[size_t(i) - np]);
+    Frame callee{frame, f.globals, &rt, parent};
+    if (r.body)
+        r.body->exec(callee);
+    return read(r.resultSlot >= 0 ? &frame[r.resultSlot] : nullptr);
+}
 }  // namespace
 
 Value ScriptCall::call(Frame& f) const
 {
-    return runRoutine(*this, f, nullptr);
+    const Frame* parent = parentFrame(f);
+    if (routine->plainFrame)
+        return runPlain(*this, f, parent, [](const Value* v) { return v ? *v : Value(); });
+    return runRoutine(*this, f, parent);
 }
 
-Value NestedScriptCall::call(Frame& f) const
+// A typed evaluation is a function's: its result slot is there.
+qint64 ScriptCall::evalInt(Frame& f) const
 {
-    const Frame* parent = &f;
-    for (int i = 0; i < hops; ++i)
-        parent = parent->parent;
-    return runRoutine(*this, f, parent);
+    if (!routine->plainFrame)
+        return asInt(call(f), pos);
+    return runPlain(*this, f, parentFrame(f), [this](const Value* v) { return asInt(*v, pos); });
+}
+
+double ScriptCall::evalFloat(Frame& f) const
+{
+    if (!routine->plainFrame)
+        return asFloat(call(f), pos);
+    return runPlain(*this, f, parentFrame(f), [this](const Value* v) { return asFloat(*v, pos); });
+}
+
+bool ScriptCall::evalBool(Frame& f) const
+{
+    if (!routine->plainFrame)
+        return asBool(call(f), pos);
+    return runPlain(*this, f, parentFrame(f), [this](const Value* v) { return asBool(*v, pos); });
 }
 
 void translateNativeError(SourcePos pos)

@@ -26,19 +26,36 @@ struct CallExpr : ValueReader {
     qint64 evalInt(Frame& f) const override { return asInt(call(f), pos); }
     double evalFloat(Frame& f) const override { return asFloat(call(f), pos); }
     bool evalBool(Frame& f) const override { return asBool(call(f), pos); }
-    QString evalStr(Frame& f) const override { return asStr(call(f), pos); }
+    // The text a call returns is its own: it moves out instead of being shared.
+    QString evalStr(Frame& f) const override
+    {
+        Value v = call(f);
+        return v.isString() ? std::move(v.string()) : toText(v, pos);
+    }
 };
 
-struct ScriptCall : CallExpr {
+// A call of a script routine. A routine whose frame holds only plain values (see
+// Routine::plainFrame) runs on a frame written in place, and its typed result comes back
+// without being boxed.
+struct ScriptCall final : CallExpr {
     const Routine* routine;
+    // For a routine declared inside another: its frame links to the frame of that
+    // enclosing routine, hops links up from the caller's (0 when the caller is it).
+    // -1 for a routine of the outer level, whose frame links to none.
+    int hops = -1;
     Value call(Frame& f) const override;
-};
-
-// A call of a routine declared inside another: its frame links to the frame of that
-// enclosing routine, hops links up from the caller's (0 when the caller is it).
-struct NestedScriptCall final : ScriptCall {
-    int hops = 0;
-    Value call(Frame& f) const override;
+    qint64 evalInt(Frame& f) const override;
+    double evalFloat(Frame& f) const override;
+    bool evalBool(Frame& f) const override;
+    const Frame* parentFrame(Frame& f) const
+    {
+        if (hops < 0)
+            return nullptr;
+        const Frame* parent = &f;
+        for (int i = 0; i < hops; ++i)
+            parent = parent->parent;
+        return parent;
+    }
 };
 
 // A native function, or a native method when self is set.
@@ -46,6 +63,12 @@ struct NativeCall final : CallExpr {
     const Routine* routine;
     Expr* self = nullptr;
     Value call(Frame& f) const override;
+};
+
+// A native function called with its arguments as C++ values, never by reference (see
+// typed_native.h).
+struct DirectNativeCall : CallExpr {
+    const Routine* routine = nullptr;
 };
 
 struct ConstructorCall final : CallExpr {

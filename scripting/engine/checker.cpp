@@ -22,6 +22,7 @@ Checker::Checker(Program& program, Messages& messages) : program_(program), mess
         }
         base += int(unit->variables().size());
     }
+    program_.variableUsed.assign(program_.globalTypes.size(), false);
 }
 
 void Checker::error(const QString& message, SourcePos pos) const
@@ -318,12 +319,33 @@ void Checker::beginBody(Routine* r)
     }
 }
 
+namespace {
+// Kinds whose values hold nothing to release.
+bool plainKind(TypeKind k)
+{
+    return k == TypeKind::Integer || k == TypeKind::Float || k == TypeKind::Boolean || k == TypeKind::Object
+           || k == TypeKind::ClassRef;
+}
+}  // namespace
+
 void Checker::endBody(Routine* r, Stmt* body)
 {
     closeScope();
-    r->body = body;
+    r->body = single(body);
     r->localTypes = context_->slotTypes;
     r->frameSize = int(r->params.size() + context_->slotTypes.size());
+    r->plainFrame = true;
+    for (const Param& p : r->params) {
+        const TypeKind k = p.type->kind;
+        if (p.mode == ParamMode::Var || (k != TypeKind::Integer && k != TypeKind::Float && k != TypeKind::Boolean))
+            r->plainFrame = false;
+    }
+    for (const Type* t : r->localTypes)
+        if (!plainKind(t->kind))
+            r->plainFrame = false;
+    if (r->plainFrame)
+        for (const Type* t : r->localTypes)
+            r->localDefaults.push_back(t->defaultValue());
     if (r->result && !context_->resultAssigned)
         warning(QStringLiteral("Result of function \"%1\" is never assigned").arg(r->name), r->declared);
     contexts_.pop_back();
@@ -335,7 +357,7 @@ void Checker::finish(Stmt* main)
     for (const Routine* r : forwards_)
         error(QStringLiteral("Unsatisfied forward declaration of \"%1\"").arg(r->name), r->declared);
     closeScope();
-    program_.main = main;
+    program_.main = single(main);
     std::stable_sort(messages_.begin(), messages_.end(), [](const Message& a, const Message& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
@@ -464,6 +486,7 @@ Operand Checker::unitName(const QString& key, SourcePos pos)
                     s->slot = program_.unitVariableBase[size_t(u)] + e->variable;
                     s->readOnly = v.access == VariableAccess::ReadOnly;
                     s->textForm = v.access == VariableAccess::ReadWriteText;
+                    program_.variableUsed[size_t(s->slot)] = true;
                 }
                 return variableOperand(s, pos);
             }
@@ -755,6 +778,11 @@ Expr* Checker::callRoutine(const Routine* r, Expr* self, std::vector<Expr*>& arg
         auto* d = node<DestructorCall>(pos, Type::voidType());
         d->self = self;
         c = d;
+    } else if (r->typedCall && !self) {
+        // A native with a C++ signature: called with its arguments as they are.
+        c = r->typedCall(program_.arena, *r);
+        c->pos = pos;
+        c->type = resultType;
     } else if (r->native || r->owner) {
         // A method declared without a native does nothing (NativeCall knows).
         auto* n = node<NativeCall>(pos, resultType);
@@ -762,15 +790,10 @@ Expr* Checker::callRoutine(const Routine* r, Expr* self, std::vector<Expr*>& arg
         n->self = self;
         c = n;
     } else {
-        ScriptCall* s;
-        if (r->depth > 1) {
-            // Called from the enclosing routine's body or from deeper still.
-            auto* n = node<NestedScriptCall>(pos, resultType);
-            n->hops = context_->depth - (r->depth - 1);
-            s = n;
-        } else {
-            s = node<ScriptCall>(pos, resultType);
-        }
+        ScriptCall* s = node<ScriptCall>(pos, resultType);
+        // Called from the enclosing routine's body or from deeper still.
+        if (r->depth > 1)
+            s->hops = context_->depth - (r->depth - 1);
         s->routine = r;
         c = s;
     }

@@ -104,6 +104,8 @@ public:
     };
     Stmt* caseStmt(Expr* selector, const std::vector<CaseArm>& arms, Stmt* elseS, SourcePos pos);
     Block* block(std::vector<Stmt*> body, SourcePos pos);
+    // The statement itself when s is a block of one: one dispatch less where it runs.
+    static Stmt* single(Stmt* s);
     Stmt* tryFinally(Stmt* body, Stmt* finallyS, SourcePos pos);
     // "on E: EClass do": opens the handler's scope, declaring E.
     TryExcept::Handler beginHandler(const QString& varName, SourcePos varPos, const Operand& cls);

@@ -99,6 +99,66 @@ Expr* makeBin(Arena& arena, const Type* type, Expr* a, Expr* b)
     return n;
 }
 
+// An Integer literal's value, when e is one.
+bool integerConstant(const Expr* e, qint64& k)
+{
+    if (e->tag != ExprTag::Literal || !static_cast<const Literal*>(e)->value.isInteger())
+        return false;
+    k = static_cast<const Literal*>(e)->value.integer();
+    return true;
+}
+
+// An Integer operation (N: IntBinary or IntCompare) in its specialised form when its
+// right operand is a constant, and its left one a local or global variable.
+template <template <class> class N, template <class> class NConst, template <class, Storage> class NSlot, class Op>
+Expr* makeInt(Arena& arena, const Type* type, Expr* a, Expr* b)
+{
+    qint64 k = 0;
+    if (!integerConstant(b, k))
+        return makeBin<N, Op>(arena, type, a, b);
+    auto slotForm = [&](auto* read, auto storage) -> Expr* {
+        auto* n = arena.make<NSlot<Op, decltype(storage)::value>>();
+        n->type = type;
+        n->slot = read->slot;
+        n->k = k;
+        return n;
+    };
+    if (auto* v = dynamic_cast<VarRead<Storage::Local>*>(a))
+        return slotForm(v, std::integral_constant<Storage, Storage::Local>{});
+    if (auto* v = dynamic_cast<VarRead<Storage::Global>*>(a))
+        return slotForm(v, std::integral_constant<Storage, Storage::Global>{});
+    auto* n = arena.make<NConst<Op>>();
+    n->type = type;
+    n->a = a;
+    n->k = k;
+    return n;
+}
+
+template <class Op>
+Expr* intBinary(Arena& arena, Expr* a, Expr* b)
+{
+    return makeInt<IntBinary, IntBinaryConst, IntBinarySlotConst, Op>(arena, Type::integer(), a, b);
+}
+
+Expr* intCompare(Arena& arena, Tok op, Expr* a, Expr* b)
+{
+    const Type* t = Type::boolean();
+    switch (op) {
+        case Tok::Eq:
+            return makeInt<IntCompare, IntCompareConst, IntCompareSlotConst, ops::Eq>(arena, t, a, b);
+        case Tok::NotEq:
+            return makeInt<IntCompare, IntCompareConst, IntCompareSlotConst, ops::Ne>(arena, t, a, b);
+        case Tok::Less:
+            return makeInt<IntCompare, IntCompareConst, IntCompareSlotConst, ops::Lt>(arena, t, a, b);
+        case Tok::LessEq:
+            return makeInt<IntCompare, IntCompareConst, IntCompareSlotConst, ops::Le>(arena, t, a, b);
+        case Tok::Greater:
+            return makeInt<IntCompare, IntCompareConst, IntCompareSlotConst, ops::Gt>(arena, t, a, b);
+        default:
+            return makeInt<IntCompare, IntCompareConst, IntCompareSlotConst, ops::Ge>(arena, t, a, b);
+    }
+}
+
 template <template <class> class N>
 Expr* makeCompare(Arena& arena, Tok op, Expr* a, Expr* b)
 {
@@ -198,7 +258,7 @@ Expr* Checker::binary(Tok op, Expr* a, Expr* b, SourcePos pos)
         e = v;
     } else if (isRelational(op)) {
         if (ints)
-            e = makeCompare<IntCompare>(arena, op, a, b);
+            e = intCompare(arena, op, a, b);
         else if (nums)
             e = makeCompare<FloatCompare>(arena, op, a, b);
         else if (ka == TypeKind::String && kb == TypeKind::String)
@@ -219,7 +279,7 @@ Expr* Checker::binary(Tok op, Expr* a, Expr* b, SourcePos pos)
         switch (op) {
             case Tok::Plus:
                 if (ints)
-                    e = makeBin<IntBinary, ops::Add>(arena, Type::integer(), a, b);
+                    e = intBinary<ops::Add>(arena, a, b);
                 else if (nums)
                     e = makeBin<FloatBinary, ops::FAdd>(arena, Type::floatType(), a, b);
                 else if (ka == TypeKind::String && kb == TypeKind::String) {
@@ -233,7 +293,7 @@ Expr* Checker::binary(Tok op, Expr* a, Expr* b, SourcePos pos)
                 break;
             case Tok::Minus:
                 if (ints)
-                    e = makeBin<IntBinary, ops::Sub>(arena, Type::integer(), a, b);
+                    e = intBinary<ops::Sub>(arena, a, b);
                 else if (nums)
                     e = makeBin<FloatBinary, ops::FSub>(arena, Type::floatType(), a, b);
                 else
@@ -241,7 +301,7 @@ Expr* Checker::binary(Tok op, Expr* a, Expr* b, SourcePos pos)
                 break;
             case Tok::Star:
                 if (ints)
-                    e = makeBin<IntBinary, ops::Mul>(arena, Type::integer(), a, b);
+                    e = intBinary<ops::Mul>(arena, a, b);
                 else if (nums)
                     e = makeBin<FloatBinary, ops::FMul>(arena, Type::floatType(), a, b);
                 else
@@ -255,25 +315,25 @@ Expr* Checker::binary(Tok op, Expr* a, Expr* b, SourcePos pos)
                 break;
             case Tok::KwDiv:
                 if (ints)
-                    e = makeBin<IntBinary, ops::Div>(arena, Type::integer(), a, b);
+                    e = intBinary<ops::Div>(arena, a, b);
                 else
                     incompatible();
                 break;
             case Tok::KwMod:
                 if (ints)
-                    e = makeBin<IntBinary, ops::Mod>(arena, Type::integer(), a, b);
+                    e = intBinary<ops::Mod>(arena, a, b);
                 else
                     incompatible();
                 break;
             case Tok::KwShl:
                 if (ints)
-                    e = makeBin<IntBinary, ops::Shl>(arena, Type::integer(), a, b);
+                    e = intBinary<ops::Shl>(arena, a, b);
                 else
                     incompatible();
                 break;
             case Tok::KwShr:
                 if (ints)
-                    e = makeBin<IntBinary, ops::Shr>(arena, Type::integer(), a, b);
+                    e = intBinary<ops::Shr>(arena, a, b);
                 else
                     incompatible();
                 break;
@@ -293,9 +353,9 @@ Expr* Checker::binary(Tok op, Expr* a, Expr* b, SourcePos pos)
                     }
                     e->type = Type::boolean();
                 } else if (ints) {
-                    e = op == Tok::KwAnd  ? makeBin<IntBinary, ops::And>(arena, Type::integer(), a, b)
-                        : op == Tok::KwOr ? makeBin<IntBinary, ops::Or>(arena, Type::integer(), a, b)
-                                          : makeBin<IntBinary, ops::Xor>(arena, Type::integer(), a, b);
+                    e = op == Tok::KwAnd  ? intBinary<ops::And>(arena, a, b)
+                        : op == Tok::KwOr ? intBinary<ops::Or>(arena, a, b)
+                                          : intBinary<ops::Xor>(arena, a, b);
                 } else {
                     incompatible();
                 }

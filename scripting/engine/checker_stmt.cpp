@@ -29,6 +29,112 @@ Stmt* slotStore(Arena& arena, Storage s, int slot, Expr* rhs)
     return nullptr;
 }
 
+// Whether evaluating e can neither read nor change the variable in the slot of that
+// storage: its leaves are constants and other variables, its calls are natives without
+// var parameters (a native reaches no script variable but through those).
+bool independentOf(const Expr* e, Storage storage, int slot)
+{
+    if (e->tag == ExprTag::Literal)
+        return true;
+    if (auto* v = dynamic_cast<const VarRead<Storage::Local>*>(e))
+        return storage != Storage::Local || v->slot != slot;
+    if (auto* v = dynamic_cast<const VarRead<Storage::Global>*>(e))
+        return storage != Storage::Global || v->slot != slot;
+    // Locals of enclosing routines live in other frames; a reference (a var parameter)
+    // may designate a global, never a local of the running routine.
+    if (dynamic_cast<const OuterVarRead<false>*>(e))
+        return true;
+    if (dynamic_cast<const VarRead<Storage::LocalRef>*>(e) || dynamic_cast<const OuterVarRead<true>*>(e))
+        return storage == Storage::Local;
+    if (auto* c = dynamic_cast<const Concat*>(e))
+        return independentOf(c->a, storage, slot) && independentOf(c->b, storage, slot);
+    if (auto* n = dynamic_cast<const DirectNativeCall*>(e)) {
+        for (const ArgList::Arg& a : n->args.items)
+            if (!independentOf(a.expr, storage, slot))
+                return false;
+        return true;
+    }
+    if (auto* n = dynamic_cast<const NativeCall*>(e)) {
+        if (n->self)
+            return false;
+        for (const ArgList::Arg& a : n->args.items)
+            if (a.pass == ArgPass::Ref || !independentOf(a.expr, storage, slot))
+                return false;
+        return true;
+    }
+    return false;
+}
+
+// s := s + a + b ... as an append to s, when the shape allows it (see AppendStrSlot).
+template <Storage S>
+Stmt* appendForm(Arena& arena, int slot, Expr* rhs)
+{
+    using Append = AppendStrSlot<S>;
+    Expr* parts[Append::kParts];
+    SourcePos at[Append::kParts];
+    int n = 0;
+    Expr* e = rhs;
+    while (auto* c = dynamic_cast<Concat*>(e)) {
+        if (n == Append::kParts || !independentOf(c->b, S, slot))
+            return nullptr;
+        parts[n] = c->b;
+        at[n] = c->pos;
+        ++n;
+        e = c->a;
+    }
+    auto* first = dynamic_cast<VarRead<S>*>(e);
+    if (n == 0 || !first || first->slot != slot)
+        return nullptr;
+    auto* a = arena.make<Append>();
+    a->slot = slot;
+    a->count = n;
+    for (int i = 0; i < n; ++i) {
+        a->parts[i] = parts[n - 1 - i];
+        a->at[i] = at[n - 1 - i];
+    }
+    return a;
+}
+
+template <Storage S>
+Stmt* copyFrom(Arena& arena, int slot, Expr* rhs)
+{
+    auto make = [&](int from, auto source) -> Stmt* {
+        auto* n = arena.make<CopyIntSlot<S, decltype(source)::value>>();
+        n->slot = slot;
+        n->from = from;
+        return n;
+    };
+    if (auto* v = dynamic_cast<VarRead<Storage::Local>*>(rhs))
+        return make(v->slot, std::integral_constant<Storage, Storage::Local>{});
+    if (auto* v = dynamic_cast<VarRead<Storage::Global>*>(rhs))
+        return make(v->slot, std::integral_constant<Storage, Storage::Global>{});
+    return nullptr;
+}
+
+// A store into an Integer slot: a copy from another variable's slot when it is one.
+Stmt* integerStore(Arena& arena, Storage storage, int slot, Expr* rhs)
+{
+    Stmt* s = nullptr;
+    if (rhs->type->kind == TypeKind::Integer) {
+        if (storage == Storage::Local)
+            s = copyFrom<Storage::Local>(arena, slot, rhs);
+        else if (storage == Storage::Global)
+            s = copyFrom<Storage::Global>(arena, slot, rhs);
+    }
+    return s ? s : slotStore<AssignIntSlot>(arena, storage, slot, rhs);
+}
+
+// A store into a String slot: an append when it is one.
+Stmt* stringStore(Arena& arena, Storage storage, int slot, Expr* rhs)
+{
+    Stmt* s = nullptr;
+    if (storage == Storage::Local)
+        s = appendForm<Storage::Local>(arena, slot, rhs);
+    else if (storage == Storage::Global)
+        s = appendForm<Storage::Global>(arena, slot, rhs);
+    return s ? s : slotStore<AssignStrSlot>(arena, storage, slot, rhs);
+}
+
 Tok compoundOperator(Tok op)
 {
     switch (op) {
@@ -56,7 +162,7 @@ Stmt* Checker::storeInto(const Operand& target, Expr* rhs, SourcePos pos)
         const TypeKind k = rhs->type->kind;
         if (k < TypeKind::Integer || k > TypeKind::Variant)
             error(QStringLiteral("A value with a text form is expected"), rhs->pos);
-        Stmt* s = slotStore<AssignStrSlot>(program_.arena, sym->storage, sym->slot, rhs);
+        Stmt* s = stringStore(program_.arena, sym->storage, sym->slot, rhs);
         s->pos = pos;
         return s;
     }
@@ -65,7 +171,7 @@ Stmt* Checker::storeInto(const Operand& target, Expr* rhs, SourcePos pos)
     if (sym && !outerContext(sym)) {
         switch (lhs->type->kind) {
             case TypeKind::Integer:
-                s = slotStore<AssignIntSlot>(program_.arena, sym->storage, sym->slot, rhs);
+                s = integerStore(program_.arena, sym->storage, sym->slot, rhs);
                 break;
             case TypeKind::Float:
                 s = slotStore<AssignFloatSlot>(program_.arena, sym->storage, sym->slot, rhs);
@@ -74,7 +180,7 @@ Stmt* Checker::storeInto(const Operand& target, Expr* rhs, SourcePos pos)
                 s = slotStore<AssignBoolSlot>(program_.arena, sym->storage, sym->slot, rhs);
                 break;
             case TypeKind::String:
-                s = slotStore<AssignStrSlot>(program_.arena, sym->storage, sym->slot, rhs);
+                s = stringStore(program_.arena, sym->storage, sym->slot, rhs);
                 break;
             default:
                 break;
@@ -187,8 +293,8 @@ Stmt* Checker::ifStmt(Expr* cond, Stmt* thenS, Stmt* elseS, SourcePos pos)
     requireBoolean(*this, cond);
     auto* s = program_.arena.make<If>();
     s->cond = cond;
-    s->thenS = thenS;
-    s->elseS = elseS;
+    s->thenS = thenS ? single(thenS) : nullptr;
+    s->elseS = elseS ? single(elseS) : nullptr;
     s->pos = pos;
     return s;
 }
@@ -198,7 +304,7 @@ Stmt* Checker::whileStmt(Expr* cond, Stmt* body, SourcePos pos)
     requireBoolean(*this, cond);
     auto* s = program_.arena.make<While>();
     s->cond = cond;
-    s->body = body;
+    s->body = body ? single(body) : nullptr;
     s->pos = pos;
     return s;
 }
@@ -267,7 +373,7 @@ Stmt* Checker::forStmt(const Operand& var, Expr* from, Expr* to, bool down, Stmt
     s->from = from;
     s->to = to;
     s->down = down;
-    s->body = body;
+    s->body = body ? single(body) : nullptr;
     s->pos = pos;
     return s;
 }
@@ -366,6 +472,12 @@ Block* Checker::block(std::vector<Stmt*> body, SourcePos pos)
     b->body = std::move(body);
     b->pos = pos;
     return b;
+}
+
+Stmt* Checker::single(Stmt* s)
+{
+    auto* b = dynamic_cast<Block*>(s);
+    return b && b->body.size() == 1 ? b->body.front() : s;
 }
 
 Stmt* Checker::tryFinally(Stmt* body, Stmt* finallyS, SourcePos pos)

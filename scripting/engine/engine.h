@@ -10,6 +10,7 @@
 //   run.setHostContext(&host);          // reachable from natives: Call::host<T>()
 //   RunResult r = run.run();            // r.ok, or r.fullText()
 //   QString out = run.variable(resultat).string();
+//   run.reset();                        // as new, for the next run of the same program
 #include "scripting/engine/messages.h"
 #include "scripting/engine/program.h"
 #include "scripting/engine/runtime.h"
@@ -58,6 +59,9 @@ public:
     void setLimits(const RunLimits& limits);
     // Host variables: set before run(), read after it.
     void setVariable(const VariableHandle& handle, Value value);
+    // The same for Integer and String variables, stored in place.
+    void setVariable(const VariableHandle& handle, qint64 value);
+    void setVariable(const VariableHandle& handle, const QString& value);
     Value variable(const VariableHandle& handle) const;
     // Any global by name (tests, tools); an empty Value if there is none.
     Value variable(const QString& name) const;
@@ -66,6 +70,11 @@ public:
 
     // Runs the program once; objects left by the script are freed afterwards.
     RunResult run();
+    // Makes the execution as new for another run of the same program: every variable
+    // back to its default, the previous run's objects gone, no host context, no limits.
+    // The memory of the slots and frames stays, which is what running one program many
+    // times wants.
+    void reset();
 
 private:
     std::shared_ptr<const Program> program_;

@@ -56,6 +56,30 @@ void Execution::setVariable(const VariableHandle& handle, Value value)
     rt_->globals[size_t(slot)] = convertTo(value, program_->globalTypes[size_t(slot)]);
 }
 
+void Execution::setVariable(const VariableHandle& handle, qint64 value)
+{
+    const int slot = program_->variableSlot(handle);
+    if (slot < 0)
+        return;
+    Value& v = rt_->globals[size_t(slot)];
+    if (v.isInteger())
+        v.setInteger(value);
+    else
+        v = convertTo(Value(value), program_->globalTypes[size_t(slot)]);
+}
+
+void Execution::setVariable(const VariableHandle& handle, const QString& value)
+{
+    const int slot = program_->variableSlot(handle);
+    if (slot < 0)
+        return;
+    Value& v = rt_->globals[size_t(slot)];
+    if (v.isString())
+        v.string() = value;
+    else
+        v = convertTo(Value(value), program_->globalTypes[size_t(slot)]);
+}
+
 Value Execution::variable(const VariableHandle& handle) const
 {
     const int slot = program_->variableSlot(handle);
@@ -104,6 +128,11 @@ RunResult Execution::run()
     }
     rt_->freeObjects();
     return result;
+}
+
+void Execution::reset()
+{
+    rt_->reset();
 }
 
 }  // namespace varen::script

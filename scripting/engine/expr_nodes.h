@@ -224,6 +224,22 @@ struct FloatBinary final : FloatExpr {
     double evalFloat(Frame& f) const override { return Op::apply(a->evalFloat(f), b->evalFloat(f), pos); }
 };
 
+// The commonest shapes of integer operations, in loops and recursive routines (i + 1,
+// n - 2, n < 2): a constant right operand, read from the node, and a variable on the
+// left, read from its slot, spare the dispatches of the leaves.
+template <class Op>
+struct IntBinaryConst final : IntExpr {
+    Expr* a;
+    qint64 k = 0;
+    qint64 evalInt(Frame& f) const override { return Op::apply(a->evalInt(f), k, pos); }
+};
+template <class Op, Storage S>
+struct IntBinarySlotConst final : IntExpr {
+    int slot = 0;
+    qint64 k = 0;
+    qint64 evalInt(Frame& f) const override { return Op::apply(ValueReader::asInt(slotOf<S>(f, slot), pos), k, pos); }
+};
+
 struct IntNegate final : IntExpr {
     Expr* a;
     qint64 evalInt(Frame& f) const override { return ops::wrap(0 - quint64(a->evalInt(f))); }
@@ -279,6 +295,18 @@ struct IntCompare final : BoolExpr {
     Expr* a;
     Expr* b;
     bool evalBool(Frame& f) const override { return Op::apply(a->evalInt(f), b->evalInt(f)); }
+};
+template <class Op>
+struct IntCompareConst final : BoolExpr {
+    Expr* a;
+    qint64 k = 0;
+    bool evalBool(Frame& f) const override { return Op::apply(a->evalInt(f), k); }
+};
+template <class Op, Storage S>
+struct IntCompareSlotConst final : BoolExpr {
+    int slot = 0;
+    qint64 k = 0;
+    bool evalBool(Frame& f) const override { return Op::apply(ValueReader::asInt(slotOf<S>(f, slot), pos), k); }
 };
 template <class Op>
 struct FloatCompare final : BoolExpr {

@@ -10,6 +10,12 @@ int Program::variableSlot(const VariableHandle& handle) const
     return -1;
 }
 
+bool Program::usesVariable(const VariableHandle& handle) const
+{
+    const int slot = variableSlot(handle);
+    return slot >= 0 && size_t(slot) < variableUsed.size() && variableUsed[size_t(slot)];
+}
+
 int Program::globalSlot(const QString& name) const
 {
     return globalNames.value(name.toLower(), -1);

@@ -21,6 +21,9 @@ public:
     int variableSlot(const VariableHandle& handle) const;
     // Slot of a global by name (host variables and the script's own); -1 if none.
     int globalSlot(const QString& name) const;
+    // Whether the program names the host variable at all: a host need not prepare one
+    // that no statement can reach.
+    bool usesVariable(const VariableHandle& handle) const;
     const ClassInfo* findClass(const QString& name) const;
     const ClassInfo* exceptionClass() const;
 
@@ -30,6 +33,7 @@ public:
     std::vector<int> unitVariableBase;
     std::vector<const Type*> globalTypes;
     QHash<QString, int> globalNames;  // lower-case name -> slot
+    std::vector<bool> variableUsed;  // per host variable slot: named by the program
     Stmt* main = nullptr;
     std::deque<Type> types;
     std::deque<RecordInfo> records;

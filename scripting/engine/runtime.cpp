@@ -107,6 +107,32 @@ void Runtime::freeObjects() noexcept
     }
 }
 
+void Runtime::reset()
+{
+    freeObjects();
+    for (size_t i = 0; i < globals.size(); ++i) {
+        Value& g = globals[i];
+        const Type* t = program.globalTypes[i];
+        // A slot keeps the kind of its type: scalars and texts are cleared in place.
+        if (t->kind == TypeKind::Integer && g.isInteger())
+            g.setInteger(0);
+        else if (t->kind == TypeKind::Float && g.isFloat())
+            g.setNumber(0);
+        else if (t->kind == TypeKind::Boolean && g.isBoolean())
+            g.setBoolean(false);
+        else if (t->kind == TypeKind::String && g.isString())
+            g.string() = QString();
+        else
+            g = t->defaultValue();
+    }
+    objects_.clear();
+    handling.clear();
+    stack.reset();
+    hostContext = nullptr;
+    limits = RunLimits{};
+    depth_ = 0;
+}
+
 ScriptObject* Runtime::newException(const QString& className, const QString& message)
 {
     const ClassInfo* cls = program.findClass(className);

@@ -58,6 +58,19 @@ public:
         current_ = mark.chunk;
         top_ = mark.top;
     }
+    // Pops a frame whose slots hold only plain values: they stay as they are, as every
+    // store into a slot releases what it held and plain values hold nothing.
+    void popPlain(const Mark& mark) noexcept
+    {
+        current_ = mark.chunk;
+        top_ = mark.top;
+    }
+    // Empty again (every frame popped), the chunks kept.
+    void reset() noexcept
+    {
+        current_ = -1;
+        top_ = 0;
+    }
 
 private:
     Value* pushInNewChunk(int count);
@@ -85,6 +98,9 @@ public:
     ScriptObject* newObject(const ClassInfo* cls);
     // Destroys the host objects the script did not free, newest first.
     void freeObjects() noexcept;
+    // As new for another run of the program: globals back to their defaults, the
+    // objects gone (nothing refers to them any more), no context, default limits.
+    void reset();
     // The exception object a caught run-time error becomes.
     ScriptObject* newException(const QString& className, const QString& message);
 

@@ -12,24 +12,29 @@ namespace varen::script {
 void registerConversionFunctions(Unit& u)
 {
     using namespace platform;
-    u.addFunction(QStringLiteral("function IntToStr(v: Integer): String"),
-                  [](Call& c) { return Value(QString::number(c.integer(0))); });
-    u.addFunction(QStringLiteral("function StrToInt(s: String): Integer"),
-                  [](Call& c) { return Value(strToInt64(c.string(0))); });
-    u.addFunction(QStringLiteral("function StrToIntDef(s: String; default: Integer): Integer"), [](Call& c) {
-        qint64 v = 0;
-        return Value(tryStrToInt64(c.string(0), v) ? v : c.integer(1));
-    });
-    u.addFunction(QStringLiteral("function FloatToStr(v: Float): String"),
-                  [](Call& c) { return Value(floatToStr(c.number(0))); });
-    u.addFunction(QStringLiteral("function StrToFloat(s: String): Float"),
-                  [](Call& c) { return Value(strToFloat(c.string(0))); });
-    u.addFunction(QStringLiteral("function StrToFloatDef(s: String; default: Float): Float"), [](Call& c) {
-        double v = 0;
-        return Value(tryStrToFloat(c.string(0), v) ? v : c.number(1));
-    });
-    u.addFunction(QStringLiteral("function FormatFloat(fmt: String; v: Float): String"),
-                  [](Call& c) { return Value(formatFloat(c.string(0), c.number(1))); });
+    u.addFunction(
+        QStringLiteral("function IntToStr(v: Integer): String"), +[](qint64 v) { return QString::number(v); });
+    u.addFunction(
+        QStringLiteral("function StrToInt(s: String): Integer"), +[](const QString& s) { return strToInt64(s); });
+    u.addFunction(
+        QStringLiteral("function StrToIntDef(s: String; default: Integer): Integer"),
+        +[](const QString& s, qint64 defaut) {
+            qint64 v = 0;
+            return tryStrToInt64(s, v) ? v : defaut;
+        });
+    u.addFunction(
+        QStringLiteral("function FloatToStr(v: Float): String"), +[](double v) { return floatToStr(v); });
+    u.addFunction(
+        QStringLiteral("function StrToFloat(s: String): Float"), +[](const QString& s) { return strToFloat(s); });
+    u.addFunction(
+        QStringLiteral("function StrToFloatDef(s: String; default: Float): Float"),
+        +[](const QString& s, double defaut) {
+            double v = 0;
+            return tryStrToFloat(s, v) ? v : defaut;
+        });
+    u.addFunction(
+        QStringLiteral("function FormatFloat(fmt: String; v: Float): String"),
+        +[](const QString& fmt, double v) { return formatFloat(fmt, v); });
     u.addFunction(QStringLiteral("function IntToHex(v: Integer; digits: Integer = 0): String"), [](Call& c) {
         QString s = QString::number(quint64(c.integer(0)), 16).toUpper();
         const qint64 digits = std::min<qint64>(c.integer(1), 64);

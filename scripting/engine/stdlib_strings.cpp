@@ -45,30 +45,29 @@ bool isBlank(QChar c)
 void registerStringFunctions(Unit& u)
 {
     u.addFunction(QStringLiteral("function Copy(s: String; index: Integer; count: Integer = 2147483647): String"),
-                  [](Call& c) { return Value(copyOf(c.string(0), c.integer(1), c.integer(2))); });
-    u.addFunction(QStringLiteral("function Pos(sub, s: String): Integer"),
-                  [](Call& c) { return Value(posFrom(c.string(0), c.string(1), 1)); });
-    u.addFunction(QStringLiteral("function Pos(sub, s: String; offset: Integer): Integer"),
-                  [](Call& c) { return Value(posFrom(c.string(0), c.string(1), c.integer(2))); });
-    u.addFunction(QStringLiteral("function PosEx(sub, s: String; offset: Integer = 1): Integer"),
-                  [](Call& c) { return Value(posFrom(c.string(0), c.string(1), c.integer(2))); });
-    u.addFunction(QStringLiteral("function UpperCase(s: String): String"),
-                  [](Call& c) { return Value(c.string(0).toUpper()); });
-    u.addFunction(QStringLiteral("function LowerCase(s: String): String"),
-                  [](Call& c) { return Value(c.string(0).toLower()); });
+                  &copyOf);
+    u.addFunction(
+        QStringLiteral("function Pos(sub, s: String): Integer"),
+        +[](const QString& sub, const QString& s) { return posFrom(sub, s, 1); });
+    u.addFunction(QStringLiteral("function Pos(sub, s: String; offset: Integer): Integer"), &posFrom);
+    u.addFunction(QStringLiteral("function PosEx(sub, s: String; offset: Integer = 1): Integer"), &posFrom);
+    u.addFunction(
+        QStringLiteral("function UpperCase(s: String): String"), +[](const QString& s) { return s.toUpper(); });
+    u.addFunction(
+        QStringLiteral("function LowerCase(s: String): String"), +[](const QString& s) { return s.toLower(); });
     u.addFunction(QStringLiteral("function AnsiUpperCase(s: String): String"),
                   [](Call& c) { return Value(c.string(0).toUpper()); });
     u.addFunction(QStringLiteral("function AnsiLowerCase(s: String): String"),
                   [](Call& c) { return Value(c.string(0).toLower()); });
-    u.addFunction(QStringLiteral("function Trim(s: String): String"), [](Call& c) {
-        const QString s = c.string(0);
-        qsizetype a = 0, b = s.size();
-        while (a < b && isBlank(s[a]))
-            ++a;
-        while (b > a && isBlank(s[b - 1]))
-            --b;
-        return Value(s.mid(a, b - a));
-    });
+    u.addFunction(
+        QStringLiteral("function Trim(s: String): String"), +[](const QString& s) {
+            qsizetype a = 0, b = s.size();
+            while (a < b && isBlank(s[a]))
+                ++a;
+            while (b > a && isBlank(s[b - 1]))
+                --b;
+            return s.mid(a, b - a);
+        });
     u.addFunction(QStringLiteral("function TrimLeft(s: String): String"), [](Call& c) {
         const QString s = c.string(0);
         qsizetype a = 0;

@@ -40,6 +40,18 @@ struct AssignIntSlot final : Stmt {
         return Flow::Normal;
     }
 };
+// An Integer variable copied into another (Result := n): read from its slot.
+template <Storage S, Storage From>
+struct CopyIntSlot final : Stmt {
+    int slot;
+    int from;
+    Flow exec(Frame& f) const override
+    {
+        const qint64 v = ValueReader::asInt(slotOf<From>(f, from), pos);
+        slotOf<S>(f, slot).setInteger(v);
+        return Flow::Normal;
+    }
+};
 template <Storage S>
 struct AssignFloatSlot final : Stmt {
     int slot;
@@ -71,6 +83,33 @@ struct AssignStrSlot final : Stmt {
     {
         QString v = rhs->evalStr(f);
         slotOf<S>(f, slot).string() = std::move(v);
+        return Flow::Normal;
+    }
+};
+
+// s := s + a + b ..., with at most four parts that can neither read nor change s: the
+// parts are evaluated first, in order, then appended to the variable's own text, which
+// grows in place instead of being copied at every step of a loop that builds it.
+template <Storage S>
+struct AppendStrSlot final : Stmt {
+    static constexpr int kParts = 4;
+    int slot = 0;
+    int count = 0;
+    Expr* parts[kParts] = {};
+    SourcePos at[kParts];  // of each "+": where a text grown too long is reported
+    Flow exec(Frame& f) const override
+    {
+        QString t[kParts];
+        qsizetype total = slotOf<S>(f, slot).string().size();
+        for (int i = 0; i < count; ++i) {
+            t[i] = parts[i]->evalStr(f);
+            total += t[i].size();
+            if (total > kMaxStringLength)
+                stringTooLong(at[i]);
+        }
+        QString& target = slotOf<S>(f, slot).string();
+        for (int i = 0; i < count; ++i)
+            target += t[i];
         return Flow::Normal;
     }
 };

@@ -14,8 +14,10 @@
 
 namespace varen::script {
 
+class Arena;
 class Call;
 class HostObject;
+struct CallExpr;
 struct ClassInfo;
 struct RecordInfo;
 struct Stmt;
@@ -110,12 +112,22 @@ struct Routine {
 
     NativeFunction native;
     NativeConstructor nativeConstructor;
+    // A native registered with its C++ signature: the function, and what makes the node
+    // that calls it directly (typed_native.h).
+    void (*typedFunction)() = nullptr;
+    CallExpr* (*typedCall)(Arena&, const Routine&) = nullptr;
 
     // Script routines: the body and the frame laid out by the compiler.
     const Stmt* body = nullptr;
     int frameSize = 0;  // parameters, then Result, then locals
     int resultSlot = -1;
     std::vector<const Type*> localTypes;  // types of slots after the parameters
+
+    // Every slot of the frame holds a plain value (by-value Integer, Float or Boolean
+    // parameters; Integer, Float, Boolean or object result and locals): the frame is
+    // written without releasing and popped without clearing (see ScriptCall).
+    bool plainFrame = false;
+    std::vector<Value> localDefaults;  // of the slots after the parameters, when plainFrame
 
     int depth = 1;  // 1 at the outer level; a routine declared in a routine is one deeper
     bool forwardOnly = false;  // declared with "forward", body still to come

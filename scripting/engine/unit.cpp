@@ -112,6 +112,26 @@ const std::vector<UnitVariable>& Unit::variables() const
 
 void Unit::addFunction(const QString& declaration, NativeFunction fn)
 {
+    addNative(declaration, std::move(fn));
+}
+
+void Unit::checkTyped(const Routine& r, const QString& declaration, std::initializer_list<TypeKind> params,
+                      TypeKind result)
+{
+    bool same = r.params.size() == params.size() && (r.result ? r.result->kind : TypeKind::Void) == result;
+    size_t i = 0;
+    for (TypeKind k : params) {
+        if (!same)
+            break;
+        same = r.params[i].type->kind == k && r.params[i].mode != ParamMode::Var;
+        ++i;
+    }
+    if (!same)
+        badDeclaration(declaration, QStringLiteral("the C++ function has other types"));
+}
+
+Routine& Unit::addNative(const QString& declaration, NativeFunction fn)
+{
     UnitTypes scope(*this);
     Heading h = parseDeclaration(declaration, [&](TokenStream& ts) { return parseHeading(ts, scope); });
     if (h.kind != RoutineKind::Function && h.kind != RoutineKind::Procedure)
@@ -127,6 +147,7 @@ void Unit::addFunction(const QString& declaration, NativeFunction fn)
         badDeclaration(declaration, QStringLiteral("name already used"));
     e.routines.push_back(r.get());
     d->routines.push_back(std::move(r));
+    return *d->routines.back();
 }
 
 void Unit::addTypeName(const QString& lowerName, const Type* type)

@@ -21,10 +21,12 @@
 //       .destructor("destructor Free");
 //
 // A malformed declaration is a programming error of the host: std::logic_error.
+#include "scripting/engine/typed_native.h"
 #include "scripting/engine/types.h"
 
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 
 namespace varen::script {
@@ -96,6 +98,22 @@ public:
 
     // Several functions may share a name if their parameters differ (overloads).
     void addFunction(const QString& declaration, NativeFunction fn);
+    // A native whose C++ signature gives its types: String as const QString&, Integer as
+    // qint64, Float as double, Boolean as bool, void for a procedure; a first Call&
+    // parameter, if any, reaches the run (Call::host). Calls pass the arguments as those
+    // values, with nothing boxed. The declaration must say the same types, by value
+    // (std::logic_error otherwise).
+    //   unit->addFunction("function Twice(s: String): String", +[](const QString& s) { return s + s; });
+    template <class R, class... A>
+    void addFunction(const QString& declaration, R (*fn)(A...))
+    {
+        addTyped<false, R, A...>(declaration, fn);
+    }
+    template <class R, class... A>
+    void addFunction(const QString& declaration, R (*fn)(Call&, A...))
+    {
+        addTyped<true, R, A...>(declaration, fn);
+    }
     VariableHandle addVariable(const QString& declaration, VariableAccess access = VariableAccess::ReadWrite);
     // "MaxLen = 10", "Separateur: String = ';'".
     void addConstant(const QString& declaration);
@@ -112,6 +130,19 @@ public:
     static std::shared_ptr<const Unit> system();
 
 private:
+    template <bool WithCall, class R, class... A>
+    void addTyped(const QString& declaration, typed::Function<WithCall, R, A...> fn)
+    {
+        Routine& r = addNative(declaration, [fn](Call& c) {
+            return typed::callBoxed<WithCall, R, A...>(fn, c, std::index_sequence_for<A...>{});
+        });
+        checkTyped(r, declaration, {typed::Param<A>::kind...}, typed::resultKind<R>());
+        r.typedFunction = reinterpret_cast<void (*)()>(fn);
+        r.typedCall = &typed::makeNode<WithCall, R, A...>;
+    }
+    Routine& addNative(const QString& declaration, NativeFunction fn);
+    static void checkTyped(const Routine& r, const QString& declaration, std::initializer_list<TypeKind> params,
+                           TypeKind result);
     friend class ClassBuilder;
     friend class UnitTypes;
     struct Impl;

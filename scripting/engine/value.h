@@ -118,6 +118,32 @@ public:
     void setInteger(qint64 v) noexcept { i_ = v; }
     void setNumber(double v) noexcept { f_ = v; }
     void setBoolean(bool v) noexcept { b_ = v; }
+    // Stores into a slot that holds nothing to release (a kind before String), whatever
+    // its kind: the frames of calls whose slots are all such values are written this way.
+    void initInteger(qint64 v) noexcept
+    {
+        kind_ = Kind::Integer;
+        i_ = v;
+    }
+    void initNumber(double v) noexcept
+    {
+        kind_ = Kind::Float;
+        f_ = v;
+    }
+    void initBoolean(bool v) noexcept
+    {
+        kind_ = Kind::Boolean;
+        i_ = 0;
+        b_ = v;
+    }
+    // o also holds nothing to release.
+    void initPlain(const Value& o) noexcept
+    {
+        kind_ = o.kind_;
+        i_ = o.i_;
+    }
+    // Holds nothing to release: no text, array, record or reference.
+    bool isPlain() const noexcept { return kind_ < Kind::String; }
 
     // Follows a Ref to the value it designates.
     const Value& deref() const noexcept { return kind_ == Kind::Ref ? *ref_.target : *this; }

@@ -334,7 +334,7 @@ void declarerTADOQuery(Unit& u)
         .constructor(QStringLiteral("constructor Create(Query: String)"),
                      [](Call& c) {
                          auto r = std::make_unique<RequeteADO>();
-                         r->q = std::make_unique<ado::Query>(hoteScript(c).laBaseOracle.get());
+                         r->q = std::make_unique<ado::Query>(&hoteScript(c).baseOracle());
                          r->q->setSql(c.string(0));
                          return r;
                      })
@@ -381,7 +381,7 @@ void declarerTADOQuery(Unit& u)
         .method(QStringLiteral("function execSql: Integer"),
                 [](Call& c) {
                     ado::Query& q = *derriere<RequeteADO>(c).q;
-                    ado::Connection& cx = *hoteScript(c).laBaseOracle;
+                    ado::Connection& cx = hoteScript(c).baseOracle();
                     int lignes = 0;
                     try {
                         // The transaction stays open: the script ends it, or the host rolls it back.

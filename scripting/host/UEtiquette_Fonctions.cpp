@@ -54,7 +54,7 @@ void enregistrerEchec(Call& c, F&& etape)
 void declarerFonctions(Unit& u)
 {
     u.addFunction(QStringLiteral("function formatfloat(leFormat: String; laValeur: Float): String"),
-                  [](Call& c) { return Value(formatfloatScript(c.string(0), c.number(1))); });
+                  &formatfloatScript);
 
     u.addFunction(QStringLiteral("procedure showmessage(laChaine: String; bloquant: Boolean = false)"), [](Call& c) {
         // Nothing here provides the blocking indicator: the modal box is the whole wait.
@@ -95,7 +95,7 @@ void declarerFonctions(Unit& u)
 
     u.addFunction(QStringLiteral("function connectBaseOracle(cheminBase: String): Boolean"), [](Call& c) {
         TFP& h = hoteScript(c);
-        ado::Connection& cx = *h.laBaseOracle;
+        ado::Connection& cx = h.baseOracle();
         try {
             cx.connectionString = c.string(0);
             cx.loginPrompt = false;
@@ -110,14 +110,14 @@ void declarerFonctions(Unit& u)
 
     u.addFunction(QStringLiteral("procedure commitBaseOracle"), [](Call& c) {
         TFP& h = hoteScript(c);
-        if (h.laBaseOracle->inTransaction())
+        if (h.laBaseOracle && h.laBaseOracle->inTransaction())
             enregistrerEchec(c, [&] { h.laBaseOracle->commitTrans(); });
         return rien();
     });
 
     u.addFunction(QStringLiteral("procedure rollBackBaseOracle"), [](Call& c) {
         TFP& h = hoteScript(c);
-        if (h.laBaseOracle->inTransaction())
+        if (h.laBaseOracle && h.laBaseOracle->inTransaction())
             enregistrerEchec(c, [&] { h.laBaseOracle->rollbackTrans(); });
         return rien();
     });
@@ -133,8 +133,7 @@ void declarerFonctions(Unit& u)
             return Value(ok);
         });
 
-    u.addFunction(QStringLiteral("function stringReplace(source, old, new: String): String"),
-                  [](Call& c) { return Value(stringReplaceScript(c.string(0), c.string(1), c.string(2))); });
+    u.addFunction(QStringLiteral("function stringReplace(source, old, new: String): String"), &stringReplaceScript);
 
     u.addFunction(QStringLiteral("procedure commitBaseFirebird"), [](Call& c) {
         if (db::Transaction* t = transactionActive(hoteScript(c)))
@@ -148,11 +147,9 @@ void declarerFonctions(Unit& u)
         return rien();
     });
 
-    u.addFunction(QStringLiteral("function getClefCode128(Code: String): String"),
-                  [](Call& c) { return Value(getClefCode128(c.string(0))); });
+    u.addFunction(QStringLiteral("function getClefCode128(Code: String): String"), &getClefCode128);
 
-    u.addFunction(QStringLiteral("function cadre(source, aAjouter: String; nombre: Integer): String"),
-                  [](Call& c) { return Value(cadre(c.string(0), c.string(1), c.integer(2))); });
+    u.addFunction(QStringLiteral("function cadre(source, aAjouter: String; nombre: Integer): String"), &cadre);
 
     u.addFunction(QStringLiteral("procedure fermerApplication"), [](Call&) -> Value {
         std::fflush(nullptr);
@@ -167,24 +164,22 @@ void declarerFonctions(Unit& u)
         return rien();
     });
 
-    u.addFunction(QStringLiteral("function MilliSecondsBetween(ANow, AThen: Float): Integer"),
-                  [](Call& c) { return Value(milliSecondsBetween(c.number(0), c.number(1))); });
+    u.addFunction(QStringLiteral("function MilliSecondsBetween(ANow, AThen: Float): Integer"), &milliSecondsBetween);
 
-    u.addFunction(QStringLiteral("function strReplace(source, old, new: String): String"),
-                  [](Call& c) { return Value(stringReplaceScript(c.string(0), c.string(1), c.string(2))); });
+    u.addFunction(QStringLiteral("function strReplace(source, old, new: String): String"), &stringReplaceScript);
 
-    u.addFunction(QStringLiteral("function CORRESPONDANCE(process, rubrique, valeurVaren: String): String"),
-                  [](Call& c) {
-                      // The look-up needs the database; the command line opens it only now.
-                      hoteScript(c).baseFirebird();
-                      return Value(getCorrespondance(c.string(0), c.string(1), c.string(2)));
-                  });
+    u.addFunction(
+        QStringLiteral("function CORRESPONDANCE(process, rubrique, valeurVaren: String): String"),
+        +[](Call& c, const QString& process, const QString& rubrique, const QString& valeurVaren) {
+            // The look-up needs the database; the command line opens it only now.
+            hoteScript(c).baseFirebird();
+            return getCorrespondance(process, rubrique, valeurVaren);
+        });
 
     u.addFunction(QStringLiteral("function getDefaut(chaine, chaineparDefaut: String; cote: Boolean): String"),
-                  [](Call& c) { return Value(getDefaut(c.string(0), c.string(1), c.boolean(2))); });
+                  &getDefaut);
 
-    u.addFunction(QStringLiteral("function cvF(chaineFloat: String; sepFinal: String = '.'): String"),
-                  [](Call& c) { return Value(cvF(c.string(0), c.string(1))); });
+    u.addFunction(QStringLiteral("function cvF(chaineFloat: String; sepFinal: String = '.'): String"), &cvF);
 
     u.addFunction(QStringLiteral("function getValeurFichierIni(fichier, section, champ, valeurDef: String): String"),
                   [](Call& c) {

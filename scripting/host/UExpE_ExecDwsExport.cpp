@@ -12,6 +12,7 @@
 #include "scripting/host/UEtiquette.h"
 
 #include <QHash>
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -61,6 +62,86 @@ Cache& cache()
     return c;
 }
 
+// Counts the times the compiled programs were forgotten: a thread's kept states of an
+// older count are of programs forgotten since.
+std::atomic<quint64> generationCache{0};
+
+// The run states of the programs evaluated last on this thread. An export evaluates the
+// same few texts for every row; building a run's state (its variable slots, its frames)
+// costs more than running a short expression, so each evaluation takes the state its text
+// left, reset to new, instead. The texts are recognised by their shared character data
+// (an export passes the same string for every row), as the compile cache's recent texts.
+struct EtatRecent {
+    QString texte;  // holds the text's data: its address cannot stand for another text
+    std::shared_ptr<const script::CompileResult> compile;
+    std::unique_ptr<script::Execution> run;  // null while an evaluation of the text runs
+    quint64 generation = 0;
+};
+struct EtatsThread {
+    static constexpr int kEtats = 16;  // more than the scripted columns of most definitions
+    EtatRecent etats[kEtats];
+    int prochain = 0;
+};
+thread_local EtatsThread etatsThread;
+
+// What one evaluation runs: the compiled program and, when the program was accepted, an
+// execution of it as new. An evaluation that starts while another of the same text runs
+// (a script letting window messages run) gets an execution of its own.
+class EtatEvaluation {
+public:
+    explicit EtatEvaluation(const QString& texte)
+    {
+        const quint64 generation = generationCache.load(std::memory_order_relaxed);
+        EtatsThread& t = etatsThread;
+        for (EtatRecent& e : t.etats) {
+            if (!e.compile || e.texte.constData() != texte.constData() || e.texte.size() != texte.size())
+                continue;
+            if (e.generation != generation) {
+                e = EtatRecent{};
+                break;
+            }
+            compile = e.compile;
+            run = std::move(e.run);
+            origine_ = &e;
+            break;
+        }
+        if (!compile) {
+            compile = programmeCompile(texte);
+            EtatRecent& e = t.etats[t.prochain];
+            t.prochain = (t.prochain + 1) % EtatsThread::kEtats;
+            e = EtatRecent{texte, compile, nullptr, generation};
+            origine_ = &e;
+        }
+        if (!run && accepte())
+            run = std::make_unique<script::Execution>(compile->program);
+    }
+    // The execution goes back to its text's state, reset; unless that state went to
+    // another text meanwhile, or holds another execution already.
+    ~EtatEvaluation()
+    {
+        if (!run)
+            return;
+        try {
+            run->reset();
+        } catch (...) {
+            return;  // the execution goes with its memory
+        }
+        if (origine_->compile == compile && !origine_->run)
+            origine_->run = std::move(run);
+    }
+    EtatEvaluation(const EtatEvaluation&) = delete;
+    EtatEvaluation& operator=(const EtatEvaluation&) = delete;
+
+    // Runs only a program the compiler had nothing to say about.
+    bool accepte() const { return compile->program && compile->messages.empty(); }
+
+    std::shared_ptr<const script::CompileResult> compile;
+    std::unique_ptr<script::Execution> run;
+
+private:
+    EtatRecent* origine_ = nullptr;
+};
+
 }  // namespace
 
 std::shared_ptr<const script::CompileResult> programmeCompile(const QString& texte)
@@ -91,6 +172,11 @@ void viderCacheScripts()
     Cache& c = cache();
     std::lock_guard lock(c.garde);
     c.oublier();
+    generationCache.fetch_add(1, std::memory_order_relaxed);
+    // This thread's states go now; other threads' when they next look.
+    for (EtatRecent& e : etatsThread.etats)
+        if (e.run)
+            e = EtatRecent{};
 }
 
 void finaliserScripts()
@@ -110,6 +196,8 @@ TFP::TFP()
 {
     init();
 }
+
+TFP::TFP(OracleALaDemande) {}
 
 TFP::~TFP()
 {
@@ -132,6 +220,13 @@ QString TFP::loadPrgManuel(const QString& contenuScript, db::Database* laBaseBDD
     scriptManuel = contenuScript;
     laBase = laBaseBDD;
     return QString();
+}
+
+ado::Connection& TFP::baseOracle()
+{
+    if (!laBaseOracle)
+        laBaseOracle = std::make_unique<ado::Connection>();
+    return *laBaseOracle;
 }
 
 db::Database* TFP::baseFirebird()
@@ -162,10 +257,10 @@ QString TFP::executionScript()
     errScript.clear();
     messagesExecution.clear();
     Memo8 = VScriptPrg;
-    const std::shared_ptr<const script::CompileResult> compile = programmeCompile(VScriptPrg);
-    if (!compile->messages.empty()) {
+    EtatEvaluation etat(VScriptPrg);
+    if (!etat.accepte()) {
         QString texte = QStringLiteral("Erreur Syntaxe Script : \n\r");
-        for (const script::Message& m : compile->messages) {
+        for (const script::Message& m : etat.compile->messages) {
             const QString ligne = m.fullText();
             Memo7 << ligne;
             texte += ligne + QStringLiteral("\r\n");
@@ -173,19 +268,21 @@ QString TFP::executionScript()
         return texte;
     }
     const script::UniteEtiquette& u = script::uniteEtiquette();
-    script::Execution run(compile->program);
+    script::Execution& run = *etat.run;
     run.setHostContext(this);
     if (dureeMaxMs > 0) {
         script::RunLimits limites;
         limites.timeLimitMs = dureeMaxMs;
         run.setLimits(limites);
     }
-    run.setVariable(u.NoBon, script::Value(qint64(VNoBon)));
-    run.setVariable(u.NoTuerie, script::Value(qint64(VNoTuerie)));
-    run.setVariable(u.NoPesee, script::Value(VNoPesee));
-    run.setVariable(u.ValeurInit, script::Value(VChaineInitiale));
-    run.setVariable(u.Resultat, script::Value(VResultat));
-    run.setVariable(u.ScriptCode, run.newObject(u.classeTString, script::nouveauTString()));
+    run.setVariable(u.NoBon, qint64(VNoBon));
+    run.setVariable(u.NoTuerie, qint64(VNoTuerie));
+    run.setVariable(u.NoPesee, VNoPesee);
+    run.setVariable(u.ValeurInit, VChaineInitiale);
+    run.setVariable(u.Resultat, VResultat);
+    // The predeclared instance, for the programs that name it.
+    if (etat.compile->program->usesVariable(u.ScriptCode))
+        run.setVariable(u.ScriptCode, run.newObject(u.classeTString, script::nouveauTString()));
     // The engine counts the program's own steps against the limit; the call's watch
     // cancels what it asks of the database. Disarmed before anything else uses the
     // connection.
@@ -256,7 +353,7 @@ QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, con
         propre.emplace();
     Appel& appel = *Appel::courant();
     // On the stack: destroyed on every way out.
-    TFP objetHote;
+    TFP objetHote{TFP::OracleALaDemande{}};
     TFP* const hote = &objetHote;
     // The outer evaluation's host comes back however this one ends.
     struct Retour {

@@ -8,7 +8,8 @@
 // The compiled form of each program text is kept until FinalizeDws (at most 1,024 texts):
 // the host asks for a market line per weighing all day with the same few programs, and
 // a compiled program depends on its text alone. Each evaluation still gets fresh
-// variables, a fresh host and the final rollback.
+// variables, a fresh host and the final rollback; the memory its variables live in is
+// that of the program's previous evaluation on the same thread, reset.
 #include "scripting/engine/engine.h"
 
 #include <QString>
@@ -30,6 +31,10 @@ class TFP {
 public:
     // Creation, then init: the outside connection exists, not connected.
     TFP();
+    // A host whose outside connection is made only when a script reaches it (baseOracle):
+    // an evaluation that never does then costs no connection object.
+    struct OracleALaDemande {};
+    explicit TFP(OracleALaDemande);
     // Runs liberer if the caller has not; its errors are then dropped.
     ~TFP();
     TFP(const TFP&) = delete;
@@ -45,6 +50,9 @@ public:
     // shown and passed over), then rolls the database's default transaction back with
     // retain when it is active; an error of that last step reaches the caller.
     void liberer();
+
+    // The outside connection, made (not connected) if this host has none yet.
+    ado::Connection& baseOracle();
 
     // The database for the functions that need one: laBase, or the one the current call
     // opens on first need when it allows it (Appel::connexionALaDemande); null when

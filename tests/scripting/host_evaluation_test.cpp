@@ -171,3 +171,36 @@ TEST_F(HostEvaluation, AnEvaluationInsideAnotherGivesTheOuterHostBack)
 }
 
 }  // namespace
+
+namespace {
+
+// The same program evaluated again from inside its own evaluation (a message box during
+// which the user clicks the test button again): each run has variables of its own.
+class MemeProgrammeImbrique : public platform::ScriptedDialogs {
+public:
+    explicit MemeProgrammeImbrique(const QString& programme) : programme(programme) {}
+    platform::MsgResult message(const QString& text, platform::MsgButtons b, platform::MsgKind k) override
+    {
+        interieur = evaluer(programme, QStringLiteral("dedans"));
+        return ScriptedDialogs::message(text, b, k);
+    }
+    QString programme;
+    Evaluation interieur;
+};
+
+TEST_F(HostEvaluation, TheSameProgramInsideItselfHasItsOwnVariables)
+{
+    const QString programme = QStringLiteral(
+        "var n: Integer; var s: String; n := n + 1; s := s + ValeurInit;"
+        " if ValeurInit = 'dehors' then showmessage('x'); n := n + 1; s := s + '.';"
+        " Resultat := IntToStr(n) + s;");
+    auto dialogues = std::make_unique<MemeProgrammeImbrique>(programme);
+    MemeProgrammeImbrique* d = dialogues.get();
+    platform::ScopedDialogs installes(std::move(dialogues));
+    EXPECT_EQ(evaluer(programme, QStringLiteral("dehors")).valeur, "2dehors.");
+    EXPECT_EQ(d->interieur.valeur, "2dedans.");
+    // And both leave nothing behind for the next one.
+    EXPECT_EQ(evaluer(programme, QStringLiteral("apres")).valeur, "2apres.");
+}
+
+}  // namespace

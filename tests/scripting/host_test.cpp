@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace varen::script;
 using namespace varen::script::testing;
 
@@ -24,6 +26,9 @@ struct Counter : HostObject {
 struct Host {
     QString log;
 };
+
+// What Step saw, in the order of its calls.
+QString steps;
 
 std::shared_ptr<Unit> hostUnit()
 {
@@ -52,6 +57,27 @@ std::shared_ptr<Unit> hostUnit()
     u->addFunction(QStringLiteral("function Fails(s: String): Integer"),
                    [](Call& c) -> Value { throw varen::EConvertError(QStringLiteral("bad ") + c.string(0)); });
     u->addFunction(QStringLiteral("function Now: Float"), [](Call&) { return Value(42.5); });
+    // Functions registered with their C++ signature, called without boxed arguments.
+    u->addFunction(
+        QStringLiteral("function Glue(a: String; n: Integer; f: Float; b: Boolean = True): String"),
+        +[](const QString& a, qint64 n, double f, bool b) {
+            return a + QString::number(n) + QLatin1Char('/') + QString::number(f) + QLatin1Char(b ? 'T' : 'F');
+        });
+    u->addFunction(
+        QStringLiteral("function Twice(n: Integer): Integer"), +[](qint64 n) { return 2 * n; });
+    u->addFunction(
+        QStringLiteral("function Half(x: Float): Float"), +[](double x) { return x / 2; });
+    u->addFunction(
+        QStringLiteral("function Step(s: String): String"), +[](const QString& s) {
+            steps += s;
+            return s;
+        });
+    u->addFunction(
+        QStringLiteral("procedure Note(s: String)"),
+        +[](Call& c, const QString& s) { c.host<Host>()->log += QLatin1Char('<') + s; });
+    u->addFunction(
+        QStringLiteral("function FailsTyped(s: String): Boolean"),
+        +[](const QString& s) -> bool { throw varen::EConvertError(QStringLiteral("bad ") + s); });
     u->addVariable(QStringLiteral("NoBon: Integer"), VariableAccess::ReadOnly);
     u->addVariable(QStringLiteral("ValeurInit: String"), VariableAccess::ReadOnly);
     u->addVariable(QStringLiteral("Resultat: String"), VariableAccess::ReadWriteText);
@@ -122,6 +148,52 @@ TEST(Host, NativeErrorsBecomeScriptExceptions)
               "EConvertError bad x");
     EXPECT_EQ(run("try Fails('x'); except on E: EConvertError do Print('typed'); end;"), "typed");
     EXPECT_EQ(run("\nFails('y');"), "runtime: Runtime Error: EConvertError: bad y [line: 2, column: 1]");
+}
+
+TEST(Host, FunctionsRegisteredWithTheirCppSignature)
+{
+    varen::platform::ScopedFormatSettings french(varen::platform::FormatSettings::french());
+    EXPECT_EQ(run("Print(Glue('a', 2, 1.5)); Print(Glue('b', Twice(3), 1, False));"), "a2/1.5T\nb6/1F");
+    EXPECT_EQ(run("Print(Twice(Twice(5)) + 1); Print(Half(3)); Print(Half(Twice(2)) * 2);"), "21\n1,5\n4");
+    // The arguments are evaluated in the order written.
+    steps.clear();
+    EXPECT_EQ(run("Print(Glue(Step('x') + Step('y'), Length(Step('z')), 0));"), "xy1/0T");
+    EXPECT_EQ(steps, QStringLiteral("xyz"));
+    // Their errors are the script's, at the call.
+    EXPECT_EQ(run("try FailsTyped('x'); except on E: EConvertError do Print(E.Message); end;"), "bad x");
+    EXPECT_EQ(run("\nPrint(FailsTyped('y'));"), "runtime: Runtime Error: EConvertError: bad y [line: 2, column: 7]");
+    // A text built from them grows as any other.
+    EXPECT_EQ(run("var s: String; var i: Integer; for i := 1 to 3 do s := s + Step(IntToStr(Twice(i))); Print(s);"),
+              "246");
+    // A first Call& parameter reaches the run.
+    Engine engine;
+    engine.addUnit(unit());
+    const auto c = engine.compile(QStringLiteral("Note('a'); Note(Glue('b', 1, 2));"));
+    ASSERT_TRUE(c.ok());
+    Host host;
+    Execution e(c.program);
+    e.setHostContext(&host);
+    ASSERT_TRUE(e.run().ok);
+    EXPECT_EQ(host.log, QStringLiteral("<a<b1/2T"));
+}
+
+TEST(Host, ACppSignatureMustSayTheDeclaredTypes)
+{
+    Unit u(QStringLiteral("UFaux"));
+    EXPECT_THROW(u.addFunction(
+                     QStringLiteral("function A(x: Integer): String"), +[](const QString& s) { return s; }),
+                 std::logic_error);
+    EXPECT_THROW(u.addFunction(
+                     QStringLiteral("function B(x: Integer): Integer"), +[](qint64 x) { return x > 0; }),
+                 std::logic_error);
+    EXPECT_THROW(u.addFunction(
+                     QStringLiteral("procedure C(var x: Integer)"), +[](qint64) {}),
+                 std::logic_error);
+    EXPECT_THROW(u.addFunction(
+                     QStringLiteral("function D(x, y: Float): Float"), +[](double x) { return x; }),
+                 std::logic_error);
+    EXPECT_NO_THROW(u.addFunction(
+        QStringLiteral("procedure E(x: Float; const s: String)"), +[](double, const QString&) {}));
 }
 
 TEST(Host, VariablesSetBeforeAndReadAfterTheRun)

@@ -308,6 +308,55 @@ const Case kForIn[] = {
      "compile: Syntax Error: Array or string expected after \"in\" [line: 1, column: 26]"},
 };
 
+// Texts built by appending to a variable (s := s + ...), which grows in place, must read
+// as if a new text were assigned.
+const Case kTextBuilding[] = {
+    {"text built in a loop", "var s: String; var i: Integer; for i := 1 to 3 do s := s + IntToStr(i) + ';'; Print(s);",
+     "1;2;3;"},
+    {"compound append", "var s := 'a'; s += 'b'; s += s; Print(s);", "abab"},
+    {"a text appended to itself", "var s := 'ab'; s := s + '-' + s; Print(s);", "ab-ab"},
+    {"a copy keeps its value", "var s := 'a'; var t := s; s := s + 'b'; Print(t + '/' + s);", "a/ab"},
+    {"a failing part leaves the text as it was",
+     "var s := 'a'; try s := s + 'b' + IntToStr(StrToInt('x')); except end; Print(s);", "a"},
+    {"a part that changes the text",
+     "var s := 'a'; function F: String; begin s := 'z'; Result := '!'; end; s := s + F; Print(s);", "a!"},
+    {"a var parameter designating the text",
+     "var g := 'a'; procedure Add(var t: String); begin g := g + 'b' + t; end; Add(g); Print(g);", "aba"},
+    {"a local built in a routine",
+     "function Rep(c: String; n: Integer): String; var i: Integer; begin for i := 1 to n do Result := Result + c; end;"
+     " Print(Rep('ab', 3) + Rep('x', 0));",
+     "ababab"},
+};
+
+// Routines whose parameters, result and locals are numbers, booleans or objects, and
+// integer operations on a constant: the forms the evaluator runs fastest.
+const Case kNumericRoutines[] = {
+    {"float and boolean parameters",
+     "function Half(x: Float; neg: Boolean): Float; begin if neg then Result := -x / 2 else Result := x / 2; end;"
+     " Print(Half(3, False) + Half(1, True));",
+     "1"},
+    {"an exception through numeric frames",
+     "function Down(n: Integer): Integer; begin if n = 0 then raise Exception.Create('bottom'); Result := Down(n - 1); end;"
+     " function Sq(x: Integer): Integer; var y: Integer; begin y := x * x; Result := y; end;"
+     " try Down(50); except on E: Exception do Print(E.Message); end; Print(Sq(12));",
+     "bottom\n144"},
+    {"an object local",
+     "function F(n: Integer): Integer; var e: Exception; begin if e = nil then Result := n + 1; end; Print(F(1));",
+     "2"},
+    {"numeric and text routines calling each other",
+     "function N(x: Integer): Integer; begin Result := x + 1; end;"
+     " function S(t: String): String; begin Result := t + IntToStr(N(Length(t))); end; Print(S('ab') + IntToStr(N(N(1))));",
+     "ab33"},
+    {"a procedure on numbers",
+     "var g: Integer; procedure Add(x: Integer); begin g := g + x; end; Add(2); Add(3); Print(g);", "5"},
+    {"integer operations on a constant",
+     "var n := 7; Print(n - 2); Print(n div 2); Print(n mod 3); Print(n shl 1); Print(n < 8); Print(n >= 7);"
+     " Print((n * 2) <> 14);",
+     "5\n3\n1\n14\nTrue\nTrue\nFalse"},
+    {"division by a constant zero", "var n := 7; Print(n div 0);",
+     "runtime: Runtime Error: EDivByZero: Division by zero [line: 1, column: 21]"},
+};
+
 }  // namespace
 
 TEST(Language, Expressions)
@@ -341,4 +390,12 @@ TEST(Language, ForIn)
 TEST(Language, VariantTextMeetsNumber)
 {
     runTable(std::begin(kVariantTextAndNumbers), std::end(kVariantTextAndNumbers));
+}
+TEST(Language, TextBuiltByAppending)
+{
+    runTable(std::begin(kTextBuilding), std::end(kTextBuilding));
+}
+TEST(Language, NumericRoutinesAndConstantOperands)
+{
+    runTable(std::begin(kNumericRoutines), std::end(kNumericRoutines));
 }
