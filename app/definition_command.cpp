@@ -18,7 +18,8 @@ const char* const kUsage =
     "usage: varen definition export CODE FILE\n"
     "       varen definition import FILE\n"
     "       varen definition create-detail\n"
-    "       varen definition delete CODE\n";
+    "       varen definition delete CODE\n"
+    "       varen definition list\n";
 
 // A call of the export library as the editor makes it: the connection, then DM; the
 // call ends everything whatever happens.
@@ -75,8 +76,23 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         q.setSql(QStringLiteral("DELETE FROM EXPORTDETAIL WHERE EXPD_NOMFIC = :PNOMFIC"));
         q.paramByName(QStringLiteral("PNOMFIC")).setAsString(args[1]);
         q.execSql();
+        // A code that names nothing deleted nothing: a mistyped code must not read as done.
+        if (q.rowsAffected() == 0) {
+            err << "varen definition delete: no definition '" << args[1] << "'\n";
+            return 1;
+        }
         s.dm->transaction->commit();
         out << "definition " << args[1] << " deleted\n";
+        return 0;
+    }
+    if (action == QLatin1String("list") && args.size() == 1) {
+        // One code a line, for scripts and the shell's completion.
+        Session s;
+        db::Query q(s.dm->base, s.dm->transaction);
+        q.setSql(QStringLiteral("SELECT DISTINCT EXPD_NOMFIC FROM EXPORTDETAIL ORDER BY 1"));
+        q.open();
+        for (; !q.eof(); q.next())
+            out << q.field(0).asString() << "\n";
         return 0;
     }
     if (action == QLatin1String("create-detail") && args.size() == 1) {

@@ -52,7 +52,7 @@ const std::map<QString, Command>& commands()
           "entete\n      prints the header of the market lines (installs the built-in definition first)"}},
         {"definition",
          {definitionCommand,
-          "definition export CODE FILE | import FILE | create-detail | delete CODE"
+          "definition export CODE FILE | import FILE | create-detail | delete CODE | list"
           "\n      writes or runs definition script files as the editor's buttons do"}},
         {"inspect",
          {inspectCommand,

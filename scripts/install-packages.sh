@@ -24,7 +24,8 @@ install_packages() {
       # The benchmarks compare with Lua 5.4 and with isql-fb.
       bench) want+=(libbenchmark-dev liblua5.4-dev firebird3.0-utils) ;;
       # xvfb, xdotool, x11-utils, imagemagick: the windows driven on a real X display.
-      test) want+=(libgtest-dev libgmock-dev libbenchmark-dev firebird3.0-server firebird3.0-utils clang libclang-rt-14-dev liblua5.4-dev
+      # groff-base: the manual page is checked for warnings.
+      test) want+=(groff-base libgtest-dev libgmock-dev libbenchmark-dev firebird3.0-server firebird3.0-utils clang libclang-rt-14-dev liblua5.4-dev
                    xvfb xdotool x11-utils imagemagick) ;;
     esac
   done

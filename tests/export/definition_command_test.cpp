@@ -152,6 +152,26 @@ TEST_F(DefinitionCommandTest, FailuresWriteNothingAndSayWhy)
     EXPECT_TRUE(erreur.contains("usage: varen definition"));
 }
 
+// The codes the shell's completion offers, and a delete that names nothing is a failure.
+TEST_F(DefinitionCommandTest, ListGivesEachCodeOnceAndDeleteOfAnUnknownCodeFails)
+{
+    ouvrir();
+    ajoute({.nomFic = "B", .position = 1, .table = "PESEE", .champ = "NO_BON"});
+    ajoute({.nomFic = "A", .position = 1, .table = "PESEE", .champ = "NO_BON"});
+    ajoute({.nomFic = "A", .position = 2, .table = "PESEE", .champ = "SEXE"});
+    libere();
+    ASSERT_EQ(lance({"list"}), 0) << erreur.toStdString();
+    EXPECT_EQ(sortie, "A\nB\n");
+
+    EXPECT_EQ(lance({"delete", "C"}), 1);
+    EXPECT_TRUE(erreur.contains("no definition 'C'")) << erreur.toStdString();
+    EXPECT_FALSE(sortie.contains("deleted"));
+    ASSERT_EQ(lance({"delete", "A"}), 0) << erreur.toStdString();
+    ASSERT_EQ(lance({"list"}), 0);
+    EXPECT_EQ(sortie, "B\n");
+    EXPECT_EQ(lance({"list", "B"}), 2);
+}
+
 TEST_F(DefinitionCommandTest, CreateDetailMakesTheReferenceDefinitionOnce)
 {
     ouvrir();

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The install rules, on the tree already built (nothing is rebuilt): `cmake --install` into a
 # temporary prefix, then what a host program and a user of the installed varen rely on.
-# usage: install_test.sh BUILD CMAKE VERSION BINDIR LIBDIR INCLUDEDIR CXX BUILD_VAREN
+# usage: install_test.sh BUILD CMAKE VERSION BINDIR LIBDIR INCLUDEDIR CXX BUILD_VAREN MANDIR DATADIR
 set -uo pipefail
-build=$1 cmake=$2 version=$3 bindir=$4 libdir=$5 includedir=$6 cxx=$7 build_varen=$8
+build=$1 cmake=$2 version=$3 bindir=$4 libdir=$5 includedir=$6 cxx=$7 build_varen=$8 mandir=$9 datadir=${10}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 prefix=$tmp/prefix
@@ -33,7 +33,8 @@ fi
 
 # The files, where the layout puts them.
 for f in "$bindir/varen" "$libdir/libExportVAREN.so" "$libdir/libHalvane.so" \
-         "$includedir/varen/ExportVAREN.h" "$libdir/pkgconfig/exportvaren.pc" "$libdir/pkgconfig/halvane.pc"; do
+         "$includedir/varen/ExportVAREN.h" "$libdir/pkgconfig/exportvaren.pc" "$libdir/pkgconfig/halvane.pc" \
+         "$mandir/man1/varen.1" "$datadir/bash-completion/completions/varen"; do
   check "installed $f" test -f "$prefix/$f"
 done
 check "varen is executable" test -x "$prefix/$bindir/varen"
@@ -74,6 +75,36 @@ entete() {  # entete VAREN: the header line comes back through the library
 check "installed varen loads its library" entete "$prefix/$bindir/varen"
 # The build tree's varen still loads the library built beside it.
 check "build-tree varen loads the built library" entete "$build_varen"
+
+# The manual page reads without a warning and names every command of the usage.
+man_ok() {
+  local warnings cmd missing=""
+  warnings=$(groff -man -ww -z "$prefix/$mandir/man1/varen.1" 2>&1)
+  [ -z "$warnings" ] || { echo "  groff: $warnings"; return 1; }
+  for cmd in $(clean "$prefix/$bindir/varen" --help | sed -n 's/^  \([a-z-]*\).*/\1/p'); do
+    grep -Eq "^\.(B|BI|BR) \"?$cmd( |\"|$)" "$prefix/$mandir/man1/varen.1" || missing+=" $cmd"
+  done
+  [ -z "$missing" ] || { echo "  not in the manual page:$missing"; return 1; }
+}
+check "manual page" man_ok
+# The completion offers varen's commands and, after `export`, the codes of the registered
+# database's definitions (the header above installed the built-in one).
+complete_words() {  # complete_words WORD...: what the completion offers for the last word
+  clean bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _varen; printf "%s\n" "${COMPREPLY[@]}"' \
+    _ "$prefix/$datadir/bash-completion/completions/varen" "$@"
+}
+completion_ok() {
+  local codes got
+  got=$(complete_words "$prefix/$bindir/varen" de | tr '\n' ' ')
+  [ "$got" = "demo-db demo definition " ] || { echo "  commands for 'de': '$got'"; return 1; }
+  got=$(complete_words "$prefix/$bindir/varen" definition "" | tr '\n' ' ')
+  [ "$got" = "export import create-detail delete list " ] || { echo "  definition: '$got'"; return 1; }
+  codes=$(clean "$prefix/$bindir/varen" definition list)
+  [ -n "$codes" ] || { echo "  varen definition list gave nothing"; return 1; }
+  got=$(complete_words "$prefix/$bindir/varen" export --quiet "")
+  [ "$got" = "$codes" ] || { echo "  codes after export: '$got', want '$codes'"; return 1; }
+}
+check "bash completion" completion_ok
 
 # Without its installed library the installed varen fails, naming that library: it never
 # falls back on the build tree's.
