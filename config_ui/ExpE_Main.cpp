@@ -3,6 +3,7 @@
 #include "config_ui/ExpE_Corres.h"
 #include "config_ui/ExpE_GestionInterfaces.h"
 #include "config_ui/ExpE_ModEdition.h"
+#include "scripting/editor/EditeurScript.h"
 #include "scripting/editor/UExpE_EditDws.h"
 #include "export/ContexteExport.h"
 #include "export/ExpE_Mod.h"

@@ -12,6 +12,7 @@
 #include "platform/regional/format_settings.h"
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/navigator.h"
+#include "scripting/editor/EditeurScript.h"
 #include "scripting/editor/UExpE_EditDws.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/qt_events.h"

@@ -11,6 +11,7 @@
 #include "config_ui/ExpE_Main.h"
 #include "config_ui/ExpE_ModEdition.h"
 #include "config_ui/PASSWORD.h"
+#include "scripting/editor/EditeurScript.h"
 #include "scripting/editor/UExpE_EditDws.h"
 #include "export/ExpE_Mod.h"
 #include "infrastructure/Connexion_mod.h"
