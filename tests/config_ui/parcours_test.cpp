@@ -151,9 +151,9 @@ public:
     void taper(const QString& texte) override { xdotool({"type", "--delay", "40", texte}); }
     void touche(Qt::Key k) override
     {
-        static const std::map<int, const char*> noms = {{Qt::Key_Return, "Return"}, {Qt::Key_End, "End"},
-                                                        {Qt::Key_Escape, "Escape"}, {Qt::Key_Tab, "Tab"},
-                                                        {Qt::Key_Down, "Down"},     {Qt::Key_Home, "Home"}};
+        static const std::map<int, const char*> noms = {
+            {Qt::Key_Return, "Return"}, {Qt::Key_End, "End"},   {Qt::Key_Escape, "Escape"},      {Qt::Key_Tab, "Tab"},
+            {Qt::Key_Down, "Down"},     {Qt::Key_Home, "Home"}, {Qt::Key_Backspace, "BackSpace"}};
         xdotool({"key", QString::fromLatin1(noms.at(k))});
     }
     void regarder(QWidget* fenetre) override
