@@ -69,9 +69,13 @@ EditeurScript::EditeurScript(QWidget* parent) : QsciScintilla(parent), minuterie
 {
     setUtf8(true);
     setEolMode(EolUnix);
-    // The page of a plain memo: a proportional font of 15 pixels on pale yellow.
-    QFont police = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    police.setPixelSize(15);
+    // The page of a plain memo: a proportional font of 15 pixels on pale yellow. Scintilla
+    // sizes its styles in points: the pixels are said in points of this screen.
+    auto pixels = [this](QFont f, int px) {
+        f.setPointSizeF(px * 72.0 / std::max(1, logicalDpiY()));
+        return f;
+    };
+    const QFont police = pixels(QFontDatabase::systemFont(QFontDatabase::GeneralFont), 15);
     setFont(police);
     auto* lexer = new LexerScript(this);
     colorer(*lexer, police);
@@ -83,9 +87,7 @@ EditeurScript::EditeurScript(QWidget* parent) : QsciScintilla(parent), minuterie
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    QFont petite = police;
-    petite.setPixelSize(12);
-    setMarginsFont(petite);
+    setMarginsFont(pixels(police, 12));
     setMarginLineNumbers(0, true);
     setMarginWidth(0, QStringLiteral("0000"));
     setMarginsBackgroundColor(QColor(238, 238, 228));
@@ -95,9 +97,8 @@ EditeurScript::EditeurScript(QWidget* parent) : QsciScintilla(parent), minuterie
     indicateur_ = indicatorDefine(SquiggleIndicator);
     setIndicatorForegroundColor(QColor(220, 0, 0), indicateur_);
     setAnnotationDisplay(AnnotationBoxed);
-    QFont annotation = police;
-    annotation.setPixelSize(13);
-    styleErreur_ = QsciStyle(-1, QStringLiteral("erreur"), QColor(150, 0, 0), QColor(255, 228, 225), annotation);
+    styleErreur_ =
+        QsciStyle(-1, QStringLiteral("erreur"), QColor(150, 0, 0), QColor(255, 228, 225), pixels(police, 13));
 
     // Completion and call tips come from the catalogue, not from the widget's own sources.
     setAutoCompletionSource(AcsNone);
@@ -236,6 +237,9 @@ bool EditeurScript::bulleOuverte() const
 
 void EditeurScript::proposerCompletion(bool explicite)
 {
+    // A list and a tip are windows placed on the editor's screen: none while it is hidden.
+    if (!isVisible())
+        return;
     const QString texte = toPlainText();
     const CatalogueScript::Propositions p = CatalogueScript::hote().completer(texte, positionCurseur());
     if (!explicite && !p.membres && p.prefixe.size() < 2)
@@ -254,6 +258,8 @@ void EditeurScript::proposerCompletion(bool explicite)
 
 void EditeurScript::montrerSignatures()
 {
+    if (!isVisible())
+        return;
     const QStringList s = CatalogueScript::hote().signatures(toPlainText(), positionCurseur());
     if (s.isEmpty())
         return;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -217,7 +218,16 @@ void TFUExpE_EditDws::BtnTesterClick()
         // Where it failed, compiling or running: marked, and the cursor taken there.
         int ligne = 0, colonne = 0;
         if (!erreur.isEmpty() && positionDansMessage(erreur, ligne, colonne)) {
-            memoScript->marquerErreur(ligne, colonne, erreur.simplified());
+            // Under the line, the engine's own message, without the evaluation's prefix.
+            QString ici = moteur.trimmed();
+            if (ici.isEmpty()) {
+                for (const QString& morceau : erreur.split(QRegularExpression(QStringLiteral("[\\r\\n]+"))))
+                    if (morceau.contains(QLatin1String("[line: "))) {
+                        ici = morceau.trimmed();
+                        break;
+                    }
+            }
+            memoScript->marquerErreur(ligne, colonne, ici.simplified());
             memoScript->allerA(ligne, colonne);
         }
     } catch (const std::exception& e) {

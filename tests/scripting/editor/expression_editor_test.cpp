@@ -127,7 +127,7 @@ TEST_F(ExpressionEditorTest, ItsControls)
     ASSERT_NE(m->lexer(), nullptr);
     for (int style = 0; style <= 14; ++style) {
         EXPECT_EQ(m->lexer()->paper(style), QColor(255, 255, 225)) << style;
-        EXPECT_EQ(m->lexer()->font(style).pixelSize(), 15) << style;
+        EXPECT_EQ(QFontInfo(m->lexer()->font(style)).pixelSize(), 15) << style;
         EXPECT_FALSE(QFontInfo(m->lexer()->font(style)).fixedPitch()) << style;
     }
     // Keywords, strings, numbers and comments each in their own colour.
