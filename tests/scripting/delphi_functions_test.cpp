@@ -162,3 +162,17 @@ TEST(DelphiFunctions, TryConversionsTellAndKeepTheVariable)
     // An impossible month is an error, as in Delphi.
     EXPECT_EQ(summary(QStringLiteral("Print(DaysInAMonth(2023, 13));")).rfind("runtime: ", 0), 0u);
 }
+
+// Expressions written before these functions existed declared their own under the same
+// names: they still compile, and their own function is the one called.
+TEST(DelphiFunctions, AnExpressionsOwnFunctionOfTheSameNameWins)
+{
+    varen::platform::ScopedFormatSettings french(varen::platform::FormatSettings::french());
+    EXPECT_EQ(
+        summary(QStringLiteral("function IncMonth(d: Float; n: Integer): Float; begin Result := d + 30 * n; end;\n"
+                               "function Succ(x: Integer): Integer; begin Result := x + 10; end;\n"
+                               "var RoundTo := 'texte';\n"
+                               "Print(DateToStr(IncMonth(EncodeDate(2023, 1, 31), 1))); Print(Succ(1)); "
+                               "Print(RoundTo);")),
+        "02/03/2023\n11\ntexte");
+}
