@@ -1,8 +1,10 @@
 #include "config_ui/ExpE_Main.h"
 
+#include "config_ui/ExpE_ApercuFenetre.h"
 #include "config_ui/ExpE_Corres.h"
 #include "config_ui/ExpE_GestionInterfaces.h"
 #include "config_ui/ExpE_ModEdition.h"
+#include "scripting/editor/EditeurScript.h"
 #include "scripting/editor/UExpE_EditDws.h"
 #include "export/ContexteExport.h"
 #include "export/ExpE_Mod.h"
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -245,16 +248,20 @@ void TFExpE_Main::construire()
 
     auto* bas = new QHBoxLayout;
     btCorrespondance = new QPushButton(QStringLiteral("Correspondance"), this);
+    btApercu = new QPushButton(QStringLiteral("Aperçu"), this);
+    btApercu->setObjectName(QStringLiteral("btApercu"));
+    btApercu->setToolTip(QStringLiteral("Les 50 premières lignes du fichier, sans rien enregistrer"));
     btAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
     btEnregistrer = new QPushButton(QStringLiteral("Enregistrer"), this);
     btCorrespondance->setObjectName(QStringLiteral("btCorrespondance"));
     btAnnuler->setObjectName(QStringLiteral("btAnnuler"));
     btEnregistrer->setObjectName(QStringLiteral("btEnregistrer"));
-    for (QPushButton* b : {btCorrespondance, btAnnuler, btEnregistrer}) {
+    for (QPushButton* b : {btCorrespondance, btApercu, btAnnuler, btEnregistrer}) {
         b->setAutoDefault(false);
         b->setMinimumSize(120, 32);
     }
     bas->addWidget(btCorrespondance);
+    bas->addWidget(btApercu);
     bas->addStretch(1);
     bas->addWidget(btAnnuler);
     bas->addWidget(btEnregistrer);
@@ -300,6 +307,7 @@ void TFExpE_Main::construire()
     connect(btCadenas, &QToolButton::clicked, this, [this] { action([this] { logique_->cadenas(); }); });
     connect(btInterface, &QPushButton::clicked, this, [this] { action([this] { logique_->gestionInterface(); }); });
     connect(btCorrespondance, &QPushButton::clicked, this, [this] { action([this] { logique_->correspondance(); }); });
+    connect(btApercu, &QPushButton::clicked, this, [this] { action([this] { apercu(); }); });
     connect(btEnregistrer, &QPushButton::clicked, this, [this] {
         bool fermer = false;
         action([&] { fermer = logique_->enregistrer(); });
@@ -514,6 +522,17 @@ void TFExpE_Main::closeEvent(QCloseEvent* event)
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void TFExpE_Main::apercu()
+{
+    // The line being typed is posted with its checks first; the preview reads it as it is,
+    // and leaves it pending.
+    logique_->quitterLigneEnCours();
+    TFExpE_Apercu fenetre(dm_, SFic->currentText(), this);
+    // Shown first, then filled, from inside its own loop.
+    QTimer::singleShot(0, &fenetre, [&fenetre] { fenetre.actualiser(); });
+    fenetre.exec();
 }
 
 }  // namespace varen

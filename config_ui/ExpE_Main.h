@@ -71,6 +71,8 @@ public:
     widgets::DataGrid* JvDBGrid1;
     widgets::DbNavigator* navigateur;
     QPushButton* btCorrespondance;
+    // "Aperçu": the first lines of the definition shown, as the export writes them.
+    QPushButton* btApercu;
     QPushButton* btAnnuler;
     QPushButton* btEnregistrer;
     // The balloon of the help button (hidden until asked).
@@ -102,6 +104,7 @@ private:
     // Runs a button's action; an error the data layer raised is shown, not thrown.
     void action(const std::function<void()>& f);
     void terminer(int resultat);
+    void apercu();
 
     ContexteExport& appel_;
     TDM& dm_;

@@ -5,6 +5,7 @@
 #include "export/ExpE_Requete.h"
 #include "export/ExpE_Valeur.h"
 #include "platform/ansi_text_file.h"
+#include "platform/codepage.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
 #include "platform/db/transaction.h"
@@ -146,9 +147,16 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
     FiltresExport filtres = demande.filtres;
     filtres.modeChaine = modeChaine;
 
+    ApercuExport* const apercu = modeChaine ? nullptr : this->apercu;
     std::optional<platform::AnsiTextFile> fichier;
-    if (!modeChaine)
+    if (!modeChaine && !apercu)
         fichier.emplace(demande.fichier, platform::AnsiTextFile::Mode::Rewrite);
+    // The preview's line, as the file would receive it.
+    auto ligneApercu = [&](const QString& texte) {
+        apercu->texte += platform::fromAnsi(platform::toAnsi(texte));
+        apercu->texte += QStringLiteral("\r\n");
+    };
+    int lignesApercu = 0;
 
     TRequeteExport requete(dm);
     requete.afficheTri = [&](const QString& t) {
@@ -184,7 +192,10 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
     // Writes not yet committed when the run starts would be undone by the first script's
     // retaining rollback, and the rows fetched after it would no longer show them: such a
     // run reads every row first, as the data stands when it starts.
-    const bool enFlux = !(dm.transaction && dm.transaction->active() && dm.transaction->pendingWrites());
+    // Under a savepoint (a preview) those rollbacks go back to it and leave the writes made
+    // before it: the rows stay as they were read.
+    const bool enFlux = !(dm.transaction && dm.transaction->active() && dm.transaction->pendingWrites()
+                          && dm.transaction->openSavepoints() == 0);
     struct Lecture {
         db::Query& q;
         ~Lecture()
@@ -235,6 +246,15 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
             throw;
         return resultat;
     }
+    if (apercu) {
+        apercu->titres.clear();
+        const int colonnesValeurs = q.fieldCount() - requete.colonnesCachees() - kColonnesCle;
+        for (int n = 0; n < colonnesValeurs; ++n)
+            apercu->titres << (n < int(def.exportees.size()) ? def.lignes[size_t(def.exportees[size_t(n)])].libelle
+                                                             : q.field(kColonnesCle + n).fieldName());
+        if (q.eof())
+            return resultat;
+    }
     if (q.eof() && fichier) {
         q.close();
         fichier->close();
@@ -248,7 +268,12 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
             q.close();
             return ligneEntete(def, QStringLiteral("|"));
         }
-        fichier->writeLine(ligneEntete(def, QStringLiteral(";")));
+        if (apercu) {
+            ligneApercu(ligneEntete(def, QStringLiteral(";")));
+            ++lignesApercu;
+        } else {
+            fichier->writeLine(ligneEntete(def, QStringLiteral(";")));
+        }
         ++lignesEcrites;
     }
 
@@ -264,7 +289,12 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
     bool premier = true;
     qint64 bonPrecedent = 0, tueriePrecedente = 0;
     int position = 0;
+    std::vector<CelluleApercu> cellules;
     for (; !q.eof(); q.next()) {
+        if (apercu && lignesApercu >= apercu->lignesMax) {
+            apercu->tronque = true;
+            break;
+        }
         // A count that missed rows added since does not run the bar past its end.
         if (progression)
             progression->setPosition(std::min(++position, lignes));
@@ -283,10 +313,39 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
         bonPrecedent = bon;
         tueriePrecedente = tuerie;
         ligne.resize(0);  // keeps its storage from row to row
+        cellules.clear();
         try {
             for (int i = kColonnesCle; i < colonnes; ++i) {
                 bool speciale = false;
-                QString valeur = formateur.valeur(q.field(i), parties, speciale);
+                QString valeur;
+                if (apercu) {
+                    // The failure goes into its cell; the preview goes on.
+                    CelluleApercu cellule;
+                    try {
+                        valeur = formateur.valeur(q.field(i), parties, speciale);
+                        if (!speciale) {
+                            QString moteur;
+                            valeur = dm.traitementDws(valeur, int(bon), int(tuerie), pesee, formateur.expression(i),
+                                                      cellule.erreur, &moteur);
+                            if (!cellule.erreur.isEmpty()) {
+                                valeur.clear();
+                                if (!moteur.trimmed().isEmpty())
+                                    cellule.erreur += QStringLiteral(": ") + moteur.trimmed();
+                            }
+                        }
+                    } catch (const Exception& e) {
+                        valeur.clear();
+                        cellule.erreur = e.message();
+                    }
+                    cellule.valeur = valeur;
+                    if (!saute) {
+                        cellules.push_back(std::move(cellule));
+                        ligne += valeur;
+                        ligne += sep;
+                    }
+                    continue;
+                }
+                valeur = formateur.valeur(q.field(i), parties, speciale);
                 if (!speciale) {
                     QString erreur;
                     valeur = dm.traitementDws(valeur, int(bon), int(tuerie), pesee, formateur.expression(i), erreur);
@@ -313,7 +372,13 @@ QString TFExpE_Edit::executer(const DemandeExport& demande)
             }
             throw;
         }
-        if (!saute) {
+        if (!saute && apercu) {
+            ligneApercu(ligne);
+            apercu->lignes.push_back(std::move(cellules));
+            cellules = {};
+            ++lignesApercu;
+            ++lignesEcrites;
+        } else if (!saute) {
             if (modeChaine) {
                 // One weighing, one line: a joined table with two matching rows (a breed
                 // code known in two families) repeats the weighing, and the host would

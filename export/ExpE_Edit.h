@@ -3,7 +3,9 @@
 // Windows-1252 file (file mode), or as one "|"-separated string for one weighing
 // (string mode). Progress goes through platform::dialogs(); no widgets here.
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace varen {
 
@@ -13,6 +15,22 @@ class Progress;
 class TDM;
 struct DemandeExport;
 struct ExpDefinition;
+
+// What a preview keeps of a run instead of a file: the first lines as the file would
+// hold them, and each value with its failure when it failed. A value that fails (its
+// script, a conversion) is kept empty with its message, and the run goes on, where the
+// export writes it empty (script) or stops (conversion).
+struct CelluleApercu {
+    QString valeur;
+    QString erreur;
+};
+struct ApercuExport {
+    int lignesMax = 50;  // lines of the file, the header included
+    QStringList titres;  // the definition's label of each value
+    std::vector<std::vector<CelluleApercu>> lignes;  // the data lines
+    QString texte;  // the lines as the file holds them (code page applied), CR LF ended
+    bool tronque = false;  // more rows were there
+};
 
 class TFExpE_Edit {
 public:
@@ -45,6 +63,9 @@ public:
     bool jointuresEntieres = false;
     // Lines written to the file by the last run, header included.
     int lignesEcrites = 0;
+    // When set, the run is a preview: no file is written (file mode otherwise), the lines
+    // go here, and the run stops at apercu->lignesMax lines without reading further rows.
+    ApercuExport* apercu = nullptr;
 
 private:
     QString LigneEntete(const QString& NFic, const QString& sep);

@@ -14,9 +14,11 @@ _varen_apt() {
 }
 
 install_packages() {
-  # qt6-translations-l10n: Qt's own dialogs and buttons in French.
+  # qt6-translations-l10n: Qt's own dialogs and buttons in French; libqscintilla2-qt6-dev:
+  # the expression editor's code editing.
   local want=(cmake ninja-build g++ pkg-config qt6-base-dev firebird-dev libfbclient2
-              firebird3.0-server-core unixodbc-dev unixodbc libsqliteodbc qt6-translations-l10n)
+              firebird3.0-server-core unixodbc-dev unixodbc libsqliteodbc qt6-translations-l10n
+              libqscintilla2-qt6-dev)
   local kind
   for kind in "$@"; do
     case "$kind" in

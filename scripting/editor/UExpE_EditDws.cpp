@@ -1,5 +1,8 @@
 #include "scripting/editor/UExpE_EditDws.h"
 
+#include "scripting/editor/AideScript.h"
+#include "scripting/editor/EditeurScript.h"
+
 #include "export/ExpE_Mod.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
@@ -7,16 +10,19 @@
 #include "platform/widgets/dataset_model.h"
 
 #include <QFile>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSplitter>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -74,20 +80,38 @@ TFUExpE_EditDws::TFUExpE_EditDws(TDM& dm, QWidget* parent) : QDialog(parent), dm
     EditErreur = champ(this, "EditErreur");
     EditErreur->setReadOnly(true);
 
-    memoScript = new QPlainTextEdit(this);
+    separation_ = new QSplitter(Qt::Horizontal, this);
+    memoScript = new EditeurScript(separation_);
     memoScript->setObjectName(QStringLiteral("memoScript"));
-    memoScript->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memoScript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memoScript->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont police = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    police.setPixelSize(15);
-    memoScript->setFont(police);
-    QPalette palette = memoScript->palette();
-    palette.setColor(QPalette::Base, QColor(255, 255, 225));
-    memoScript->setPalette(palette);
     memoScript->setToolTip(scriptExemple());
 
+    panneauFonctions = new QWidget(separation_);
+    panneauFonctions->setObjectName(QStringLiteral("panneauFonctions"));
+    RechercheFonction = champ(panneauFonctions, "RechercheFonction");
+    RechercheFonction->setPlaceholderText(QStringLiteral("Rechercher"));
+    RechercheFonction->setClearButtonEnabled(true);
+    ListeFonctions = new QTreeWidget(panneauFonctions);
+    ListeFonctions->setObjectName(QStringLiteral("ListeFonctions"));
+    ListeFonctions->setHeaderLabels({QStringLiteral("Nom"), QStringLiteral("Genre"), QStringLiteral("Déclaration")});
+    ListeFonctions->setRootIsDecorated(false);
+    ListeFonctions->setUniformRowHeights(true);
+    ListeFonctions->setAlternatingRowColors(true);
+    ListeFonctions->header()->setStretchLastSection(true);
+    auto* panneau = new QVBoxLayout(panneauFonctions);
+    panneau->setContentsMargins(0, 0, 0, 0);
+    panneau->addWidget(RechercheFonction);
+    panneau->addWidget(ListeFonctions, 1);
+    panneauFonctions->hide();
+    separation_->addWidget(memoScript);
+    separation_->addWidget(panneauFonctions);
+    separation_->setStretchFactor(0, 3);
+    separation_->setStretchFactor(1, 2);
+    separation_->setChildrenCollapsible(false);
+
     BtnExemple = bouton(this, "BtnExemple", QStringLiteral("Charger Script exemple"));
+    BtnFonctions = bouton(this, "BtnFonctions", QStringLiteral("Fonctions"));
+    BtnFonctions->setCheckable(true);
+    BtnFonctions->setToolTip(QStringLiteral("Fonctions, classes et variables que l'expression peut utiliser"));
     BtnAnnuler = bouton(this, "BtnAnnuler", QStringLiteral("Annuler"));
     BtnValider = bouton(this, "BtnValider", QStringLiteral("Valider"));
     BtnValider->setDefault(true);
@@ -120,18 +144,24 @@ TFUExpE_EditDws::TFUExpE_EditDws(TDM& dm, QWidget* parent) : QDialog(parent), dm
 
     auto* bas = new QHBoxLayout;
     bas->addWidget(BtnExemple);
+    bas->addWidget(BtnFonctions);
     bas->addStretch(1);
     bas->addWidget(BtnAnnuler);
     bas->addWidget(BtnValider);
 
     auto* tout = new QVBoxLayout(this);
     tout->addLayout(bande);
-    tout->addWidget(memoScript, 1);
+    tout->addWidget(separation_, 1);
     tout->addLayout(bas);
     resize(760, 540);
 
     connect(BtnTester, &QPushButton::clicked, this, &TFUExpE_EditDws::BtnTesterClick);
     connect(BtnExemple, &QPushButton::clicked, this, &TFUExpE_EditDws::BtnExempleClick);
+    connect(BtnFonctions, &QPushButton::clicked, this, &TFUExpE_EditDws::BtnFonctionsClick);
+    connect(RechercheFonction, &QLineEdit::textChanged, this, &TFUExpE_EditDws::filtrerFonctions);
+    connect(ListeFonctions, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { fonctionChoisie(item); });
+    connect(memoScript, &EditeurScript::diagnosticChange, this, &TFUExpE_EditDws::diagnosticChange);
     connect(BtnAnnuler, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnValider, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -184,6 +214,22 @@ void TFUExpE_EditDws::BtnTesterClick()
         EditErreur->setText(erreur.simplified());
         EditErreur->setCursorPosition(0);
         EditErreur->setToolTip(erreur.trimmed());
+        erreurDeVerification_ = false;
+        // Where it failed, compiling or running: marked, and the cursor taken there.
+        int ligne = 0, colonne = 0;
+        if (!erreur.isEmpty() && positionDansMessage(erreur, ligne, colonne)) {
+            // Under the line, the engine's own message, without the evaluation's prefix.
+            QString ici = moteur.trimmed();
+            if (ici.isEmpty()) {
+                for (const QString& morceau : erreur.split(QRegularExpression(QStringLiteral("[\\r\\n]+"))))
+                    if (morceau.contains(QLatin1String("[line: "))) {
+                        ici = morceau.trimmed();
+                        break;
+                    }
+            }
+            memoScript->marquerErreur(ligne, colonne, ici.simplified());
+            memoScript->allerA(ligne, colonne);
+        }
     } catch (const std::exception& e) {
         // Nothing above the button would catch it: tell the user, the placeholders stay.
         widgets::DataSetModel::showError(e);
@@ -195,6 +241,70 @@ void TFUExpE_EditDws::BtnTesterClick()
 void TFUExpE_EditDws::BtnExempleClick()
 {
     memoScript->setPlainText(memoScript->toolTip());
+}
+
+void TFUExpE_EditDws::diagnosticChange(const DiagnosticScript& d)
+{
+    // The check speaks in "Erreur" only over its own message or an empty field: a test's
+    // outcome stays until the text changes into something else to say.
+    if (d.ok) {
+        if (erreurDeVerification_) {
+            EditErreur->clear();
+            EditErreur->setToolTip({});
+        }
+        erreurDeVerification_ = false;
+        return;
+    }
+    EditErreur->setText(d.message.simplified());
+    EditErreur->setCursorPosition(0);
+    EditErreur->setToolTip(d.message);
+    erreurDeVerification_ = true;
+}
+
+void TFUExpE_EditDws::BtnFonctionsClick()
+{
+    const bool montrer = !panneauFonctions->isVisible();
+    if (montrer && ListeFonctions->topLevelItemCount() == 0)
+        remplirFonctions();
+    panneauFonctions->setVisible(montrer);
+    BtnFonctions->setChecked(montrer);
+    if (montrer)
+        RechercheFonction->setFocus();
+}
+
+void TFUExpE_EditDws::remplirFonctions()
+{
+    QList<QTreeWidgetItem*> items;
+    for (const EntreeCatalogue& e : CatalogueScript::hote().entrees()) {
+        const QString nom = e.estMembre() ? e.classe + QLatin1Char('.') + e.nom : e.nom;
+        auto* item = new QTreeWidgetItem({nom, e.libelleGenre(), e.declaration});
+        item->setData(0, Qt::UserRole, e.nom);
+        item->setToolTip(2, e.declaration);
+        items << item;
+    }
+    std::stable_sort(items.begin(), items.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        return a->text(0).compare(b->text(0), Qt::CaseInsensitive) < 0;
+    });
+    ListeFonctions->addTopLevelItems(items);
+    ListeFonctions->resizeColumnToContents(0);
+    ListeFonctions->resizeColumnToContents(1);
+    filtrerFonctions(RechercheFonction->text());
+}
+
+void TFUExpE_EditDws::filtrerFonctions(const QString& texte)
+{
+    const QString t = texte.trimmed();
+    for (int i = 0; i < ListeFonctions->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ListeFonctions->topLevelItem(i);
+        item->setHidden(!t.isEmpty() && !item->text(0).contains(t, Qt::CaseInsensitive)
+                        && !item->text(2).contains(t, Qt::CaseInsensitive));
+    }
+}
+
+void TFUExpE_EditDws::fonctionChoisie(QTreeWidgetItem* item)
+{
+    if (item)
+        memoScript->insererNom(item->data(0, Qt::UserRole).toString());
 }
 
 void TFUExpE_EditDws::showEvent(QShowEvent* event)

@@ -1,18 +1,23 @@
 #pragma once
-// The expression editor: the text of one definition line's expression, a band that tries
-// it on sample values through the definition module's evaluation, and a sample program to
-// start from. The caller sets memoScript's text, shows the dialog modally and, when it
-// closes with Accepted ("Valider"), takes memoScript's text back.
+// The expression editor: the text of one definition line's expression in a code editor
+// that checks it as the user types, a band that tries it on sample values through the
+// definition module's evaluation, a sample program to start from and the list of what
+// scripts may use ("Fonctions"). The caller sets memoScript's text, shows the dialog
+// modally and, when it closes with Accepted ("Valider"), takes memoScript's text back.
 #include <QDialog>
 #include <QString>
 
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace varen {
 
 class TDM;
+class EditeurScript;
+struct DiagnosticScript;
 
 class TFUExpE_EditDws : public QDialog {
     Q_OBJECT
@@ -34,9 +39,15 @@ public:
     QLineEdit* EditResultat;
     QLineEdit* EditErreur;
     // The expression.
-    QPlainTextEdit* memoScript;
+    EditeurScript* memoScript;
+    // The list of functions, classes, methods and variables (hidden until "Fonctions"):
+    // a search field over a list; a double-click inserts the name.
+    QWidget* panneauFonctions;
+    QLineEdit* RechercheFonction;
+    QTreeWidget* ListeFonctions;
     // The bottom band.
     QPushButton* BtnExemple;
+    QPushButton* BtnFonctions;
     QPushButton* BtnAnnuler;
     QPushButton* BtnValider;
 
@@ -44,12 +55,22 @@ public:
     void BtnTesterClick();
     // "Charger Script exemple": the sample program replaces the text.
     void BtnExempleClick();
+    // "Fonctions": shows or hides the list.
+    void BtnFonctionsClick();
+    // Keeps in the list the entries whose name or declaration holds the text.
+    void filtrerFonctions(const QString& texte);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void remplirFonctions();
+    void fonctionChoisie(QTreeWidgetItem* item);
+    void diagnosticChange(const DiagnosticScript& d);
     TDM& dm_;
+    QSplitter* separation_;
+    // "Erreur" shows the live check's message; TESTER's outcome replaces it.
+    bool erreurDeVerification_ = false;
 };
 
 }  // namespace varen

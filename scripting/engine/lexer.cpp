@@ -171,6 +171,14 @@ QString tokenName(Tok kind)
     return QStringLiteral("?");
 }
 
+QStringList Lexer::keywords()
+{
+    QStringList l;
+    for (const Keyword& k : kKeywords)
+        l << QString::fromLatin1(k.text.data(), qsizetype(k.text.size()));
+    return l;
+}
+
 Lexer::Lexer(const QString& text) : src_(reinterpret_cast<const char16_t*>(text.utf16())), size_(int(text.size())) {}
 
 void Lexer::fail(const QString& message, SourcePos pos) const

@@ -5,6 +5,7 @@
 #include "scripting/engine/token.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace varen::script {
 
@@ -16,6 +17,8 @@ struct CompileError {
 class Lexer {
 public:
     explicit Lexer(const QString& text);
+    // The language's reserved words, lower case, sorted (the editor highlights and offers them).
+    static QStringList keywords();
     Token next();
     QStringView text(const Token& t) const { return QStringView(src_ + t.start, t.length); }
 

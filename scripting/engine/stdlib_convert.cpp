@@ -17,6 +17,28 @@ void registerConversionFunctions(Unit& u)
     u.addFunction(
         QStringLiteral("function StrToInt(s: String): Integer"), +[](const QString& s) { return strToInt64(s); });
     u.addFunction(
+        QStringLiteral("function StrToInt64(s: String): Integer"), +[](const QString& s) { return strToInt64(s); });
+    u.addFunction(
+        QStringLiteral("function StrToInt64Def(s: String; default: Integer): Integer"),
+        +[](const QString& s, qint64 defaut) {
+            qint64 v = 0;
+            return tryStrToInt64(s, v) ? v : defaut;
+        });
+    u.addFunction(QStringLiteral("function TryStrToInt(s: String; var v: Integer): Boolean"), [](Call& c) {
+        qint64 v = 0;
+        if (!tryStrToInt64(c.string(0), v))
+            return Value(false);
+        c.setVar(1, Value(v));
+        return Value(true);
+    });
+    u.addFunction(QStringLiteral("function TryStrToFloat(s: String; var v: Float): Boolean"), [](Call& c) {
+        double v = 0;
+        if (!platform::tryStrToFloat(c.string(0), v))
+            return Value(false);
+        c.setVar(1, Value(v));
+        return Value(true);
+    });
+    u.addFunction(
         QStringLiteral("function StrToIntDef(s: String; default: Integer): Integer"),
         +[](const QString& s, qint64 defaut) {
             qint64 v = 0;

@@ -5,6 +5,10 @@
 #include "scripting/engine/stdlib.h"
 #include "scripting/engine/unit.h"
 
+#include <QCollator>
+
+#include <algorithm>
+
 namespace varen::script {
 
 namespace {
@@ -162,6 +166,116 @@ void registerStringFunctions(Unit& u)
         QString s = c.string(0);
         std::reverse(s.begin(), s.end());
         return Value(s);
+    });
+
+    // StrUtils and the Ansi forms of SysUtils that Delphi code uses; the Ansi names are
+    // the same operations on Unicode text.
+    auto sens = [](bool casse) { return casse ? Qt::CaseSensitive : Qt::CaseInsensitive; };
+    for (const char* nom : {"ContainsStr", "AnsiContainsStr"})
+        u.addFunction(QStringLiteral("function %1(texte, partie: String): Boolean").arg(QLatin1String(nom)),
+                      [](Call& c) { return Value(c.string(0).contains(c.string(1), Qt::CaseSensitive)); });
+    for (const char* nom : {"ContainsText", "AnsiContainsText"})
+        u.addFunction(QStringLiteral("function %1(texte, partie: String): Boolean").arg(QLatin1String(nom)),
+                      [](Call& c) { return Value(c.string(0).contains(c.string(1), Qt::CaseInsensitive)); });
+    for (bool casse : {true, false}) {
+        const QString suffixe = casse ? QStringLiteral("Str") : QStringLiteral("Text");
+        for (const QString& prefixe : {QString(), QStringLiteral("Ansi")}) {
+            // StartsStr(partie, texte): the part comes first, as in StrUtils.
+            u.addFunction(QStringLiteral("function %1Starts%2(partie, texte: String): Boolean").arg(prefixe, suffixe),
+                          [=](Call& c) { return Value(c.string(1).startsWith(c.string(0), sens(casse))); });
+            u.addFunction(QStringLiteral("function %1Ends%2(partie, texte: String): Boolean").arg(prefixe, suffixe),
+                          [=](Call& c) { return Value(c.string(1).endsWith(c.string(0), sens(casse))); });
+            u.addFunction(
+                QStringLiteral("function %1Replace%2(texte, ancien, nouveau: String): String").arg(prefixe, suffixe),
+                [=](Call& c) {
+                    QString t = c.string(0);
+                    if (!c.string(1).isEmpty())
+                        t.replace(c.string(1), c.string(2), sens(casse));
+                    return Value(t);
+                });
+        }
+    }
+    u.addFunction(QStringLiteral("function SameStr(a, b: String): Boolean"),
+                  [](Call& c) { return Value(c.string(0) == c.string(1)); });
+    u.addFunction(QStringLiteral("function AnsiSameStr(a, b: String): Boolean"),
+                  [](Call& c) { return Value(c.string(0) == c.string(1)); });
+    u.addFunction(QStringLiteral("function AnsiSameText(a, b: String): Boolean"),
+                  [](Call& c) { return Value(c.string(0).compare(c.string(1), Qt::CaseInsensitive) == 0); });
+    // The language's order of the user's settings, as Windows compares them (a collator of
+    // the call's own: Qt's shared one outlives the process's tidy end).
+    u.addFunction(QStringLiteral("function AnsiCompareStr(a, b: String): Integer"), [](Call& c) {
+        const int r = QCollator().compare(c.string(0), c.string(1));
+        return Value(qint64(r < 0 ? -1 : r > 0 ? 1 : 0));
+    });
+    u.addFunction(QStringLiteral("function AnsiCompareText(a, b: String): Integer"), [](Call& c) {
+        QCollator collateur;
+        collateur.setCaseSensitivity(Qt::CaseInsensitive);
+        const int r = collateur.compare(c.string(0), c.string(1));
+        return Value(qint64(r < 0 ? -1 : r > 0 ? 1 : 0));
+    });
+    u.addFunction(
+        QStringLiteral("function AnsiPos(sub, s: String): Integer"),
+        +[](const QString& sub, const QString& s) { return posFrom(sub, s, 1); });
+    u.addFunction(QStringLiteral("function AnsiLeftStr(s: String; count: Integer): String"),
+                  [](Call& c) { return Value(copyOf(c.string(0), 1, c.integer(1))); });
+    u.addFunction(QStringLiteral("function AnsiRightStr(s: String; count: Integer): String"), [](Call& c) {
+        const QString s = c.string(0);
+        const qint64 n = std::clamp<qint64>(c.integer(1), 0, s.size());
+        return Value(s.right(qsizetype(n)));
+    });
+    u.addFunction(QStringLiteral("function AnsiMidStr(s: String; index, count: Integer): String"),
+                  [](Call& c) { return Value(copyOf(c.string(0), c.integer(1), c.integer(2))); });
+    u.addFunction(QStringLiteral("function AnsiReverseString(s: String): String"), [](Call& c) {
+        QString s = c.string(0);
+        std::reverse(s.begin(), s.end());
+        return Value(s);
+    });
+    // The last position of any of the delimiters in s, 0 when none.
+    u.addFunction(QStringLiteral("function LastDelimiter(delimiters, s: String): Integer"), [](Call& c) {
+        const QString d = c.string(0), s = c.string(1);
+        for (qsizetype i = s.size() - 1; i >= 0; --i)
+            if (d.contains(s[i]))
+                return Value(qint64(i + 1));
+        return Value(qint64(0));
+    });
+    // The part from start, length long, replaced by sub (StrUtils).
+    u.addFunction(QStringLiteral("function StuffString(texte: String; debut, longueur: Integer; sub: String): String"),
+                  [](Call& c) {
+                      const QString t = c.string(0);
+                      const qint64 debut = c.integer(1), longueur = std::max<qint64>(0, c.integer(2));
+                      if (debut < 1 || debut > t.size() + 1)
+                          return Value(t);
+                      return Value(copyOf(t, 1, debut - 1) + c.string(3) + copyOf(t, debut + longueur, t.size()));
+                  });
+    u.addFunction(QStringLiteral("function AnsiQuotedStr(s, quote: String): String"), [](Call& c) {
+        const QString q = c.string(1).left(1);
+        QString s = c.string(0);
+        s.replace(q, q + q);
+        return Value(q + s + q);
+    });
+    // The text between the quotes with doubled quotes made single; the text itself when it
+    // does not start with the quote.
+    u.addFunction(QStringLiteral("function AnsiDequotedStr(s, quote: String): String"), [](Call& c) {
+        const QString s = c.string(0), q = c.string(1).left(1);
+        if (q.isEmpty() || !s.startsWith(q))
+            return Value(s);
+        QString r;
+        for (qsizetype i = 1; i < s.size(); ++i) {
+            if (s[i] == q[0]) {
+                if (i + 1 < s.size() && s[i + 1] == q[0]) {
+                    r += q;
+                    ++i;
+                    continue;
+                }
+                return Value(r);
+            }
+            r += s[i];
+        }
+        return Value(s);
+    });
+    u.addFunction(QStringLiteral("function UpCase(s: String): String"), [](Call& c) {
+        const QString s = c.string(0);
+        return Value(s.left(1).toUpper() + s.mid(1));
     });
 }
 

@@ -16,6 +16,7 @@ struct Unit::Impl {
     std::deque<ClassInfo> classes;
     std::vector<std::unique_ptr<Routine>> routines;
     std::vector<UnitVariable> variables;
+    std::vector<UnitDeclaration> declarations;
 };
 
 // Declarations of a unit see its own names, then the standard unit's.
@@ -110,6 +111,35 @@ const std::vector<UnitVariable>& Unit::variables() const
     return d->variables;
 }
 
+const std::vector<UnitDeclaration>& Unit::declarations() const
+{
+    return d->declarations;
+}
+
+void Unit::declare(UnitDeclaration::Kind kind, const QString& name, const QString& text, const QString& owner)
+{
+    d->declarations.push_back({kind, name, text.simplified(), owner});
+}
+
+namespace {
+
+UnitDeclaration::Kind declarationKind(RoutineKind k, bool member)
+{
+    switch (k) {
+        case RoutineKind::Function:
+            return member ? UnitDeclaration::Kind::Method : UnitDeclaration::Kind::Function;
+        case RoutineKind::Procedure:
+            return member ? UnitDeclaration::Kind::Method : UnitDeclaration::Kind::Procedure;
+        case RoutineKind::Constructor:
+            return UnitDeclaration::Kind::Constructor;
+        case RoutineKind::Destructor:
+            return UnitDeclaration::Kind::Destructor;
+    }
+    return UnitDeclaration::Kind::Function;
+}
+
+}  // namespace
+
 void Unit::addFunction(const QString& declaration, NativeFunction fn)
 {
     addNative(declaration, std::move(fn));
@@ -146,6 +176,7 @@ Routine& Unit::addNative(const QString& declaration, NativeFunction fn)
     if (e.kind != UnitEntry::Kind::Routines || e.variable >= 0 || e.type)
         badDeclaration(declaration, QStringLiteral("name already used"));
     e.routines.push_back(r.get());
+    declare(declarationKind(h.kind, false), h.name, declaration);
     d->routines.push_back(std::move(r));
     return *d->routines.back();
 }
@@ -165,6 +196,8 @@ void Unit::addIntrinsic(const QString& name, int id)
     r->kind = RoutineKind::Function;
     r->intrinsic = id;
     d->entries[name.toLower()].routines.push_back(r.get());
+    // Compiled inline, with no heading of their own: listed by name.
+    declare(UnitDeclaration::Kind::Function, name, name);
     d->routines.push_back(std::move(r));
 }
 
@@ -189,6 +222,7 @@ VariableHandle Unit::addVariable(const QString& declaration, VariableAccess acce
     e.variable = int(d->variables.size());
     e.type = v.type;
     d->entries.insert(key, e);
+    declare(UnitDeclaration::Kind::Variable, v.name, declaration);
     d->variables.push_back(std::move(v));
     return {this, e.variable};
 }
@@ -215,6 +249,7 @@ void Unit::addConstant(const QString& declaration)
         e.type = type;
         e.constant = constantAs(v, type);
         d->entries.insert(name.toLower(), e);
+        declare(UnitDeclaration::Kind::Constant, name, declaration);
         return 0;
     });
 }
@@ -233,6 +268,7 @@ const Type* Unit::addType(const QString& declaration)
         e.kind = UnitEntry::Kind::Type;
         e.type = kept;
         d->entries.insert(name.toLower(), e);
+        declare(UnitDeclaration::Kind::Type, name, declaration);
         return kept;
     });
 }
@@ -273,6 +309,9 @@ ClassBuilder Unit::addClass(const QString& name, const QString& parent)
     e.kind = UnitEntry::Kind::Type;
     e.type = cls.instanceType;
     d->entries.insert(name.toLower(), e);
+    declare(
+        UnitDeclaration::Kind::Class, name,
+        parentInfo ? QStringLiteral("%1 = class(%2)").arg(name, parentInfo->name) : name + QStringLiteral(" = class"));
     return ClassBuilder(*this, cls);
 }
 
@@ -305,6 +344,7 @@ Routine& ClassBuilder::addRoutine(const QString& declaration, RoutineKind expect
     if (m.kind != Member::Kind::Methods)
         badDeclaration(declaration, QStringLiteral("name already used"));
     m.methods.push_back(r.get());
+    unit_.declare(declarationKind(h.kind, true), h.name, declaration, cls_.name);
     cls_.routines.push_back(std::move(r));
     return *cls_.routines.back();
 }
@@ -341,6 +381,7 @@ ClassBuilder& ClassBuilder::field(const QString& declaration)
         m.kind = Member::Kind::Field;
         m.field = f.get();
         cls_.members.insert(f->name.toLower(), m);
+        unit_.declare(UnitDeclaration::Kind::Field, f->name, declaration, cls_.name);
         cls_.fields.push_back(std::move(f));
         return 0;
     });
@@ -376,6 +417,10 @@ ClassBuilder& ClassBuilder::property(const QString& declaration)
         m.kind = Member::Kind::Property;
         m.property = p.get();
         cls_.members.insert(p->name.toLower(), m);
+        QString texte = declaration.trimmed();
+        if (!texte.startsWith(QLatin1String("property"), Qt::CaseInsensitive))
+            texte = QStringLiteral("property ") + texte;
+        unit_.declare(UnitDeclaration::Kind::Property, p->name, texte, cls_.name);
         cls_.properties.push_back(std::move(p));
         return 0;
     });
@@ -419,6 +464,8 @@ ClassBuilder& ClassBuilder::property(const QString& declaration, NativeFunction 
     m.kind = Member::Kind::Property;
     m.property = p.get();
     cls_.members.insert(p->name.toLower(), m);
+    unit_.declare(UnitDeclaration::Kind::Property, p->name, QStringLiteral("property ") + declaration.trimmed(),
+                  cls_.name);
     cls_.properties.push_back(std::move(p));
     return *this;
 }

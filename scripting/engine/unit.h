@@ -81,6 +81,29 @@ struct UnitEntry {
     Value constant;
 };
 
+// One declaration of a unit as the host wrote it, for tools that list what scripts may
+// use (the editor's completion, call tips and list of functions). Class members carry
+// their class's name; a class's own entry says its parent in its text.
+struct UnitDeclaration {
+    enum class Kind {
+        Function,
+        Procedure,
+        Variable,
+        Constant,
+        Type,
+        Class,
+        Constructor,
+        Destructor,
+        Method,
+        Property,
+        Field
+    };
+    Kind kind = Kind::Function;
+    QString name;
+    QString text;  // "function cadre(source, aAjouter: String; nombre: Integer): String"
+    QString owner;  // the class of a member, empty otherwise
+};
+
 struct UnitVariable {
     QString name;
     const Type* type = nullptr;
@@ -125,6 +148,8 @@ public:
     // For the compiler.
     const UnitEntry* find(const QString& lowerName) const;
     const std::vector<UnitVariable>& variables() const;
+    // Every declaration, in the order the host made them.
+    const std::vector<UnitDeclaration>& declarations() const;
 
     // The engine's standard unit (types, TObject, Exception, standard functions).
     static std::shared_ptr<const Unit> system();
@@ -151,6 +176,7 @@ private:
     static Unit* buildSystem();
     void addIntrinsic(const QString& name, int id);
     void addTypeName(const QString& lowerName, const Type* type);
+    void declare(UnitDeclaration::Kind kind, const QString& name, const QString& text, const QString& owner = {});
 };
 
 }  // namespace varen::script

@@ -167,6 +167,16 @@ std::shared_ptr<const script::CompileResult> programmeCompile(const QString& tex
     return compile;
 }
 
+script::CompileResult compilerScript(const QString& texte)
+{
+    return moteur().compile(texte);
+}
+
+std::vector<std::shared_ptr<const script::Unit>> unitesScript()
+{
+    return {script::uniteEtiquette().unite, script::Unit::system()};
+}
+
 void viderCacheScripts()
 {
     Cache& c = cache();

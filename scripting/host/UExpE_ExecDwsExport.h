@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace varen {
 
@@ -115,6 +116,12 @@ void finaliserScripts();
 
 // The compiler's answer for a program text, compiled once until the programs are forgotten.
 std::shared_ptr<const script::CompileResult> programmeCompile(const QString& texte);
+// The same answer, not kept: the editor checks every text the user pauses on, and those
+// are not worth keeping.
+script::CompileResult compilerScript(const QString& texte);
+// The units every program sees, in the order names are looked up: the host's own, then the
+// engine's standard unit (the editor lists them, their declarations as written).
+std::vector<std::shared_ptr<const script::Unit>> unitesScript();
 
 // The host of the run that is calling a library function; a run without one is an
 // error of the caller (EScriptError).

@@ -12,6 +12,8 @@
 #include "platform/regional/format_settings.h"
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/navigator.h"
+#include "config_ui/ExpE_ApercuFenetre.h"
+#include "scripting/editor/EditeurScript.h"
 #include "scripting/editor/UExpE_EditDws.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/qt_events.h"
@@ -25,6 +27,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -146,9 +151,9 @@ public:
     void taper(const QString& texte) override { xdotool({"type", "--delay", "40", texte}); }
     void touche(Qt::Key k) override
     {
-        static const std::map<int, const char*> noms = {{Qt::Key_Return, "Return"}, {Qt::Key_End, "End"},
-                                                        {Qt::Key_Escape, "Escape"}, {Qt::Key_Tab, "Tab"},
-                                                        {Qt::Key_Down, "Down"},     {Qt::Key_Home, "Home"}};
+        static const std::map<int, const char*> noms = {
+            {Qt::Key_Return, "Return"}, {Qt::Key_End, "End"},   {Qt::Key_Escape, "Escape"},      {Qt::Key_Tab, "Tab"},
+            {Qt::Key_Down, "Down"},     {Qt::Key_Home, "Home"}, {Qt::Key_Backspace, "BackSpace"}};
         xdotool({"key", QString::fromLatin1(noms.at(k))});
     }
     void regarder(QWidget* fenetre) override
@@ -374,6 +379,33 @@ public:
         test::settle();
         return resultat;
     }
+    // "Aperçu": the period typed over the band's dates, "Actualiser", the grid's row count
+    // and the "Texte" tab's lines, then "Fermer".
+    std::pair<int, QStringList> apercu(const QString& du, const QString& au)
+    {
+        std::pair<int, QStringList> vu{-1, {}};
+        quand<QDialog>([](QDialog* d) { return d->objectName() == QLatin1String("FExpE_Apercu"); },
+                       [this, du, au, &vu](QDialog* d) {
+                           auto* f = static_cast<TFExpE_Apercu*>(d);
+                           mains().regarder(f);
+                           for (const auto& [edit, texte] : {std::pair{f->EditDateDeb, du}, {f->EditDateFin, au}}) {
+                               mains().clic(edit, edit->rect().center());
+                               mains().touche(Qt::Key_End);
+                               for (int i = int(edit->text().size()); i > 0; --i)
+                                   mains().touche(Qt::Key_Backspace);
+                               mains().taper(texte);
+                           }
+                           clic(f->BtnActualiser);
+                           vu.first = f->grille->rowCount();
+                           QTabBar* onglets = f->onglets->tabBar();
+                           mains().clic(onglets, onglets->tabRect(1).center());
+                           EXPECT_EQ(f->onglets->currentWidget(), f->texte);
+                           vu.second = f->texte->toPlainText().split(u'\n');
+                           clic(f->BtnFermer);
+                       });
+        clic(fenetre->btApercu);
+        return vu;
+    }
     // "Correspondance": rows typed through the navigator, then Valider.
     void correspondances(const QList<QStringList>& lignes)
     {
@@ -491,6 +523,16 @@ void creerDefinition(ParcoursTest& p)
     const QString resultat =
         p.expression(r, QStringLiteral("Resultat := CORRESPONDANCE('PARCOURS', 'SEXE', ValeurInit);"), "M");
     EXPECT_EQ(resultat, "|");
+    // The preview, on the lines posted and not saved: the file's first 50 lines, the sex
+    // empty as no correspondence exists yet.
+    QStringList debut;
+    for (const QString& pesee : p.lireBase("SELECT FIRST 50 NO_BON, NO_PESEE FROM PESEE ORDER BY NO_BON, NO_PESEE")) {
+        const QStringList c = pesee.split(u'|');
+        debut << c[0].rightJustified(8, u'0') + u';' + c[1] + u';' + u';';
+    }
+    const auto [lignesApercu, texteApercu] = p.apercu(QStringLiteral("01/01/1990"), QStringLiteral("31/12/2099"));
+    EXPECT_EQ(lignesApercu, debut.size());
+    EXPECT_EQ(texteApercu.mid(0, debut.size()), debut);
     p.correspondances({{"SEXE", "M", "Male"}, {"SEXE", "F", "Femelle"}});
     p.enregistrer();
 

@@ -1,16 +1,19 @@
 // Renders the windows of the libraries on a fresh demonstration database into PNG files,
 // for the README: the definition editor on DETAIL and on DEMO_EXPORT, the expression
-// editor after a test and after a failed one, the correspondences, the interfaces and the password dialog; the
+// editor after a test and after a failed one, with its highlighting, a fault marked while
+// typing and the completion list open, the preview of DEMO_EXPORT, the correspondences, the interfaces and the password dialog; the
 // consignment reasons form and both pages of the on-screen keyboard.
 //   varen_screens OUTDIR DEMODIR
 // Run it offscreen on a 1280 x 1024 screen (scripts/screenshots.sh does).
 #include "app/demo/demo_database.h"
 #include "config_ui/ContexteEdition.h"
+#include "config_ui/ExpE_ApercuFenetre.h"
 #include "config_ui/ExpE_Corres.h"
 #include "config_ui/ExpE_GestionInterfaces.h"
 #include "config_ui/ExpE_Main.h"
 #include "config_ui/ExpE_ModEdition.h"
 #include "config_ui/PASSWORD.h"
+#include "scripting/editor/EditeurScript.h"
 #include "scripting/editor/UExpE_EditDws.h"
 #include "export/ExpE_Mod.h"
 #include "infrastructure/Connexion_mod.h"
@@ -27,6 +30,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPainter>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +67,28 @@ void photo(QWidget* w, const char* nom)
     settle();
     const QString chemin = sortie + u'/' + QString::fromLatin1(nom) + QStringLiteral(".png");
     if (!w->grab().save(chemin))
+        std::fprintf(stderr, "varen_screens: cannot write %s\n", qPrintable(chemin));
+    else
+        std::printf("%s\n", qPrintable(chemin));
+}
+
+// A window with its pop-ups over it (the completion list, a call tip), as the eye sees them.
+void photoAvecPopups(QWidget* w, const char* nom)
+{
+    settle();
+    QPixmap image = w->grab();
+    {
+        QPainter p(&image);
+        for (QWidget* haut : QApplication::topLevelWidgets()) {
+            if (haut == w->window() || !haut->isVisible()
+                || (haut->windowType() != Qt::Popup && haut->windowType() != Qt::ToolTip
+                    && haut->windowType() != Qt::Tool))
+                continue;
+            p.drawPixmap(haut->geometry().topLeft() - w->mapToGlobal(QPoint(0, 0)), haut->grab());
+        }
+    }
+    const QString chemin = sortie + u'/' + QString::fromLatin1(nom) + QStringLiteral(".png");
+    if (!image.save(chemin))
         std::fprintf(stderr, "varen_screens: cannot write %s\n", qPrintable(chemin));
     else
         std::printf("%s\n", qPrintable(chemin));
@@ -149,6 +176,46 @@ int main(int argc, char** argv)
         expression.EditValeurInitiale->setText(QStringLiteral("douze"));
         expression.BtnTesterClick();
         photo(&expression, "editeur_expression_erreur");
+        // The language highlighted.
+        expression.memoScript->setPlainText(
+            QStringLiteral("// Poids arrondi, et la catégorie en clair\n"
+                           "var poids : Float;\n"
+                           "begin\n"
+                           "   poids := StrToFloatDef(ValeurInit, 0);\n"
+                           "   if poids > 350 then\n"
+                           "      Resultat := cadre(formatfloat('0.0', poids), ' ', 8) + ';LOURD'\n"
+                           "   else\n"
+                           "      Resultat := correspondance('DETAIL', 'CATEG', IntToStr(Round(poids)));\n"
+                           "end;"));
+        expression.EditValeurInitiale->setText(QStringLiteral("412,5"));
+        expression.BtnTesterClick();
+        photo(&expression, "editeur_expression_couleurs");
+        // A fault marked while typing: an unknown name.
+        expression.memoScript->setPlainText(
+            QStringLiteral("var poids : Float;\nbegin\n   poids := StrToFloatDef(ValeurInit, 0);\n"
+                           "   Resultat := formatfloat('0.0', poid);\nend;"));
+        expression.memoScript->verifierMaintenant();
+        photo(&expression, "editeur_expression_verification");
+        // The completion list after "ibt.", with the list of functions open.
+        expression.BtnFonctionsClick();
+        QTest::keyClicks(expression.RechercheFonction, QStringLiteral("TQuery."));
+        // The list is asked while "ibt." is being typed into a correct program.
+        expression.memoScript->setPlainText(QStringLiteral(
+            "var ibt : TQuery;\nbegin\n   ibt := TQuery.Create('select * from PESEE');\n   ibt.First;\nend;"));
+        expression.memoScript->verifierMaintenant();
+        expression.memoScript->setCursorPosition(3, 7);
+        expression.memoScript->setFocus();
+        expression.memoScript->proposerCompletion(true);
+        photoAvecPopups(&expression, "editeur_expression_completion");
+    }
+    {
+        // The preview of DEMO_EXPORT on the last 7 days, both tabs.
+        TFExpE_Apercu apercu(*appel.DM, QStringLiteral("DEMO_EXPORT"), &editeur);
+        apercu.show();
+        apercu.actualiser();
+        photo(&apercu, "editeur_apercu_tableau");
+        apercu.onglets->setCurrentIndex(1);
+        photo(&apercu, "editeur_apercu_texte");
     }
     {
         TFPassword motDePasse({}, &editeur);

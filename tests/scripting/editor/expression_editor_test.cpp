@@ -2,14 +2,16 @@
 // real database through the definition module.
 #include "tests/export/export_fixture.h"
 #include "tests/support/qt_events.h"
+#include "scripting/editor/EditeurScript.h"
 #include "scripting/editor/UExpE_EditDws.h"
 
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <Qsci/qscilexer.h>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 using namespace varen;
@@ -36,7 +38,7 @@ protected:
     {
         if (auto* e = qobject_cast<QLineEdit*>(w))
             e->clear();
-        if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        if (auto* m = qobject_cast<EditeurScript*>(w))
             m->clear();
         QTest::keyClicks(w, texte);
     }
@@ -114,15 +116,25 @@ TEST_F(ExpressionEditorTest, ItsControls)
     EXPECT_TRUE(e.BtnValider->isDefault());
     EXPECT_FALSE(e.BtnAnnuler->isDefault());
 
-    QPlainTextEdit* m = e.memoScript;
+    EditeurScript* m = e.memoScript;
     EXPECT_EQ(m->objectName(), "memoScript");
     EXPECT_EQ(m->toPlainText(), "");
     EXPECT_EQ(m->toolTip(), TFUExpE_EditDws::scriptExemple());
     EXPECT_EQ(m->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(m->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(m->font().pixelSize(), 15);
-    EXPECT_FALSE(QFontInfo(m->font()).fixedPitch());
-    EXPECT_EQ(m->palette().color(QPalette::Base), QColor(255, 255, 225));
+    // The page of the memo it replaces, whatever the highlighting: every style of the
+    // language on pale yellow in a proportional font of 15 pixels.
+    ASSERT_NE(m->lexer(), nullptr);
+    for (int style = 0; style <= 14; ++style) {
+        EXPECT_EQ(m->lexer()->paper(style), QColor(255, 255, 225)) << style;
+        EXPECT_EQ(QFontInfo(m->lexer()->font(style)).pixelSize(), 15) << style;
+        EXPECT_FALSE(QFontInfo(m->lexer()->font(style)).fixedPitch()) << style;
+    }
+    // Keywords, strings, numbers and comments each in their own colour.
+    QSet<QRgb> couleurs;
+    for (int style : {9, 10, 7, 4})
+        couleurs.insert(m->lexer()->color(style).rgb());
+    EXPECT_EQ(couleurs.size(), 4);
 
     // The band's outputs span the width; the script takes the room left.
     e.show();
