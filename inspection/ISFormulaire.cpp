@@ -280,7 +280,8 @@ void FormulaireSaisie::supprimer()
     action([this] {
         if (!carcasse_.active() || carcasse_.isEmpty())
             return;
-        if (platform::dialogs().message(questionSuppression(), platform::MsgButtons::YesNo,
+        // A destructive question: its default answer is the safe one.
+        if (platform::dialogs().message(questionSuppression(), platform::MsgButtons::YesNoDefaultNo,
                                         platform::MsgKind::Confirmation)
             != platform::MsgResult::Yes)
             return;

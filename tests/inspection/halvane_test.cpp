@@ -107,13 +107,19 @@ protected:
             formulaires.insert(w->objectName());
         if (auto* boite = qobject_cast<QMessageBox*>(w)) {
             boites << boite->text();
+            if (boite->buttons().size() > 1 && boite->defaultButton())
+                defauts << boite->defaultButton()->text();
             for (QAbstractButton* b : boite->buttons())
                 if (b->width() < 120 || b->height() < 60)
                     petitsBoutons << b->text();
             QAbstractButton* b = boite->defaultButton() ? boite->defaultButton() : boite->buttons().value(0);
             if (!reponses.empty()) {
-                if (QAbstractButton* voulu = boite->button(reponses.front()))
-                    b = voulu;
+                // The library's buttons are its own ("Oui", "Non"): found by their role.
+                const QMessageBox::ButtonRole role =
+                    reponses.front() == QMessageBox::Yes ? QMessageBox::YesRole : QMessageBox::NoRole;
+                for (QAbstractButton* voulu : boite->buttons())
+                    if (boite->buttonRole(voulu) == role)
+                        b = voulu;
                 reponses.pop_front();
             }
             if (b)
@@ -142,7 +148,8 @@ protected:
     std::function<void(QWidget*)> actionAttendue;
     QStringList boites;
     QSet<QString> formulaires;  // the forms shown
-    QStringList petitsBoutons;  // buttons of message boxes smaller than a finger
+    QStringList petitsBoutons;
+    QStringList defauts;  // the default answers of the questions  // buttons of message boxes smaller than a finger
     std::deque<QMessageBox::StandardButton> reponses;  // for the questions, in order
     void* bibliotheque = nullptr;
     int32_t (*resultat)() = nullptr;
@@ -231,6 +238,7 @@ TEST_F(HalvaneTest, LesionFormAddsAndDeletesThenTheSummaryFollows)
     appeler("L");
     EXPECT_EQ(vu, QStringList({"Lésions", "ABC"}));
     EXPECT_EQ(boites, QStringList({"Voulez vous supprimer la lésion ?"}));
+    EXPECT_EQ(defauts, QStringList({"Non"}));  // the safe answer
     EXPECT_TRUE(petitsBoutons.isEmpty()) << petitsBoutons.join(", ").toStdString();
     EXPECT_TRUE(lignes("SELECT * FROM CARCASSE_LESIONS").isEmpty());
     EXPECT_EQ(lignes(sommaire), QStringList({"T|F|F|F"}));

@@ -232,7 +232,7 @@ TEST_F(NotifTest, DeleteAsksThenRenumbers)
         ASSERT_EQ(session.dialogs->shown().size(), 2);
         for (const auto& s : session.dialogs->shown()) {
             EXPECT_EQ(s.text, "Voulez vous supprimer la lesion ?");
-            EXPECT_EQ(s.buttons, platform::MsgButtons::YesNo);
+            EXPECT_EQ(s.buttons, platform::MsgButtons::YesNoDefaultNo);  // the safe answer by default
         }
         EXPECT_EQ(lesions(),
                   QStringList({"1|FR1234567890|FOIE|DOU|<null>|<null>", "2|FR1234567890|PEAU|VAR|<null>|<null>"}));

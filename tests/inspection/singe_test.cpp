@@ -10,6 +10,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
@@ -57,41 +59,60 @@ protected:
         executer(sql);
     }
 
-    // One random action in the modal window shown; false when there is none.
+    // One random action in the modal window shown, run from a slot of its own (a touch that
+    // opens the keyboard or a question runs its loop there while the monkey goes on); false
+    // when there is no window or an action is still waiting to run.
     bool agir(std::mt19937& hasard, bool finir)
     {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible())
+        QWidget* fenetre = QApplication::activeModalWidget();
+        if (!fenetre || !fenetre->isVisible() || enAttente_)
             return false;
+        enAttente_ = true;
+        QPointer<QWidget> w = fenetre;
+        auto plusTard = [this, w](std::function<void(QWidget*)> geste) {
+            QTimer::singleShot(0, [this, w, geste] {
+                enAttente_ = false;
+                if (w && w->isVisible())
+                    geste(w);
+            });
+        };
+        auto touche = [&](int k) { plusTard([k](QWidget* cible) { QTest::keyClick(cible, Qt::Key(k)); }); };
         auto tirage = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(hasard)); };
         const int de = tirage(100);
         if (finir || de < 3) {
-            QTest::keyClick(w, Qt::Key_Escape);
+            touche(Qt::Key_Escape);
             return true;
         }
         if (de < 13) {
-            QTest::keyClick(w, char('a' + tirage(26)));
+            touche(Qt::Key_A + tirage(26));
             return true;
         }
         QList<QAbstractButton*> boutons;
-        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-            if (b->isVisible() && b->isEnabled() && b->window() == w)
+        for (QAbstractButton* b : fenetre->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->isEnabled() && b->window() == fenetre)
                 boutons << b;
         if (boutons.isEmpty()) {
-            QTest::keyClick(w, Qt::Key_Escape);
+            touche(Qt::Key_Escape);
             return true;
         }
         // The form's own buttons that end it are touched less often than the panels.
         QAbstractButton* b = boutons.at(tirage(int(boutons.size())));
         const QString nom = b->objectName();
         if ((nom == "BoutonFermer" || nom == "Annuler" || nom == "Valider" || nom == "CancelBtn" || nom == "OkBtn")
-            && tirage(4) != 0)
+            && tirage(4) != 0) {
+            enAttente_ = false;
             return true;
+        }
         if (nom == "BD_IAM")
             session.dialogs->answerMessage(tirage(2) ? platform::MsgResult::Yes : platform::MsgResult::No);
-        QTest::mouseClick(b, Qt::LeftButton);
+        QPointer<QAbstractButton> bouton = b;
+        plusTard([bouton](QWidget*) {
+            if (bouton && bouton->isVisible() && bouton->isEnabled())
+                QTest::mouseClick(bouton, Qt::LeftButton);
+        });
         return true;
     }
+    bool enAttente_ = false;
 
     // What the database must hold after any call.
     void verifier(const insp::ContexteInspection& c, const QStringList& resumeAvant, bool resumeRafraichi)
@@ -204,13 +225,14 @@ TEST_P(SingeTest, RandomTouchesKeysAndEscapesLeaveTheCarcassesSound)
         QObject::connect(&singe, &QTimer::timeout, [&] {
             if (duree.elapsed() > 60000) {
                 bloque = true;
-                if (QWidget* w = QApplication::activeModalWidget())
-                    w->close();
+                if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    d->reject();
                 return;
             }
             if (agir(hasard, ici >= budget))
                 ++ici;
         });
+        enAttente_ = false;
         singe.start();
         const int vus = session.dialogs->messages().size();
         const insp::ResultatAppel r = insp::inspecter(c);

@@ -140,9 +140,18 @@ TEST_F(HalvaneX11, LesionJourneyOnARealDisplay)
     });
     etape([&] {
         EXPECT_EQ(question->text(), "Voulez vous supprimer la lésion ?");
-        EXPECT_EQ(static_cast<QAbstractButton*>(question->defaultButton()), question->button(QMessageBox::No));
-        EXPECT_GE(question->button(QMessageBox::Yes)->height(), 60);
-        toucher(question->button(QMessageBox::Yes));
+        QAbstractButton* oui = nullptr;
+        for (QAbstractButton* b : question->buttons())
+            if (b->text() == "Oui")
+                oui = b;
+        if (!oui) {
+            ADD_FAILURE() << "no Oui button";
+            return true;
+        }
+        EXPECT_NE(static_cast<QAbstractButton*>(question->defaultButton()), oui);
+        EXPECT_GE(oui->height(), 60);
+        EXPECT_GE(oui->width(), 120);
+        toucher(oui);
         return true;
     });
     etape([&] { return lesions().isEmpty(); });
