@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -217,7 +218,8 @@ void FormulaireSaisie::retitrerIdentification()
         if (c.field.startsWith(QLatin1String("libelle")))
             champLibelle = c.field;
     g.setColumns(std::move(colonnes));
-    grilleTactile(g, champLibelle);
+    // At the height the grid has (scaled down with its window on a small screen).
+    grilleTactile(g, champLibelle, g.verticalHeader()->defaultSectionSize());
 }
 
 void FormulaireSaisie::majBoutons()

@@ -39,14 +39,12 @@ void Bandeau::paintEvent(QPaintEvent*)
     p.drawText(boite, alignement | Qt::TextWordWrap, text());
 }
 
-void grilleTactile(widgets::DataGrid& grille, const QString& champLibelle)
+void grilleTactile(widgets::DataGrid& grille, const QString& champLibelle, int hauteur)
 {
-    grille.setRowHeight(kHauteurLigneTactile);
-    grille.verticalHeader()->setMinimumSectionSize(kHauteurLigneTactile);
-    grille.verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: %1px; }").arg(kHauteurLigneTactile));
-    grille.horizontalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:horizontal { height: %1px; }").arg(kHauteurLigneTactile));
+    grille.setRowHeight(hauteur);
+    grille.verticalHeader()->setMinimumSectionSize(hauteur);
+    grille.verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: %1px; }").arg(hauteur));
+    grille.horizontalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:horizontal { height: %1px; }").arg(hauteur));
     QHeaderView* titres = grille.horizontalHeader();
     const auto& colonnes = grille.dataModel().columns();
     for (int i = 0; i < int(colonnes.size()); ++i)
@@ -160,12 +158,21 @@ void echelonner(QWidget& racine, double r)
         if (auto* g = qobject_cast<widgets::PanelGrid*>(w))
             g->setPanelSize(fois(g->panelSize(), r));
         if (auto* g = qobject_cast<widgets::DataGrid*>(w)) {
-            g->setRowHeight(fois(g->verticalHeader()->defaultSectionSize(), r));
-            g->verticalHeader()->setMinimumSectionSize(fois(g->verticalHeader()->minimumSectionSize(), r));
-            QHeaderView* titres = g->horizontalHeader();
-            for (int i = 0; i < titres->count(); ++i)
-                if (titres->sectionResizeMode(i) == QHeaderView::Interactive)
-                    titres->resizeSection(i, fois(titres->sectionSize(i), r));
+            // The columns' own widths (a form sets its columns again at activation), the
+            // label column taking what is left; the grid takes the height the pickers leave.
+            std::vector<widgets::Column> colonnes = g->dataModel().columns();
+            QString libelle;
+            for (widgets::Column& c : colonnes) {
+                c.width = fois(c.width, r);
+                if (c.field.startsWith(QLatin1String("libelle"), Qt::CaseInsensitive))
+                    libelle = c.field;
+            }
+            g->setColumns(std::move(colonnes));
+            for (int i = 0; i < g->horizontalHeader()->count(); ++i)
+                g->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Interactive);
+            grilleTactile(*g, libelle, fois(kHauteurLigneTactile, r));
+            g->setMinimumSize(0, 0);
+            g->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
         }
         echelonnerDisposition(w->layout(), r);
     }

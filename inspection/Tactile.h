@@ -24,8 +24,8 @@ protected:
 
 // Rows and scroll bars of a touch form's grid at least 40 pixels, the label column (the
 // field named) taking the width the others leave.
-void grilleTactile(widgets::DataGrid& grille, const QString& champLibelle);
 constexpr int kHauteurLigneTactile = 40;
+void grilleTactile(widgets::DataGrid& grille, const QString& champLibelle, int hauteur = kHauteurLigneTactile);
 
 // While it lives, every message box the process shows gets buttons of at least 120 × 60
 // and a text at least as big as the touch forms'.
