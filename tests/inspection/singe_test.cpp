@@ -203,9 +203,10 @@ TEST_P(SingeTest, RandomTouchesKeysAndEscapesLeaveTheCarcassesSound)
         c.EntreeTuerie = 345 + tirage(2);
         c.EntreeBon = 12 + tirage(2);  // two slips for one carcass: its rows are numbered alike
         c.AnimNoIdent = tirage(2) ? QStringLiteral("FR1234567890") : QStringLiteral("FR0000000002");
-        // The reasons form shows only for an animal not yet consigned: some are freed again.
+        // The reasons form shows only for an animal not yet consigned: some carcasses are
+        // freed again (all their consignments, so that their numbers stay contiguous).
         if (mode == "C" && tirage(2))
-            executer({QStringLiteral("DELETE FROM CARCASSE_CONSIGNE WHERE ANIM_NO_IDENT = '%1'").arg(c.AnimNoIdent)});
+            executer({QStringLiteral("DELETE FROM CARCASSE_CONSIGNE WHERE ENTREE_TUERIE = %1").arg(c.EntreeTuerie)});
         const QString cle = QStringLiteral(" WHERE ESPECE_CODE = 'B' AND ENTREE_BON = %1 AND ENTREE_TUERIE = %2")
                                 .arg(c.EntreeBon)
                                 .arg(c.EntreeTuerie);
