@@ -375,10 +375,13 @@ TEST_F(HalvaneTest, ConsigningLesionWithALongLabelConsigns)
     ASSERT_EQ(libelle.size(), 80);
     executer({QStringLiteral("UPDATE LESION SET LESILIBE = '%1' WHERE LESICODE = 'ABC'").arg(libelle),
               "INSERT INTO LESI_ORG (ORGANE, LESION, CONSIGNE) VALUES ('FOIE', 'ABC', 'O')"});
+    // From a slot of its own: an error, if any, is answered by the watcher.
     quandFormulaire("FISLesions", [](QWidget* w) {
-        w->findChild<QWidget*>("grilleLesions")->findChild<QAbstractButton*>("panel0")->click();
-        cliquer(w, "BoutonAjout");
-        cliquer(w, "BoutonFermer");
+        QTimer::singleShot(0, w, [w] {
+            w->findChild<QWidget*>("grilleLesions")->findChild<QAbstractButton*>("panel0")->click();
+            cliquer(w, "BoutonAjout");
+            cliquer(w, "BoutonFermer");
+        });
     });
     appeler("L");
     EXPECT_TRUE(boites.isEmpty()) << boites.join(" / ").toStdString();
