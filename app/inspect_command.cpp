@@ -41,12 +41,6 @@ bool date(const QString& texte, double& valeur)
     return false;
 }
 
-bool affichage()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
 }  // namespace
 
 int runInspectCommand(const QStringList& arguments, QTextStream& err, const QString& library)
@@ -74,12 +68,6 @@ int runInspectCommand(const QStringList& arguments, QTextStream& err, const QStr
         err.flush();
         return 2;
     }
-    if (!affichage()) {
-        err << "varen inspect: no display (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM): the inspection forms "
-               "cannot open\n";
-        err.flush();
-        return 1;
-    }
     void* bibliotheque = hote::chargeBibliotheque(library, "varen inspect", err, "libHalvane.so");
     if (!bibliotheque)
         return 2;
@@ -97,7 +85,21 @@ int runInspectCommand(const QStringList& arguments, QTextStream& err, const QStr
             return 2;
         f(p(mode), bon, tuerie, jour, p(pays), p(ident), p(espece), p(oper), p(poste));
     }
-    return 0;
+    // The exports return nothing: the library tells how the call ended when asked.
+    auto resultat = reinterpret_cast<int32_t (*)()>(dlsym(bibliotheque, "Form_Insp_Resultat"));
+    switch (resultat ? resultat() : 0) {
+        case 0:
+            return 0;
+        case 1:
+            err << "varen inspect: nothing was done (no display could be opened, the values name no carcass, "
+                   "or the database could not be opened)\n";
+            break;
+        default:
+            err << "varen inspect: the inspection ended in an error; what it concerned was not recorded\n";
+            break;
+    }
+    err.flush();
+    return 1;
 }
 
 int inspectCommand(const QStringList& args)

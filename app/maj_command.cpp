@@ -1,6 +1,7 @@
 #include "app/maj_command.h"
 
 #include "app/host_library.h"
+#include "platform/dialogs/call_application.h"
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -21,6 +22,14 @@ int runMajCommand(const QStringList& args, QTextStream& err, const QString& libr
         err << "varen maj: the library lacks ExportVAREN_Maj or FinalizeDws\n";
         err.flush();
         return 2;
+    }
+    // The library would say so on standard error and return: varen says it fails.
+    if (!varen::platform::windowsPossible()) {
+        err << "varen maj: no display can be opened (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM): the editor "
+               "cannot open\n";
+        err.flush();
+        finalize();
+        return 1;
     }
     maj();
     finalize();

@@ -7,6 +7,7 @@
 #include "bench/bench_database.h"
 #include "infrastructure/Appel.h"
 #include "infrastructure/Connexion_mod.h"
+#include "inspection/Halvane_Appel.h"
 #include "inspection/include/Halvane.h"
 #include "platform/database_location.h"
 #include "platform/db/database.h"
@@ -121,5 +122,34 @@ void BM_Inspection_LesionSideBySide(benchmark::State& state)
     varen::bench::sideBySide(state, cycleNu, [&s] { s.appeler("L"); });
 }
 BENCHMARK(BM_Inspection_LesionSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a call checks of the host's values before any form opens (each string's bytes, the
+// keys, the date, the widths), next to the bare cycle: the checks' share of a call.
+void BM_Inspection_ValidationSideBySide(benchmark::State& state)
+{
+    station();
+    const QByteArray mode = court("L"), pays = court("FR"), ident = court("FR1234567890"), espece = court("B"),
+                     oper = court("VET01"), poste = court("P01");
+    int refus = 0;
+    varen::bench::sideBySide(state, cycleNu, [&] {
+        QStringList illisibles;
+        varen::insp::ContexteInspection c;
+        c.ModeInsp = varen::insp::texteCourt(p(mode));
+        c.EntreeBon = 1090;
+        c.EntreeTuerie = 5;
+        c.EntreeDate = 46367.0;
+        for (const auto& [chaine, champ] :
+             {std::pair{&pays, &c.AnimPays}, std::pair{&ident, &c.AnimNoIdent}, std::pair{&espece, &c.EspeceCode},
+              std::pair{&oper, &c.OperCode}, std::pair{&poste, &c.PosteNumero}}) {
+            if (!varen::insp::courtLisible(p(*chaine)))
+                illisibles << QStringLiteral("?");
+            *champ = varen::insp::texteCourt(p(*chaine));
+        }
+        refus += int(varen::insp::refusContexte(c, illisibles).size());
+    });
+    if (refus != 0)
+        state.SkipWithError("valid keys refused");
+}
+BENCHMARK(BM_Inspection_ValidationSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

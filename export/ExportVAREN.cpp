@@ -144,7 +144,7 @@ void maj()
 {
     if (!platform::windowsPossible()) {
         std::fputs(
-            "ExportVAREN_Maj : aucun affichage (DISPLAY, WAYLAND_DISPLAY ou QT_QPA_PLATFORM) : "
+            "ExportVAREN_Maj : aucun affichage ne peut être ouvert (DISPLAY, WAYLAND_DISPLAY ou QT_QPA_PLATFORM) : "
             "l'éditeur des paramétrages ne peut pas s'ouvrir.\n",
             stderr);
         return;

@@ -38,6 +38,9 @@ public:
     ContexteInspection contexte;
     // The call's inspection data module, once made.
     std::unique_ptr<TDM> DM;
+    // An error was shown to the inspector during the call (in a form or at its end): the
+    // host learns that the call did not do all it was asked.
+    bool erreurMontree = false;
 };
 
 // The context of the call in progress; a test or a routine outside a call gets an empty one.

@@ -2,9 +2,13 @@
 #include "inspection/include/Halvane.h"
 
 #include "inspection/Halvane_Appel.h"
+#include "inspection/Tactile.h"
 #include "platform/dialogs/call_application.h"
 
+#include "platform/dialogs/dialogs.h"
+
 #include <QApplication>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -14,33 +18,56 @@ namespace {
 
 using namespace varen::insp;
 
-void appeler(HalvaneShortString mode, int32_t bon, int32_t tuerie, double date, HalvaneShortString pays,
-             HalvaneShortString ident, HalvaneShortString espece, HalvaneShortString oper, HalvaneShortString poste)
+// How the last call ended, for the host that asks (Form_Insp_Resultat).
+std::atomic<int> dernierResultat{int(ResultatAppel::Fait)};
+
+ResultatAppel appeler(HalvaneShortString mode, int32_t bon, int32_t tuerie, double date, HalvaneShortString pays,
+                      HalvaneShortString ident, HalvaneShortString espece, HalvaneShortString oper,
+                      HalvaneShortString poste)
 {
     // The host's strings are copied before anything else runs.
+    QStringList illisibles;
+    auto lire = [&illisibles](HalvaneShortString s, const char* nom) {
+        if (!courtLisible(s))
+            illisibles << QString::fromUtf8(nom);
+        return texteCourt(s);
+    };
     ContexteInspection c;
     c.ModeInsp = texteCourt(mode);
     c.EntreeBon = bon;
     c.EntreeTuerie = tuerie;
     c.EntreeDate = date;
-    c.AnimPays = texteCourt(pays);
-    c.AnimNoIdent = texteCourt(ident);
-    c.EspeceCode = texteCourt(espece);
-    c.OperCode = texteCourt(oper);
-    c.PosteNumero = texteCourt(poste);
+    c.AnimPays = lire(pays, "Le pays de naissance");
+    c.AnimNoIdent = lire(ident, "L'identification");
+    c.EspeceCode = lire(espece, "L'espèce");
+    c.OperCode = lire(oper, "L'opérateur");
+    c.PosteNumero = lire(poste, "Le poste");
+    // Creating the application object on a display that is not there would abort the host.
     if (!varen::platform::windowsPossible()) {
         std::fputs(
-            "Halvane : aucun affichage (DISPLAY, WAYLAND_DISPLAY ou QT_QPA_PLATFORM) : "
+            "Halvane : aucun affichage ne peut être ouvert (DISPLAY, WAYLAND_DISPLAY ou QT_QPA_PLATFORM) : "
             "l'inspection ne peut pas s'ouvrir.\n",
             stderr);
-        return;
+        return ResultatAppel::Refuse;
     }
     const varen::platform::CallApplication application("Halvane");
     // The host's window owns every window of the call, the library's messages included.
     std::unique_ptr<ProprietaireFenetres> proprietaires;
     if (fenetreProprietaire() != 0)
         proprietaires = std::make_unique<ProprietaireFenetres>();
-    inspecter(c);
+    // The call's messages are answered with a finger too.
+    const BoitesTactiles boites;
+    // Values that cannot name a carcass are refused before any form opens: the inspector
+    // must not work on a carcass whose rows could not be written.
+    const QStringList refus = refusContexte(c, illisibles);
+    if (!refus.isEmpty()) {
+        varen::platform::dialogs().message(
+            QStringLiteral("L'inspection ne peut pas s'ouvrir : la carcasse transmise n'est pas valable.\n")
+                + refus.join(u'\n'),
+            varen::platform::MsgButtons::Ok, varen::platform::MsgKind::Error);
+        return ResultatAppel::Refuse;
+    }
+    return inspecter(c);
 }
 
 }  // namespace
@@ -50,10 +77,12 @@ VAREN_EXPORT void HALVANE_STDCALL Form_Insp_DLLXE(HalvaneShortString mode, int32
                                                   HalvaneShortString espece, HalvaneShortString oper,
                                                   HalvaneShortString poste)
 {
+    int resultat = int(ResultatAppel::Erreur);
     try {
-        appeler(mode, bon, tuerie, date, pays, ident, espece, oper, poste);
+        resultat = int(appeler(mode, bon, tuerie, date, pays, ident, espece, oper, poste));
     } catch (...) {
     }
+    dernierResultat = resultat;
 }
 
 VAREN_EXPORT void HALVANE_STDCALL Form_Insp_DLLXEH(uint32_t fenetre, HalvaneShortString mode, int32_t bon,
@@ -61,9 +90,16 @@ VAREN_EXPORT void HALVANE_STDCALL Form_Insp_DLLXEH(uint32_t fenetre, HalvaneShor
                                                    HalvaneShortString ident, HalvaneShortString espece,
                                                    HalvaneShortString oper, HalvaneShortString poste)
 {
+    int resultat = int(ResultatAppel::Erreur);
     try {
         setFenetreProprietaire(fenetre);
-        appeler(mode, bon, tuerie, date, pays, ident, espece, oper, poste);
+        resultat = int(appeler(mode, bon, tuerie, date, pays, ident, espece, oper, poste));
     } catch (...) {
     }
+    dernierResultat = resultat;
+}
+
+VAREN_EXPORT int32_t HALVANE_STDCALL Form_Insp_Resultat()
+{
+    return dernierResultat;
 }

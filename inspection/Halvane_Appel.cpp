@@ -11,6 +11,7 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/errors.h"
+#include "platform/regional/date_time.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -108,6 +109,62 @@ QString texteCourt(const unsigned char* chaine)
     return platform::fromAnsi(QByteArray(reinterpret_cast<const char*>(chaine + 1), chaine[0]));
 }
 
+bool courtLisible(const unsigned char* chaine)
+{
+    if (!chaine)
+        return true;
+    for (int i = 1; i <= chaine[0]; ++i) {
+        const unsigned char b = chaine[i];
+        if (b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+            return false;
+    }
+    return true;
+}
+
+QStringList refusContexte(const ContexteInspection& c, const QStringList& illisibles)
+{
+    static const QStringList ecrivent = {QStringLiteral("L"), QStringLiteral("I"), QStringLiteral("IP"),
+                                         QStringLiteral("C"), QStringLiteral("N")};
+    QStringList refus;
+    if (!ecrivent.contains(c.ModeInsp))
+        return refus;
+    for (const QString& nom : illisibles)
+        refus << QStringLiteral("%1 contient un caractère interdit.").arg(nom);
+    // The widths are those of the columns the values go into.
+    struct Texte {
+        const char* nom;
+        const QString& valeur;
+        int largeur;
+        bool requis;
+    } textes[] = {
+        {"L'espèce", c.EspeceCode, 1, true},           {"Le pays de naissance", c.AnimPays, 2, true},
+        {"L'identification", c.AnimNoIdent, 12, true}, {"L'opérateur", c.OperCode, 8, false},
+        {"Le poste", c.PosteNumero, 3, false},
+    };
+    for (const Texte& t : textes) {
+        const QString nom = QString::fromUtf8(t.nom);
+        if (illisibles.contains(nom))
+            continue;
+        if (t.requis && t.valeur.trimmed().isEmpty())
+            refus << QStringLiteral("%1 est vide.").arg(nom);
+        else if (t.valeur.size() > t.largeur)
+            refus << QStringLiteral("%1 « %2 » dépasse %3 caractère%4.")
+                         .arg(nom, t.valeur)
+                         .arg(t.largeur)
+                         .arg(t.largeur > 1 ? QStringLiteral("s") : QString());
+    }
+    if (c.EntreeBon <= 0)
+        refus << QStringLiteral("Le numéro de bon %1 n'est pas valable.").arg(c.EntreeBon);
+    if (c.EntreeTuerie <= 0)
+        refus << QStringLiteral("Le numéro de tuerie %1 n'est pas valable.").arg(c.EntreeTuerie);
+    // NaN fails both comparisons.
+    static const platform::DateTime premier = platform::encodeDate(1900, 1, 1);
+    static const platform::DateTime dernier = platform::encodeDate(2101, 1, 1);
+    if (!(c.EntreeDate >= premier && c.EntreeDate < dernier))
+        refus << QStringLiteral("La date d'entrée n'est pas une date entre 1900 et 2100.");
+    return refus;
+}
+
 bool ExisteLesion(AppelInspection& appel)
 {
     return lesionsEtIncidents(appel).first;
@@ -123,20 +180,22 @@ void MajCarcasseInsp(AppelInspection& appel)
     try {
         appel.DM->ecrireResume();
     } catch (const std::exception& e) {
+        appel.erreurMontree = true;
         // What was recorded stays; the inspector learns that the summary did not follow.
         message(QStringLiteral("La fiche d'inspection de la carcasse n'a pas pu être mise à jour : ") + texteErreur(e));
     }
 }
 
-void inspecter(const ContexteInspection& contexte)
+ResultatAppel inspecter(const ContexteInspection& contexte)
 {
     AppelInspection appel(contexte);
+    ResultatAppel resultat = ResultatAppel::Fait;
     try {
         TFConnexion_mod& connexion = appel.connecter();
         // The connection module has told the user why; there is nothing to inspect on.
         if (appel.ArretConnexion || !connexion.IBDatabase1.connected()) {
             appel.libererConnexion();
-            return;
+            return ResultatAppel::Refuse;
         }
         appel.DM = std::make_unique<TDM>(appel);
         if (travailDuMode(appel))
@@ -144,6 +203,7 @@ void inspecter(const ContexteInspection& contexte)
         else
             annuler(connexion);
     } catch (const std::exception& e) {
+        appel.erreurMontree = true;
         message(QStringLiteral("Erreur pendant l'inspection : ") + texteErreur(e)
                 + QStringLiteral("\nLe travail de cet appel est annulé."));
         if (appel.FConnexion_mod) {
@@ -158,9 +218,13 @@ void inspecter(const ContexteInspection& contexte)
         if (appel.FConnexion_mod && appel.FConnexion_mod->IBDatabase1.connected())
             appel.FConnexion_mod->IBDatabase1.disconnect();
     } catch (const std::exception& e) {
+        appel.erreurMontree = true;
         message(QStringLiteral("Erreur à la déconnexion : ") + texteErreur(e));
     }
     appel.FConnexion_mod.reset();
+    if (appel.erreurMontree)
+        resultat = ResultatAppel::Erreur;
+    return resultat;
 }
 
 void setFenetreProprietaire(quintptr id)

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -15,9 +16,24 @@ namespace varen::insp {
 
 // A host short string (length byte, then Windows-1252 characters) as text; null reads empty.
 QString texteCourt(const unsigned char* chaine);
+// Whether a host short string holds only characters: no NUL or other control byte, no
+// byte that Windows-1252 leaves undefined. Null and empty strings are clean.
+bool courtLisible(const unsigned char* chaine);
+
+// How a call ended, for a host that asks (Form_Insp_Resultat).
+enum class ResultatAppel {
+    Fait = 0,  // the mode's work was done (or the inspector cancelled, or refused it)
+    Refuse = 1,  // nothing done: no display, values that name no carcass, no database
+    Erreur = 2,  // an error was shown; what it concerned was not recorded
+};
+
+// Why the host's values cannot name a carcass, one sentence per reason; empty when they
+// can. illisibles: the names of the strings that courtLisible refused. Only the five
+// modes that write are checked: another mode does nothing whatever the values.
+QStringList refusContexte(const ContexteInspection& contexte, const QStringList& illisibles);
 
 // One call, start to end.
-void inspecter(const ContexteInspection& contexte);
+ResultatAppel inspecter(const ContexteInspection& contexte);
 
 // The summary row of the call's carcass: flags and dates refreshed from what the carcass
 // holds now. An error posting it is shown; the caller commits all the same.

@@ -5,6 +5,7 @@
 #include "inspection/ISFormulaire.h"
 #include "inspection/Halvane_Appel.h"
 #include "inspection/IS_post_mod.h"
+#include "inspection/Tactile.h"
 #include "inspection/TitreModule.h"
 #include "platform/db/field.h"
 #include "platform/dialogs/dialogs.h"
@@ -68,15 +69,22 @@ bool ConsigneAnimal(AppelInspection& appel, const QString& genre, const QString&
     champ("CARCO_DATE_CONSIGNE").setAsDateTime(aujourdhui);
     champ("CARCO_DATE_INSPECTION").setAsDateTime(aujourdhui);
     champ("CARCO_DATE_CREATION").setAsDateTime(aujourdhui);
-    if (genre == QLatin1String("A")) {
-        champ("CARCO_COMMENTAIRE1").setAsString(commentaire.trimmed());
-        consigne.post();
-    } else if (genre == QLatin1String("C")) {
-        TFISConsignes formulaire(dm);
-        if (formulaire.exec() == QDialog::Accepted) {
-            champ("CARCO_MOTIFC").setAsString(formulaire.IBQ_Motifs.fieldByName(QStringLiteral("CODE")).asString());
+    try {
+        if (genre == QLatin1String("A")) {
+            couperDans(champ("CARCO_COMMENTAIRE1"), commentaire.trimmed());
             consigne.post();
+        } else if (genre == QLatin1String("C")) {
+            TFISConsignes formulaire(dm);
+            if (formulaire.exec() == QDialog::Accepted) {
+                couperDans(champ("CARCO_MOTIFC"), formulaire.IBQ_Motifs.fieldByName(QStringLiteral("CODE")).asString());
+                consigne.post();
+            }
         }
+    } catch (...) {
+        // A row the database refused is not left in the dataset for the next consignment.
+        if (consigne.state() == db::DataSetState::Insert)
+            consigne.cancel();
+        throw;
     }
     // Discards a row that was not posted.
     consigne.close();
@@ -156,6 +164,7 @@ TFISConsignes::TFISConsignes(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm
     grille->setColumnStretch(0, 1);
     racine->addWidget(bas);
 
+    boites_ = std::make_unique<BoitesTactiles>();
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
     connect(Valider, &QPushButton::clicked, this, &QDialog::accept);
@@ -165,6 +174,16 @@ TFISConsignes::TFISConsignes(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm
 TFISConsignes::~TFISConsignes()
 {
     DSO_Motifs.onDataChange = {};
+}
+
+void TFISConsignes::setVisible(bool visible)
+{
+    // Fitted to the screen before it first shows, so that it opens centred at its size.
+    if (visible && !ajuste_) {
+        ajuste_ = true;
+        ajusterAEcran(*this, size());
+    }
+    QDialog::setVisible(visible);
 }
 
 void TFISConsignes::showEvent(QShowEvent* event)

@@ -20,6 +20,7 @@ class PanelGrid;
 namespace varen::insp {
 
 class AppelInspection;
+class BoitesTactiles;
 class TDM;
 class TFormClavier;
 
@@ -57,11 +58,15 @@ public:
     // The keyboard, made at the first press and kept while the form lives.
     TFormClavier* clavier() const { return clavier_.get(); }
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    std::unique_ptr<BoitesTactiles> boites_;
+    bool ajuste_ = false;
     void clavierSur(const QString& champ);
     void afficherMotif();
 

@@ -3,6 +3,7 @@
 #include "infrastructure/Connexion_mod.h"
 #include "inspection/ContexteInspection.h"
 #include "inspection/IS_post_mod.h"
+#include "inspection/Tactile.h"
 #include "inspection/TitreModule.h"
 #include "platform/db/field.h"
 #include "platform/db/transaction.h"
@@ -14,6 +15,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -78,6 +80,19 @@ QIcon iconeCorbeille()
 
 }  // namespace
 
+namespace {
+
+// The label column of a form's grid: the one whose field is a calculated label.
+QString libelle(const std::vector<std::pair<QString, QString>>& colonnes)
+{
+    for (const auto& [champ, titre] : colonnes)
+        if (champ.startsWith(QLatin1String("libelle")))
+            return champ;
+    return {};
+}
+
+}  // namespace
+
 FormulaireSaisie::FormulaireSaisie(AppelInspection& appel, const QString& titre, QSize taille,
                                    db::EditDataSet& carcasse, QWidget* parent)
     : QDialog(parent), appel_(appel), titre_(titre), carcasse_(carcasse)
@@ -90,6 +105,16 @@ FormulaireSaisie::FormulaireSaisie(AppelInspection& appel, const QString& titre,
 FormulaireSaisie::~FormulaireSaisie()
 {
     suiviCodes_.onDataChange = {};
+}
+
+void FormulaireSaisie::setVisible(bool visible)
+{
+    // Fitted to the screen before it first shows, so that it opens centred at its size.
+    if (visible && !ajuste_) {
+        ajuste_ = true;
+        ajusterAEcran(*this, size());
+    }
+    QDialog::setVisible(visible);
 }
 
 const ContexteInspection& FormulaireSaisie::contexte() const
@@ -111,6 +136,7 @@ void FormulaireSaisie::construire(QWidget* haut, const QString& groupe,
     racine->addWidget(haut);
 
     auto* boutons = new QHBoxLayout;
+    boutons_ = boutons;
     ajout_ = new QPushButton(this);
     ajout_->setObjectName(QStringLiteral("BoutonAjout"));
     ajout_->setIcon(iconeAjout());
@@ -158,10 +184,12 @@ void FormulaireSaisie::construire(QWidget* haut, const QString& groupe,
         c.push_back(widgets::Column::text(champ, titre, largeur(champ)));
     grille_->setColumns(std::move(c));
     grille_->setReadOnly(true);
+    grilleTactile(*grille_, libelle(colonnes));
     bas->addWidget(BD_IAM, 0, Qt::AlignTop);
     bas->addWidget(grille_, 1);
     racine->addWidget(groupe_, 1);
 
+    boites_ = std::make_unique<BoitesTactiles>();
     connect(ajout_, &QPushButton::clicked, this, [this] { ajouter(); });
     connect(fermer_, &QPushButton::clicked, this, &QDialog::reject);
     connect(BD_IAM, &QToolButton::clicked, this, [this] { supprimer(); });
@@ -174,9 +202,24 @@ void FormulaireSaisie::action(const std::function<void()>& f)
     try {
         f();
     } catch (const std::exception& e) {
+        appel_.erreurMontree = true;
         widgets::DataSetModel::showError(e);
     }
     majBoutons();
+}
+
+void FormulaireSaisie::retitrerIdentification()
+{
+    widgets::DataGrid& g = *grille_;
+    std::vector<widgets::Column> colonnes = g.dataModel().columns();
+    colonnes.back().title = QStringLiteral("N° Identification");
+    QString champLibelle;
+    for (const widgets::Column& c : colonnes)
+        if (c.field.startsWith(QLatin1String("libelle")))
+            champLibelle = c.field;
+    g.setColumns(std::move(colonnes));
+    // At the height the grid has (scaled down with its window on a small screen).
+    grilleTactile(g, champLibelle, g.verticalHeader()->defaultSectionSize());
 }
 
 void FormulaireSaisie::majBoutons()
@@ -189,7 +232,8 @@ void FormulaireSaisie::majBoutons()
 void FormulaireSaisie::FormActivate()
 {
     action([this] {
-        setWindowTitle(titre_ + QStringLiteral(" --- ") + TitreModule());
+        if (avecTitreModule_)
+            setWindowTitle(titre_ + QStringLiteral(" --- ") + TitreModule());
         chargerCodes();
         dm().ouvrirCarcasse(carcasse_);
     });
@@ -202,6 +246,10 @@ void FormulaireSaisie::ajouter()
             return;
         const int numero = dm().numeroSuivant(requeteNumero());
         const ContexteInspection& c = contexte();
+        TFConnexion_mod& m = *appel_.FConnexion_mod;
+        // The row and the consignment it calls for are one unit: a carcass whose finding
+        // consigns it is never left recorded but not consigned.
+        db::Savepoint unite(m.IBTransaction1);
         carcasse_.append();
         try {
             auto champ = [&](const char* nom) -> db::Field& { return carcasse_.fieldByName(QString::fromLatin1(nom)); };
@@ -215,8 +263,15 @@ void FormulaireSaisie::ajouter()
             carcasse_.cancel();
             throw;
         }
-        apresAjout(carcasse_);
-        TFConnexion_mod& m = *appel_.FConnexion_mod;
+        try {
+            apresAjout(carcasse_);
+        } catch (...) {
+            unite.rollback();
+            // The grid no longer shows a row the database has not kept.
+            dm().ouvrirCarcasse(carcasse_);
+            throw;
+        }
+        unite.release();
         if (m.IBTransaction1.active())
             m.IBTransaction1.commitRetaining();
     });
@@ -227,7 +282,8 @@ void FormulaireSaisie::supprimer()
     action([this] {
         if (!carcasse_.active() || carcasse_.isEmpty())
             return;
-        if (platform::dialogs().message(questionSuppression(), platform::MsgButtons::YesNo,
+        // A destructive question: its default answer is the safe one.
+        if (platform::dialogs().message(questionSuppression(), platform::MsgButtons::YesNoDefaultNo,
                                         platform::MsgKind::Confirmation)
             != platform::MsgResult::Yes)
             return;
@@ -307,7 +363,7 @@ QString ligneNiveau(db::Query& technic, const QString& operateur, const QString&
 
 QLabel* bandeauBlanc(QWidget* parent, int hauteur, int taillePoints)
 {
-    auto* l = new QLabel(parent);
+    auto* l = new Bandeau(parent);
     l->setObjectName(QStringLiteral("bandeau"));
     l->setAlignment(Qt::AlignCenter);
     l->setAutoFillBackground(true);

@@ -12,8 +12,10 @@
 #include <QDialog>
 #include <QSize>
 #include <functional>
+#include <memory>
 
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -26,6 +28,7 @@ class PanelGrid;
 namespace varen::insp {
 
 class AppelInspection;
+class BoitesTactiles;
 class TDM;
 struct ContexteInspection;
 
@@ -80,8 +83,20 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void setVisible(bool visible) override;
+    // The identification column's title, as the inspectors read it (lesions, incidents).
+    void retitrerIdentification();
+
+    // The row of the add and close buttons.
+    QHBoxLayout* rangeeBoutons() const { return boutons_; }
+    // Whether activation appends the module's title to the caption (the lesion form's
+    // caption stays as it is).
+    bool avecTitreModule_ = true;
 
 private:
+    QHBoxLayout* boutons_ = nullptr;
+    std::unique_ptr<BoitesTactiles> boites_;
+    bool ajuste_ = false;
     AppelInspection& appel_;
     QString titre_;
     db::EditDataSet& carcasse_;

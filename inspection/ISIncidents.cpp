@@ -4,6 +4,7 @@
 #include "inspection/ContexteInspection.h"
 #include "inspection/ISConsignes.h"
 #include "inspection/IS_post_mod.h"
+#include "inspection/Tactile.h"
 #include "platform/db/field.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/regional/date_time.h"
@@ -81,6 +82,7 @@ TFISIncidents::TFISIncidents(AppelInspection& appel, QWidget* parent)
     for (size_t i = 0; i < colonnes.size(); ++i)
         colonnes[i].width = largeurs[i];
     grilleCarcasse()->setColumns(std::move(colonnes));
+    grilleTactile(*grilleCarcasse(), QStringLiteral("libelleincident"));
     ajouterAuToucher(*grilleIncidents, *this);
     DS_Incidents.onDataChange = [this](db::DataSource&, db::Field*) { afficherCode(); };
 }
@@ -110,10 +112,7 @@ void TFISIncidents::chargerCodes()
     afficherCode();
 
     // The identification column is retitled at every activation, as the lesion grid is.
-    widgets::DataGrid& grille = *grilleCarcasse();
-    std::vector<widgets::Column> colonnes = grille.dataModel().columns();
-    colonnes.back().title = QStringLiteral("N° Identification");
-    grille.setColumns(std::move(colonnes));
+    retitrerIdentification();
 }
 
 bool TFISIncidents::doublon()

@@ -50,6 +50,8 @@ TFISLesions::TFISLesions(AppelInspection& appel, QWidget* parent)
         parent)
 {
     setObjectName(QStringLiteral("FISLesions"));
+    // Its caption is only "Lésions": the other entry forms add the module's title.
+    avecTitreModule_ = false;
     TFConnexion_mod& m = *appel.FConnexion_mod;
     for (db::Query* q : {&IBQ_Technic, &IBQ_Organes, &IBQ_Lesions, &IBQ_VERIF_LESION}) {
         q->setDatabase(&m.IBDatabase1);
@@ -125,11 +127,7 @@ void TFISLesions::chargerCodes()
     IBQ_Lesions.sql()[3] = IBQ_Organes.sql()[3];
     // Opening the organs loads the lesions of the first one (master and detail).
     IBQ_Organes.open();
-    // The identification column's title, as the inspectors read it.
-    widgets::DataGrid* g = grilleCarcasse();
-    std::vector<widgets::Column> colonnes = g->dataModel().columns();
-    colonnes.back().title = QStringLiteral("N° Identification");
-    g->setColumns(std::move(colonnes));
+    retitrerIdentification();
 }
 
 void TFISLesions::chargerLesions()

@@ -8,6 +8,8 @@
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/panel_grid.h"
 
+#include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLayout>
 
@@ -16,11 +18,14 @@ namespace varen::insp {
 namespace {
 
 const QSize kTaillePanneau(790, 47);
+// Eight panels of 47, the buttons' band, and a grid that shows five rows of 40 pixels
+// without scrolling: taller than the 594 pixels the form once had.
+const QSize kTailleFenetre(807, 740);
 
 }  // namespace
 
 TFISNotif::TFISNotif(AppelInspection& appel, QWidget* parent)
-    : FormulaireSaisie(appel, QStringLiteral("Lesions à Notifier"), QSize(807, 594), appel.DM->DSE_Carcasse_lesions,
+    : FormulaireSaisie(appel, QStringLiteral("Lesions à Notifier"), kTailleFenetre, appel.DM->DSE_Carcasse_lesions,
                        parent)
 {
     setObjectName(QStringLiteral("FISNotif"));
@@ -52,6 +57,15 @@ TFISNotif::TFISNotif(AppelInspection& appel, QWidget* parent)
                 {QStringLiteral("ANIM_PAYS"), QStringLiteral("PAYS NAISSANCE")},
                 {QStringLiteral("CARLE_N_ORDRE"), QStringLiteral("N° ORDRE")}});
     ajouterAuToucher(*grilleNotif, *this);
+    // The panels take the window's whole width: with more pairs than panels, the paging
+    // buttons stand in the band of the add and close buttons, beside them.
+    QHBoxLayout* rangee = rangeeBoutons();
+    int position = 1;
+    for (QAbstractButton* b : {grilleNotif->pageUpButton(), grilleNotif->pageDownButton()}) {
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        b->setFixedSize(90, 56);
+        rangee->insertWidget(position++, b);
+    }
 
     // Eight panels leave the rows little height: thinner margins give it back, and the
     // columns take the width of their titles so that none is cut, the label the rest.
@@ -70,17 +84,6 @@ void TFISNotif::chargerCodes()
 {
     IBQ_Notif.close();
     IBQ_Notif.open();
-    ajusterPanneaux();
-}
-
-void TFISNotif::ajusterPanneaux()
-{
-    // Beside more pairs than panels stand the paging buttons: the panels give them
-    // their width so that they stay inside the window.
-    QSize taille = kTaillePanneau;
-    if (grilleNotif->pager().needsPaging())
-        taille.rwidth() -= grilleNotif->pageUpButton()->minimumWidth() + grilleNotif->layout()->spacing();
-    grilleNotif->setPanelSize(taille);
 }
 
 bool TFISNotif::doublon()

@@ -27,9 +27,6 @@ protected:
     db::Query& requeteNumero() override;
     void remplir(db::DataSet& ligne, int numero) override;
     QString questionSuppression() const override;
-
-private:
-    void ajusterPanneaux();
 };
 
 }  // namespace varen::insp

@@ -60,9 +60,9 @@ void TDM::initDatasets()
 {
     TFConnexion_mod* connexion = appel_.FConnexion_mod.get();
     db::DataSet* tous[] = {
-        &DSE_Carcasse_lesions,   &IBQ_Lesion,   &IBQ_Organe,        &DSE_Carcasse_Consigne, &IBQ_VerifConsU,
-        &DSE_Carcasse_Incidents, &IBQ_Incid,    &DSE_Carcasse_INSP, &IBQ_CARCO_N_ORDRE,     &IBQ_CARLE_N_ORDRE,
-        &IBQ_CINCID_N_ORDRE,     &IBQ_MajResume};
+        &DSE_Carcasse_lesions,   &IBQ_Lesion,    &IBQ_Organe,         &DSE_Carcasse_Consigne, &IBQ_VerifConsU,
+        &DSE_Carcasse_Incidents, &IBQ_Incid,     &DSE_Carcasse_INSP,  &IBQ_CARCO_N_ORDRE,     &IBQ_CARLE_N_ORDRE,
+        &IBQ_CINCID_N_ORDRE,     &IBQ_MajResume, &IBQ_VerrouCarcasse, &IBQ_ReserveCarcasse,   &IBQ_LibereCarcasse};
     for (db::DataSet* d : tous) {
         if (connexion) {
             d->setDatabase(&connexion->IBDatabase1);
@@ -214,10 +214,13 @@ namespace {
 const QString kCleResume = QStringLiteral(
     "ESPECE_CODE = :FAMILLE AND ENTREE_BON = :BON AND ENTREE_TUERIE = :NO_TUERIE AND ENTREE_DATE = :DATEENTREE");
 
-void lierResume(db::Query& q, const ContexteInspection& c)
+// The slip of the key every workstation takes to number a carcass's rows.
+constexpr int kBonCarcasse = 0;
+
+void lierResume(db::Query& q, const ContexteInspection& c, int bon)
 {
     q.paramByName(QStringLiteral("FAMILLE")).setAsString(c.EspeceCode);
-    q.paramByName(QStringLiteral("BON")).setAsInteger(c.EntreeBon);
+    q.paramByName(QStringLiteral("BON")).setAsInteger(bon);
     q.paramByName(QStringLiteral("NO_TUERIE")).setAsInteger(c.EntreeTuerie);
     q.paramByName(QStringLiteral("DATEENTREE")).setAsDateTime(c.EntreeDate);
 }
@@ -248,27 +251,35 @@ void TDM::ecrireResume()
 
 // Two workstations numbering or renumbering the rows of one carcass at once would each
 // see only the committed rows and leave a gap or a duplicate order number. All of them
-// first lock one row of the carcass, its summary row, so the second fails with a lock
-// conflict until the first commits. A call that refreshes the summary when it ends writes
-// it now (which locks it, or takes its key for a carcass that has none yet). A notifiable-
-// lesion call leaves the summary as it found it: it locks the row, or, for a carcass without
-// one, inserts and deletes it at once; the key stays taken until this transaction ends, so
-// another workstation's insert of it conflicts the same way, and no row is left behind.
+// first take one key of the carcass itself (species, slaughter number, date: the carcass's
+// rows carry no slip, so two stations given different slips for one carcass must meet on
+// it): the summary key with slip 0, which no call writes (a slip must be above 0). It is
+// locked when such a row exists (another program's), otherwise inserted and deleted at once:
+// the key stays taken until this transaction ends, so another workstation's insert of it
+// conflicts, and no row is left behind. A call that refreshes the summary when it ends then
+// writes it now (a notifiable-lesion call leaves it as it found it).
 void TDM::verrouillerNumeros()
 {
     try {
         try {
+            if (!verrouillerResume(kBonCarcasse))
+                reserverResume(kBonCarcasse);
+        } catch (const std::exception& e) {
+            if (conflit(e))
+                throw;
+            // The database refuses that key (a rule of the site's own): the rows are still
+            // recorded, under the call's own summary row's lock if it exists.
+            verrouillerResume(contexte().EntreeBon);
+        }
+        try {
             if (contexte().ModeInsp != QLatin1String("N"))
                 ecrireResume();
-            else if (!verrouillerResume())
-                reserverResume();
         } catch (const std::exception& e) {
             if (conflit(e))
                 throw;
             // The database refuses the summary row here (a rule of the site's own): the rows
-            // are still recorded, under the summary row's lock if it exists, and the call's
-            // refresh tells the inspector that the summary did not follow.
-            verrouillerResume();
+            // are still recorded under the carcass's lock, and the call's refresh tells the
+            // inspector that the summary did not follow.
         }
     } catch (const std::exception& e) {
         // The server's words name the summary table or a transaction number; the inspector
@@ -280,31 +291,31 @@ void TDM::verrouillerNumeros()
     }
 }
 
-bool TDM::verrouillerResume()
+bool TDM::verrouillerResume(int bon)
 {
-    TFConnexion_mod& connexion = *appel_.FConnexion_mod;
-    db::Query q(&connexion.IBDatabase1, &connexion.IBTransaction1);
-    q.sql() << QStringLiteral("SELECT ESPECE_CODE FROM CARCASSE_INSP WHERE ") + kCleResume
-                   + QStringLiteral(" WITH LOCK");
-    lierResume(q, contexte());
+    db::Query& q = IBQ_VerrouCarcasse;
+    if (q.sql().isEmpty())
+        q.sql() << QStringLiteral("SELECT ESPECE_CODE FROM CARCASSE_INSP WHERE ") + kCleResume
+                       + QStringLiteral(" WITH LOCK");
+    lierResume(q, contexte(), bon);
     q.open();
     const bool present = !q.eof();
     q.close();
     return present;
 }
 
-void TDM::reserverResume()
+void TDM::reserverResume(int bon)
 {
-    TFConnexion_mod& connexion = *appel_.FConnexion_mod;
-    db::Query q(&connexion.IBDatabase1, &connexion.IBTransaction1);
-    q.sql() << QStringLiteral(
-        "INSERT INTO CARCASSE_INSP (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE) "
-        "VALUES (:FAMILLE, :BON, :NO_TUERIE, :DATEENTREE)");
-    lierResume(q, contexte());
-    q.execSql();
-    q.setSql(QStringLiteral("DELETE FROM CARCASSE_INSP WHERE ") + kCleResume);
-    lierResume(q, contexte());
-    q.execSql();
+    if (IBQ_ReserveCarcasse.sql().isEmpty()) {
+        IBQ_ReserveCarcasse.sql() << QStringLiteral(
+            "INSERT INTO CARCASSE_INSP (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE) "
+            "VALUES (:FAMILLE, :BON, :NO_TUERIE, :DATEENTREE)");
+        IBQ_LibereCarcasse.sql() << QStringLiteral("DELETE FROM CARCASSE_INSP WHERE ") + kCleResume;
+    }
+    lierResume(IBQ_ReserveCarcasse, contexte(), bon);
+    IBQ_ReserveCarcasse.execSql();
+    lierResume(IBQ_LibereCarcasse, contexte(), bon);
+    IBQ_LibereCarcasse.execSql();
 }
 
 // The row about to be deleted, as the dataset shows it, must still be there under that
@@ -362,6 +373,11 @@ void lierAnimal(db::Query& q, const ContexteInspection& c)
     q.paramByName(QStringLiteral("DATE")).setAsDateTime(c.EntreeDate);
     q.paramByName(QStringLiteral("PAYS")).setAsString(c.AnimPays);
     q.paramByName(QStringLiteral("IDENT")).setAsString(c.AnimNoIdent);
+}
+
+void couperDans(db::Field& champ, const QString& texte)
+{
+    champ.setAsString(champ.size() > 0 ? texte.left(champ.size()) : texte);
 }
 
 void remplirAnimal(db::DataSet& ligne, const ContexteInspection& c)
@@ -427,15 +443,14 @@ void TDM::DSE_Carcasse_lesionsCalcFields(db::DataSet& d)
     };
     const QString organe = libelle(IBQ_Organe, "ORGA_CODE", "ORGALIBE");
     const QString lesion = libelle(IBQ_Lesion, "LESI_CODE", "LESILIBE");
-    d.fieldByName(QStringLiteral("libellelesion")).setAsString(organe + u' ' + lesion);
+    couperDans(d.fieldByName(QStringLiteral("libellelesion")), organe + u' ' + lesion);
 }
 
 void TDM::DSE_Carcasse_IncidentsCalcFields(db::DataSet& d)
 {
-    d.fieldByName(QStringLiteral("libelleincident"))
-        .setAsString(libelleCode(IBQ_Incid, QStringLiteral("INCID_CODE"),
-                                 d.fieldByName(QStringLiteral("INCID_CODE")).asString(),
-                                 QStringLiteral("INCID_LIBELLE")));
+    couperDans(d.fieldByName(QStringLiteral("libelleincident")),
+               libelleCode(IBQ_Incid, QStringLiteral("INCID_CODE"),
+                           d.fieldByName(QStringLiteral("INCID_CODE")).asString(), QStringLiteral("INCID_LIBELLE")));
 }
 
 // ---- contiguous order numbers ----

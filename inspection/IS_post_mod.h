@@ -17,6 +17,10 @@ struct ContexteInspection;
 // country, identification) of a new row of one of the carcass's tables.
 void remplirAnimal(db::DataSet& ligne, const ContexteInspection& c);
 
+// Puts a text into a text field cut to the field's size: a label made of two code-table
+// texts, or a comment made from a label, can be longer than where it goes.
+void couperDans(db::Field& champ, const QString& texte);
+
 // The animal's rows in one of the tables of a carcass's rows, as a subquery selecting
 // `quoi`, with the parameters ESPECE, TUERIE, DATE, PAYS and IDENT that lierAnimal binds.
 QString lignesAnimal(const QString& quoi, const char* table);
@@ -58,6 +62,10 @@ public:
     db::Query IBQ_CINCID_N_ORDRE;
     // The summary row's statement, prepared once for the call's refreshes and locks.
     db::Query IBQ_MajResume;
+    // The carcass's lock (see verrouillerNumeros), prepared once for the call.
+    db::Query IBQ_VerrouCarcasse;
+    db::Query IBQ_ReserveCarcasse;
+    db::Query IBQ_LibereCarcasse;
 
     // The order number of the lesion or incident row being deleted.
     int NumOrdreSupprime = 0;
@@ -77,10 +85,10 @@ private:
     void DSE_Carcasse_IncidentsCalcFields(db::DataSet& d);
     void renumeroter(db::DataSet& d, const QString& champOrdre);
     void verrouillerNumeros();
-    // Locks the carcass's summary row; false when it has none.
-    bool verrouillerResume();
-    // Takes the summary row's key until the transaction ends, leaving no row.
-    void reserverResume();
+    // Locks the carcass's summary row of this slip; false when it has none.
+    bool verrouillerResume(int bon);
+    // Takes the summary key of this slip until the transaction ends, leaving no row.
+    void reserverResume(int bon);
     void verifierLigne(db::DataSet& d, const QString& table, const QStringList& colonnes);
     QString libelleCode(db::Query& q, const QString& parametre, const QString& code, const QString& colonne);
 

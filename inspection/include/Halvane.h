@@ -38,9 +38,16 @@ typedef const unsigned char* HalvaneShortString;
    anything else opens nothing. The carcass is (espece, tuerie, date), the animal on it
    (pays, ident); bon is the entry slip of the summary row; oper and poste are recorded on
    the rows written. The call connects, works, commits or rolls back, and disconnects;
-   an error is shown to the user in French and the call's work rolled back. Without any
-   display (no application object, no DISPLAY, WAYLAND_DISPLAY nor QT_QPA_PLATFORM) it
-   writes one line on standard error and returns without opening the database. */
+   an error is shown to the user in French and the call's work rolled back.
+   Values that cannot name a carcass are refused before anything opens, with one message
+   that says why: an empty species, country or identification, bon or tuerie not above 0,
+   a date that is not a finite day between 1900 and 2100, a string holding a NUL or other
+   control byte or a byte Windows-1252 leaves undefined, or a text longer than its column
+   (espece 1, pays 2, ident 12, oper 8, poste 3). Without a display that can really be
+   opened (no application object, and neither DISPLAY's X server nor WAYLAND_DISPLAY's
+   compositor answers, nor QT_QPA_PLATFORM names a platform without a server) it writes
+   one line on standard error and returns without opening the database.
+   Form_Insp_Resultat tells how the call ended. */
 void HALVANE_STDCALL Form_Insp_DLLXE(HalvaneShortString mode, int32_t bon, int32_t tuerie, double date,
                                      HalvaneShortString pays, HalvaneShortString ident, HalvaneShortString espece,
                                      HalvaneShortString oper, HalvaneShortString poste);
@@ -51,6 +58,16 @@ void HALVANE_STDCALL Form_Insp_DLLXE(HalvaneShortString mode, int32_t bon, int32
 void HALVANE_STDCALL Form_Insp_DLLXEH(uint32_t fenetre, HalvaneShortString mode, int32_t bon, int32_t tuerie,
                                       double date, HalvaneShortString pays, HalvaneShortString ident,
                                       HalvaneShortString espece, HalvaneShortString oper, HalvaneShortString poste);
+
+/* How the last call of Form_Insp_DLLXE or Form_Insp_DLLXEH ended (the two return nothing):
+     0  done: the mode's work is committed (also when the inspector cancelled a form, an
+        animal already consigned was refused with its message, or the mode is unknown);
+     1  nothing done: no display could be opened, the values named no carcass (the
+        message said why) or the database could not be opened;
+     2  an error was shown to the inspector during the call: what it concerned was not
+        recorded (the rest of the call's work is kept when the error came from a form,
+        rolled back when it ended the call). */
+int32_t HALVANE_STDCALL Form_Insp_Resultat(void);
 
 #ifdef __cplusplus
 }

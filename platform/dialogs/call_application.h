@@ -8,9 +8,15 @@ class QApplication;
 
 namespace varen::platform {
 
-// The host's application object is a widgets one; or there is none and a display is
-// there (DISPLAY, WAYLAND_DISPLAY) or a platform is named (QT_QPA_PLATFORM).
+// The host's application object is a widgets one; or there is none and a display can
+// really be opened (displayReachable): creating an application object on a display that
+// is not there aborts the process.
 bool windowsPossible();
+
+// Whether the display Qt would use answers: the X server of DISPLAY (tried, with a few
+// retries), the Wayland socket of WAYLAND_DISPLAY, or a platform named in QT_QPA_PLATFORM
+// that needs no server (offscreen...).
+bool displayReachable();
 
 // Qt's own texts (file dialogs, standard buttons, edit menus) in French for the
 // process's widget application, from Qt's translations as the system installs them

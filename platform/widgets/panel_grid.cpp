@@ -117,9 +117,28 @@ void TouchPanel::paintEvent(QPaintEvent*)
     p.setBrush(fill);
     p.drawRoundedRect(r, 6, 6);
     p.setPen(selected_ ? QColor(Qt::white) : QColor(Qt::black));
-    const QRect textRect = rect().adjusted(8, 2, -8, -2);
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width());
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
+    const QRect textRect = rect().adjusted(8, 1, -8, -1);
+    // A label too long for one line wraps on two, in a smaller type only if it must: it
+    // keeps its meaning where an ellipsis would cut it.
+    p.setFont(fittedFont(font(), textRect, text(), Qt::AlignVCenter | Qt::AlignLeft));
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
+}
+
+QFont fittedFont(const QFont& base, const QRect& box, const QString& text, int flags)
+{
+    QFont f = base;
+    const bool points = f.pointSizeF() > 0;
+    const qreal start = points ? f.pointSizeF() : f.pixelSize();
+    const qreal smallest = std::max<qreal>(points ? 6 : 8, start * 0.6);
+    for (qreal size = start;; size -= 0.5) {
+        if (points)
+            f.setPointSizeF(size);
+        else
+            f.setPixelSize(int(size));
+        const QRect need = QFontMetrics(f).boundingRect(box, flags | Qt::TextWordWrap, text);
+        if ((need.height() <= box.height() && need.width() <= box.width()) || size - 0.5 < smallest)
+            return f;
+    }
 }
 
 // --- grid -----------------------------------------------------------------------
@@ -327,8 +346,10 @@ void PanelGrid::followCurrent(int row)
 
 void PanelGrid::pageUp()
 {
-    if (pager_.pageUp())
-        refresh();
+    if (!pager_.pageUp())
+        return;
+    currentOnPage();
+    refresh();
 }
 
 void PanelGrid::pageDown()
@@ -338,7 +359,19 @@ void PanelGrid::pageDown()
     // The next page's rows are read before it shows.
     pager_.pageDown();
     readEnough();
+    currentOnPage();
     refresh();
+}
+
+void PanelGrid::currentOnPage()
+{
+    // What a form shows as the choice, and what its add button records, is always a row
+    // the user can see: the first panel of the page turned to becomes the current record.
+    const int first = pager_.firstRow();
+    if (first >= model_->rowCount() || pager_.panelOfRow(model_->currentRow()) >= 0)
+        return;
+    if (!model_->setCurrentRow(first))
+        pager_.showRow(model_->currentRow());  // the move was refused: back to the current row's page
 }
 
 void PanelGrid::touched(int panel)

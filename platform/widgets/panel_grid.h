@@ -5,8 +5,9 @@
 // record is drawn in the selected colour; touching a panel makes its record current
 // (through a DataSetModel, so a post refused there moves nothing) and emits
 // panelTouched. When there are more rows than panels, two finger-sized buttons beside
-// the panels page up and down; paging only changes what is shown, never the current
-// record, and a move of the dataset brings its page into view.
+// the panels page up and down; paging makes the first row of the new page the current
+// record (the current record is always on the page shown), and a move of the dataset
+// brings its page into view.
 //
 // PanelPager is the arithmetic of the pages, a plain class that tests drive alone.
 #include "platform/widgets/dataset_model.h"
@@ -54,7 +55,11 @@ private:
     int first_ = 0;
 };
 
-// One panel: a big rounded button with its text.
+// The base font, or a smaller one down to 60% of it, with which the text wrapped in the
+// box fits it (the smallest tried when none does).
+QFont fittedFont(const QFont& base, const QRect& box, const QString& text, int flags);
+
+// One panel: a big rounded button with its text, wrapped on two lines when it must be.
 class TouchPanel : public QAbstractButton {
     Q_OBJECT
 public:
@@ -110,6 +115,7 @@ private:
     void readEnough();
     void refresh();
     void followCurrent(int row);
+    void currentOnPage();
     void touched(int panel);
 
     DataSetModel* model_;

@@ -40,26 +40,34 @@ if ! cmp -s "$tmp/help" "$tmp/usage"; then
   diff "$tmp/help" "$tmp/usage"
   fails=$((fails + 1))
 fi
-# Without any display the editor says so in one line and opens no database (the one
-# registered here does not exist: opening it would ask for another).
+# Without any display, or with DISPLAY naming an X server that is not there (Qt would abort
+# the process), the editor and the inspection say so and fail with status 1; neither opens
+# the database (the one registered here does not exist: opening it would ask for another).
 mkdir -p "$tmp/config"
 XDG_CONFIG_HOME="$tmp/config" "$varen" register "$tmp/absente.fdb" >/dev/null 2>&1
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$tmp/config" "$varen" maj \
-  >"$tmp/out" 2>"$tmp/err" </dev/null
-status=$?
-if [ "$status" != 0 ] || [ -s "$tmp/out" ] || [ "$(wc -l <"$tmp/err")" != 1 ] || ! grep -q "aucun affichage" "$tmp/err"; then
-  echo "FAIL: varen maj without a display: status $status"
-  cat "$tmp/out" "$tmp/err"
-  fails=$((fails + 1))
-fi
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$tmp/config" "$varen" inspect \
-  C 1 2 11/12/2026 FR FR123 B VET1 P01 >"$tmp/out" 2>"$tmp/err" </dev/null
-status=$?
-if [ "$status" != 1 ] || [ -s "$tmp/out" ] || ! grep -q "no display" "$tmp/err"; then
-  echo "FAIL: varen inspect without a display: status $status"
-  cat "$tmp/out" "$tmp/err"
-  fails=$((fails + 1))
-fi
+for display in "" ":97"; do
+  if [ -z "$display" ]; then
+    sans=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+  else
+    sans=(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display")
+  fi
+  "${sans[@]}" XDG_CONFIG_HOME="$tmp/config" "$varen" maj >"$tmp/out" 2>"$tmp/err" </dev/null
+  status=$?
+  if [ "$status" != 1 ] || [ -s "$tmp/out" ] || [ "$(wc -l <"$tmp/err")" != 1 ] || ! grep -q "no display" "$tmp/err"; then
+    echo "FAIL: varen maj without a display ($display): status $status"
+    cat "$tmp/out" "$tmp/err"
+    fails=$((fails + 1))
+  fi
+  "${sans[@]}" XDG_CONFIG_HOME="$tmp/config" "$varen" inspect \
+    C 1 2 11/12/2026 FR FR123 B VET1 P01 >"$tmp/out" 2>"$tmp/err" </dev/null
+  status=$?
+  if [ "$status" != 1 ] || [ -s "$tmp/out" ] || ! grep -q "aucun affichage" "$tmp/err" \
+    || ! grep -q "nothing was done" "$tmp/err"; then
+    echo "FAIL: varen inspect without a display ($display): status $status"
+    cat "$tmp/out" "$tmp/err"
+    fails=$((fails + 1))
+  fi
+done
 for bad in "C 1 2 31/02/2026 FR X B V P" "C x 2 11/12/2026 FR X B V P" "C 1 2 11/12/2026 FR X B V"; do
   # shellcheck disable=SC2086  # the words are the arguments
   "$varen" inspect $bad >/dev/null 2>&1

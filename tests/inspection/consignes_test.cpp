@@ -38,6 +38,9 @@ TEST_F(ConsignesTest, ReasonTouchedAndCommentTypedOnTheKeyboard)
         EXPECT_EQ(f->grilleMotifs->panel(1)->text(), "Cachexie");
         EXPECT_TRUE(f->grilleMotifs->panel(2)->text().isEmpty());
         EXPECT_EQ(f->grilleMotifs->panel(0)->size(), QSize(407, 47));
+        // Before any touch, the band shows the reason "Valider" would record.
+        EXPECT_EQ(f->bandeau->text(), "Abcès multiples");
+        EXPECT_TRUE(f->grilleMotifs->panel(0)->isSelected());
         QTest::mouseClick(f->grilleMotifs->panel(1), Qt::LeftButton);
         EXPECT_EQ(f->bandeau->text(), "Cachexie");
         test::whenModalShown<insp::TFormClavier>([](insp::TFormClavier* k) {

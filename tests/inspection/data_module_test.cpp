@@ -71,7 +71,9 @@ TEST_F(DataModuleTest, DeleteKeepsOrderNumbersContiguous)
 // added one without committing, the other may neither number a new row nor delete one;
 // it fails with a conflict, and the order numbers stay contiguous once the first commits.
 // That holds for the first row of a carcass that has neither rows nor summary row yet, in
-// a call that refreshes the summary (mode "L") as in one that must leave it alone ("N").
+// a call that refreshes the summary (mode "L") as in one that must leave it alone ("N"),
+// and when the two were given different slips for the carcass (the carcass's rows carry
+// none: the lock is the carcass's).
 TEST_F(DataModuleTest, AnotherCallCannotNumberOrRenumberUntilTheFirstCommits)
 {
     enum Premier { Supprime, Ajoute };
@@ -91,78 +93,83 @@ TEST_F(DataModuleTest, AnotherCallCannotNumberOrRenumberUntilTheFirstCommits)
         {Ajoute, Numerote, 0, true, {"1|B"}},
         {Supprime, Numerote, 3, true, {"1|A1", "2|A3"}},
     };
-    for (const char* mode : {"L", "N"})
-        for (const Cas& c : cas) {
-            SCOPED_TRACE(QStringLiteral("mode %1 case %2")
-                             .arg(QLatin1String(mode))
-                             .arg(int(c.premier) * 1000 + int(c.second) * 100 + c.avant * 10 + int(c.resume))
-                             .toStdString());
-            contexte.ModeInsp = QLatin1String(mode);
-            executer({"DELETE FROM CARCASSE_LESIONS", "DELETE FROM CARCASSE_INSP"});
-            if (c.resume)
-                executer(
-                    {"INSERT INTO CARCASSE_INSP (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE, IAM) "
-                     "VALUES ('B', 12, 345, '2026-12-11', 'T')"});
-            ouvrir();
-            for (int i = 1; i <= c.avant; ++i)
-                ajouteLesion("FOIE", QStringLiteral("A%1").arg(i));
-            tr().commitRetaining();
-            insp::TDM& d = dm();
-            if (c.premier == Supprime) {
-                d.ouvrirCarcasse(d.DSE_Carcasse_lesions);
-                d.DSE_Carcasse_lesions.setRecNo(2);
-                d.DSE_Carcasse_lesions.deleteRecord();
-            } else {
-                ajouteLesion("FOIE", "B");
-            }
-            {
-                // The second call works as the forms do and commits what it could do.
-                insp::AppelInspection autre(contexte);
-                autre.connecter();
-                autre.DM = std::make_unique<insp::TDM>(autre);
-                insp::TDM& d2 = *autre.DM;
-                db::Transaction& tr2 = autre.FConnexion_mod->IBTransaction1;
-                QString refus;
-                try {
-                    d2.ouvrirCarcasse(d2.DSE_Carcasse_lesions);
-                    if (c.second == Numerote) {
-                        const int n = d2.numeroSuivant(d2.IBQ_CARLE_N_ORDRE);
-                        d2.ouvrirCarcasse(d2.DSE_Carcasse_lesions);
-                        d2.DSE_Carcasse_lesions.append();
-                        auto f = [&](const char* nom) -> db::Field& {
-                            return d2.DSE_Carcasse_lesions.fieldByName(nom);
-                        };
-                        insp::remplirAnimal(d2.DSE_Carcasse_lesions, contexte);
-                        f("ORGA_CODE").setAsString("POUM");
-                        f("LESI_CODE").setAsString("C");
-                        f("CARLE_N_ORDRE").setAsInteger(n);
-                        d2.DSE_Carcasse_lesions.post();
-                    } else {
-                        d2.DSE_Carcasse_lesions.setRecNo(1);
-                        d2.DSE_Carcasse_lesions.deleteRecord();
-                    }
-                    tr2.commitRetaining();
-                } catch (const Exception& e) {
-                    refus = e.message();
+    for (const int bonAutre : {12, 99})
+        for (const char* mode : {"L", "N"})
+            for (const Cas& c : cas) {
+                SCOPED_TRACE(QStringLiteral("bon %3 mode %1 case %2")
+                                 .arg(QLatin1String(mode))
+                                 .arg(int(c.premier) * 1000 + int(c.second) * 100 + c.avant * 10 + int(c.resume))
+                                 .arg(bonAutre)
+                                 .toStdString());
+                contexte.ModeInsp = QLatin1String(mode);
+                executer({"DELETE FROM CARCASSE_LESIONS", "DELETE FROM CARCASSE_INSP"});
+                if (c.resume)
+                    executer(
+                        {"INSERT INTO CARCASSE_INSP (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE, IAM) "
+                         "VALUES ('B', 12, 345, '2026-12-11', 'T')"});
+                ouvrir();
+                for (int i = 1; i <= c.avant; ++i)
+                    ajouteLesion("FOIE", QStringLiteral("A%1").arg(i));
+                tr().commitRetaining();
+                insp::TDM& d = dm();
+                if (c.premier == Supprime) {
+                    d.ouvrirCarcasse(d.DSE_Carcasse_lesions);
+                    d.DSE_Carcasse_lesions.setRecNo(2);
+                    d.DSE_Carcasse_lesions.deleteRecord();
+                } else {
+                    ajouteLesion("FOIE", "B");
                 }
-                EXPECT_EQ(refus,
-                          "Cette carcasse est en cours de saisie sur un autre poste : réessayez dans un instant.");
-                autre.DM.reset();
-                if (tr2.active())
-                    tr2.rollback();
-                autre.libererConnexion();
+                {
+                    // The second call works as the forms do and commits what it could do.
+                    insp::ContexteInspection contexteAutre = contexte;
+                    contexteAutre.EntreeBon = bonAutre;
+                    insp::AppelInspection autre(contexteAutre);
+                    autre.connecter();
+                    autre.DM = std::make_unique<insp::TDM>(autre);
+                    insp::TDM& d2 = *autre.DM;
+                    db::Transaction& tr2 = autre.FConnexion_mod->IBTransaction1;
+                    QString refus;
+                    try {
+                        d2.ouvrirCarcasse(d2.DSE_Carcasse_lesions);
+                        if (c.second == Numerote) {
+                            const int n = d2.numeroSuivant(d2.IBQ_CARLE_N_ORDRE);
+                            d2.ouvrirCarcasse(d2.DSE_Carcasse_lesions);
+                            d2.DSE_Carcasse_lesions.append();
+                            auto f = [&](const char* nom) -> db::Field& {
+                                return d2.DSE_Carcasse_lesions.fieldByName(nom);
+                            };
+                            insp::remplirAnimal(d2.DSE_Carcasse_lesions, contexte);
+                            f("ORGA_CODE").setAsString("POUM");
+                            f("LESI_CODE").setAsString("C");
+                            f("CARLE_N_ORDRE").setAsInteger(n);
+                            d2.DSE_Carcasse_lesions.post();
+                        } else {
+                            d2.DSE_Carcasse_lesions.setRecNo(1);
+                            d2.DSE_Carcasse_lesions.deleteRecord();
+                        }
+                        tr2.commitRetaining();
+                    } catch (const Exception& e) {
+                        refus = e.message();
+                    }
+                    EXPECT_EQ(refus,
+                              "Cette carcasse est en cours de saisie sur un autre poste : réessayez dans un instant.");
+                    autre.DM.reset();
+                    if (tr2.active())
+                        tr2.rollback();
+                    autre.libererConnexion();
+                }
+                tr().commit();
+                fermer();
+                EXPECT_EQ(lignes("SELECT CARLE_N_ORDRE, LESI_CODE FROM CARCASSE_LESIONS ORDER BY CARLE_N_ORDRE"),
+                          c.ordres);
+                // A notifiable-lesion call leaves the summary row as it was, or absent; a lesion call
+                // has written it (keeping the ante-mortem column), as its refresh at the end would.
+                const QString iam = c.resume ? QStringLiteral("T") : QStringLiteral("<null>");
+                EXPECT_EQ(lignes("SELECT IAM, IPM FROM CARCASSE_INSP"),
+                          QLatin1String(mode) == QLatin1String("L") ? QStringList({iam + QStringLiteral("|T")})
+                          : c.resume                                ? QStringList({QStringLiteral("T|<null>")})
+                                                                    : QStringList());
             }
-            tr().commit();
-            fermer();
-            EXPECT_EQ(lignes("SELECT CARLE_N_ORDRE, LESI_CODE FROM CARCASSE_LESIONS ORDER BY CARLE_N_ORDRE"), c.ordres);
-            // A notifiable-lesion call leaves the summary row as it was, or absent; a lesion call
-            // has written it (keeping the ante-mortem column), as its refresh at the end would.
-            const QString iam = c.resume ? QStringLiteral("T") : QStringLiteral("<null>");
-            EXPECT_EQ(lignes("SELECT IAM, IPM FROM CARCASSE_INSP"),
-                      QLatin1String(mode) == QLatin1String("L") ? QStringList({iam + QStringLiteral("|T")})
-                      : c.resume                                ? QStringList({QStringLiteral("T|<null>")})
-                                                                : QStringList());
-        }
 }
 
 // A workstation whose list of the carcass's rows is older than another's renumbering may

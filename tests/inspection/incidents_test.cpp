@@ -327,12 +327,19 @@ TEST_F(IncidentsTest, TwoHundredCodesPageThroughThePicker)
     EXPECT_EQ(g.panel(0)->text(), "Incident 193");
     EXPECT_EQ(g.panel(7)->text(), "Incident 200");
     EXPECT_FALSE(suivante->isEnabled());
-    // Paging did not pick: the first touch picks, the second adds.
-    EXPECT_EQ(f->bandeau->text(), "Incident 001");
+    // The band and "+" follow the page: the code they name is the first one shown, never
+    // one of another page.
+    EXPECT_EQ(f->bandeau->text(), "Incident 193");
+    EXPECT_TRUE(g.panel(0)->isSelected());
+    QTest::mouseClick(f->boutonAjout(), Qt::LeftButton);
+    EXPECT_EQ(incidents(), QStringList({"1|I193|FR|FR1234567890|P01|VET1"}));
     toucher(*f, 3);
     EXPECT_EQ(f->bandeau->text(), "Incident 196");
     toucher(*f, 3);
-    EXPECT_EQ(incidents(), QStringList({"1|I196|FR|FR1234567890|P01|VET1"}));
+    EXPECT_EQ(incidents(), QStringList({"1|I193|FR|FR1234567890|P01|VET1", "2|I196|FR|FR1234567890|P01|VET1"}));
+    // Back one page: the first code of that page.
+    QTest::mouseClick(g.pageUpButton(), Qt::LeftButton);
+    EXPECT_EQ(f->bandeau->text(), "Incident 185");
 }
 
 // Shown modally as the library shows it: the window, the picker, the grid, a picture,

@@ -102,7 +102,7 @@ TEST_F(LesionsTest, OperatorsLevelFiltersOrgansAndLesions)
 TEST_F(LesionsTest, AddNumbersChecksDuplicatesAndConsignsOnce)
 {
     montrer();
-    EXPECT_EQ(forme->windowTitle().left(14), "Lésions --- Ha");
+    EXPECT_EQ(forme->windowTitle(), "Lésions");  // only the other forms add the module's title
     EXPECT_FALSE(forme->BD_IAM->isEnabled());
     toucher(forme->grilleLesions, 1);  // Foie - Douve, CONSIGNE "o": no consignment
     EXPECT_EQ(forme->libelleLesion->text(), "Douve");

@@ -128,7 +128,7 @@ TEST_F(NotifTest, OffersThePairsOfTheFiveFamiliesActiveOrNot)
     avecFormulaire([](insp::TFISNotif* f) {
         EXPECT_EQ(f->objectName(), "FISNotif");
         EXPECT_EQ(f->windowTitle(), "Lesions à Notifier --- " + insp::TitreModule());
-        EXPECT_EQ(f->size(), QSize(807, 594));
+        EXPECT_EQ(f->size(), QSize(807, 740));  // five rows of the grid under the eight panels
         EXPECT_EQ(f->grilleNotif->gridColumns(), 1);
         EXPECT_EQ(f->grilleNotif->gridRows(), 8);
         EXPECT_EQ(f->grilleNotif->panel(0)->size(), QSize(790, 47));
@@ -232,7 +232,7 @@ TEST_F(NotifTest, DeleteAsksThenRenumbers)
         ASSERT_EQ(session.dialogs->shown().size(), 2);
         for (const auto& s : session.dialogs->shown()) {
             EXPECT_EQ(s.text, "Voulez vous supprimer la lesion ?");
-            EXPECT_EQ(s.buttons, platform::MsgButtons::YesNo);
+            EXPECT_EQ(s.buttons, platform::MsgButtons::YesNoDefaultNo);  // the safe answer by default
         }
         EXPECT_EQ(lesions(),
                   QStringList({"1|FR1234567890|FOIE|DOU|<null>|<null>", "2|FR1234567890|PEAU|VAR|<null>|<null>"}));
@@ -300,7 +300,8 @@ TEST_F(NotifTest, EscOrCloseButtonCancels)
     }
 }
 
-// More pairs than panels: the paging buttons beside the panels stay inside the window.
+// More pairs than panels: the panels keep their 790 pixels, and the paging buttons stand
+// beside the add and close buttons, inside the window.
 TEST_F(NotifTest, ManyPairsPageInsideTheWindow)
 {
     executer(
@@ -315,7 +316,9 @@ TEST_F(NotifTest, ManyPairsPageInsideTheWindow)
         const QRect r(suivante->mapTo(f, QPoint(0, 0)), suivante->size());
         EXPECT_TRUE(f->rect().contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
         const QWidget* p = f->grilleNotif->panel(0);
-        EXPECT_LT(p->mapTo(f, QPoint(p->width(), 0)).x(), r.left());
+        EXPECT_EQ(p->width(), 790);
+        EXPECT_TRUE(f->rect().contains(QRect(p->mapTo(f, QPoint(0, 0)), p->size())));
+        EXPECT_GE(r.top(), p->mapTo(f, QPoint(0, 0)).y() + 8 * 47);
         QTest::mouseClick(suivante, Qt::LeftButton);
         EXPECT_EQ(panneaux(f).size(), 1);
         f->grab().save(test::screensDir() + "/notif_pages.png");

@@ -29,6 +29,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTabWidget>
@@ -55,6 +58,8 @@ TFConnexion_mod& connecter(Appel& appel, const QString& base)
 }
 
 QString sortie;
+// After each picture's name (the screen's size), when only the inspection is pictured.
+QString suffixe;
 
 void settle()
 {
@@ -65,8 +70,19 @@ void settle()
 void photo(QWidget* w, const char* nom)
 {
     settle();
-    const QString chemin = sortie + u'/' + QString::fromLatin1(nom) + QStringLiteral(".png");
-    if (!w->grab().save(chemin))
+    const QString chemin = sortie + u'/' + QString::fromLatin1(nom) + suffixe + QStringLiteral(".png");
+    QPixmap image = w->grab();
+    if (!suffixe.isEmpty()) {
+        // The whole screen, the window where it opened: what fits and what does not shows.
+        const QRect ecran = QGuiApplication::primaryScreen()->geometry();
+        QPixmap fond(ecran.size());
+        fond.fill(QColor(0x3A, 0x4A, 0x5A));
+        QPainter p(&fond);
+        p.drawPixmap(w->frameGeometry().topLeft() - ecran.topLeft(), image);
+        p.end();
+        image = fond;
+    }
+    if (!image.save(chemin))
         std::fprintf(stderr, "varen_screens: cannot write %s\n", qPrintable(chemin));
     else
         std::printf("%s\n", qPrintable(chemin));
@@ -117,16 +133,22 @@ void executer(TFConnexion_mod& m, const QString& sql)
     q.execSql();
 }
 
+void editeur(const QString& base, const QString& demo);
+void stationInspection(const QString& base);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: varen_screens OUTDIR DEMODIR\n");
+    if (argc != 3 && !(argc == 5 && QByteArray(argv[3]) == "inspection")) {
+        std::fprintf(stderr, "usage: varen_screens OUTDIR DEMODIR [inspection SUFFIX]\n");
         return 2;
     }
     sortie = QString::fromLocal8Bit(argv[1]);
+    const bool inspectionSeule = argc == 5;
+    if (inspectionSeule)
+        suffixe = QString::fromLocal8Bit(argv[4]);
     const QString demo = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(sortie);
     QTemporaryDir dossier;
@@ -135,6 +157,16 @@ int main(int argc, char** argv)
     options.weighings = 200;
     demo::createDemoDatabase(base, options);
 
+    if (!inspectionSeule)
+        editeur(base, demo);
+    stationInspection(base);
+    return 0;
+}
+
+namespace {
+
+void editeur(const QString& base, const QString& demo)
+{
     ContexteEdition appel;
     TFConnexion_mod& m = connecter(appel, base);
     appel.DM = std::make_unique<TDM>(appel);
@@ -239,7 +271,10 @@ int main(int argc, char** argv)
     editeur.logique().choisir(QStringLiteral("DETAIL"));
     editeur.logique().correspondance();
     appel.terminer(false);
+}
 
+void stationInspection(const QString& base)
+{
     // The inspection station, on a carcass of the demonstration that has lesions.
     insp::AppelInspection inspection;
     TFConnexion_mod& mi = connecter(inspection, base);
@@ -295,5 +330,6 @@ int main(int argc, char** argv)
     inspection.DM.reset();
     mi.IBTransaction1.rollback();
     mi.IBDatabase1.disconnect();
-    return 0;
 }
+
+}  // namespace

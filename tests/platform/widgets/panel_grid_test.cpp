@@ -130,8 +130,8 @@ TEST_F(PanelGridTest, PagesOfPanelsAndTouches)
     QTest::mouseClick(grid.pageDownButton(), Qt::LeftButton);
     EXPECT_EQ(texts(grid).mid(0, 5), (QStringList{"O17  Os", "O18  Muscle", "O19  Graisse", "O20  Sang", "-"}));
     EXPECT_EQ(texts(grid).count("-"), 12);
-    EXPECT_EQ(organs->recNo(), 6);  // turning the page chose nothing
-    EXPECT_EQ(selected(grid), -1);
+    EXPECT_EQ(organs->recNo(), 17);  // the current record is on the page shown: its first row
+    EXPECT_EQ(selected(grid), 0);
     EXPECT_FALSE(grid.pageDownButton()->isEnabled());
     EXPECT_TRUE(grid.pageUpButton()->isEnabled());
 
