@@ -164,6 +164,14 @@ test_all() {
     rc=1
   fi
   grep -E "^Done [0-9]+ runs" "$ROOT/build/fuzz.log" || true
+  # The inspection exports' checks of the host's values, for a few seconds.
+  if ! VAREN_FUZZ_BUILD="$ROOT/build/fuzz" bash tests/fuzz/run_inspection_fuzzer.sh \
+       "${VAREN_FUZZ_INSPECTION_SECONDS:-10}" >"$ROOT/build/fuzz-inspection.log" 2>&1; then
+    echo "The inspection fuzzer failed:"
+    tail -50 "$ROOT/build/fuzz-inspection.log"
+    rc=1
+  fi
+  grep -E "^Done [0-9]+ runs" "$ROOT/build/fuzz-inspection.log" || true
   source scripts/firebird-server.sh
   firebird_server_start
   trap firebird_server_stop EXIT
