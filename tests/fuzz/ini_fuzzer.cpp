@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -196,11 +197,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Every file this target writes lives in a folder of its own, which is its home and
     // configuration folder.
-    static QTemporaryDir dossier(QDir::tempPath() + QStringLiteral("/ini_fuzzer-XXXXXX"));
+    // In memory where there is such a folder: each write is synced to disk otherwise.
+    const QString parent =
+        QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    static QTemporaryDir dossier(parent + QStringLiteral("/ini_fuzzer-XXXXXX"));
     if (!dossier.isValid())
         echec("no temporary folder", QDir::tempPath());
     qputenv("HOME", dossier.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (dossier.path() + QStringLiteral("/.config")).toLocal8Bit());
+    // Qt's warnings on odd names ("Broken filename", "Empty key") would drown the log.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     return 0;
 }
 

@@ -11,7 +11,8 @@
 #
 # An input that crashes, hangs (beyond the target's time limit per input), leaks or makes
 # a sanitizer speak is kept in BUILD/findings/NAME/ and the script fails. BUILD is
-# $VAREN_FUZZ_BUILD, or build/fuzz. Each run's log is BUILD/logs/NAME.log.
+# $VAREN_FUZZ_BUILD, or build/fuzz. Each run's log is BUILD/logs/NAME.log. With
+# VAREN_FUZZ_NO_BUILD=1 the targets are run as built (two runs at once on one tree).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="${VAREN_FUZZ_BUILD:-$root/build/fuzz}"
@@ -35,11 +36,13 @@ done
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 command -v clang++ >/dev/null || { echo "clang++ is needed: apt-get install -y clang" >&2; exit 2; }
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DVAREN_SANITIZE=ON -DVAREN_FUZZ=ON -DVAREN_BUILD_TESTS=OFF -DVAREN_BUILD_BENCH=OFF >/dev/null
-names=()
-for t in "${targets[@]}"; do names+=("${t}_fuzzer"); done
-cmake --build "$build" --target "${names[@]}"
+if [ -z "${VAREN_FUZZ_NO_BUILD:-}" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DVAREN_SANITIZE=ON -DVAREN_FUZZ=ON -DVAREN_BUILD_TESTS=OFF -DVAREN_BUILD_BENCH=OFF >/dev/null
+  names=()
+  for t in "${targets[@]}"; do names+=("${t}_fuzzer"); done
+  cmake --build "$build" --target "${names[@]}"
+fi
 
 # What each input may take, and how long it may be.
 options() {
