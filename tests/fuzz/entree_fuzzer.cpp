@@ -5,7 +5,11 @@
 //   database's definitions, the built-in market line and an unknown one) into a file of
 //   that folder;
 // - ExportVAREN_ExpLigne with any slip, slaughter and weighing numbers, or those of one of
-//   the database's weighings with one of them changed.
+//   the database's weighings with one of them changed;
+// - ExportVAREN_Exp of a definition "FUZZ" whose one line the input writes first: any
+//   column of the weighing's main tables (values of every type the schema holds), a
+//   format letter, a mask (a keyword or any text), a width and a start, as the editor
+//   stores them (the start and width of "partie" go into the statement's SUBSTRING).
 // The text comes first in the input, the choices from its last bytes, so that a seed is a
 // sub-parameter string as a host writes it. Besides crashes, hangs and sanitizer
 // reports, a result or an argument left with a wrong count, length or terminator is a
@@ -31,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace varen;
@@ -48,10 +53,18 @@ struct Cle {
     QString noPesee;
 };
 
+struct Colonne {
+    QString table, champ;
+};
+
 struct Etat {
     QString dossier;  // the temporary folder: home, settings, database, output file
     QString fichier;  // the output file
     std::vector<Cle> pesees;
+    std::vector<Colonne> colonnes;  // of PESEE, BONENTRE, LOTENTRE, ARTICLES, DAB
+    // The target's own connection, which writes the line of "FUZZ" before each call.
+    std::unique_ptr<db::Database> base;
+    std::unique_ptr<db::Transaction> tr;
 };
 Etat* etat = nullptr;
 
@@ -174,6 +187,17 @@ void preparer()
             etat->pesees.push_back(
                 {std::int32_t(q.field(0).asInteger()), std::int32_t(q.field(1).asInteger()), q.field(2).asString()});
         q.close();
+        q.setSql(QStringLiteral(
+            "SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME IN"
+            " ('PESEE', 'BONENTRE', 'LOTENTRE', 'ARTICLES', 'DAB') ORDER BY 1, RDB$FIELD_POSITION"));
+        for (q.open(); !q.eof(); q.next())
+            etat->colonnes.push_back({q.field(0).asString(), q.field(1).asString()});
+        q.close();
+        q.setSql(
+            QStringLiteral("INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP,"
+                           " EXPD_LIBELLE, EXPD_EXPORT, EXPD_FORMAT) VALUES ('FUZZ', 1, 'PESEE', 'NO_BON', 'Bon',"
+                           " 'O', 'N')"));
+        q.execSql();
         tr.commit();
     }
     bd.disconnect();
@@ -186,6 +210,54 @@ void preparer()
     if (!slot)
         echec("ExportVAREN_ExpEntete gave no header on the demonstration database");
     resultat(slot);
+
+    etat->base = std::make_unique<db::Database>(base);
+    etat->base->params() = demo::demoConnectionParams();
+    etat->base->connect();
+    etat->tr = std::make_unique<db::Transaction>(etat->base.get());
+}
+
+const char* const kMasques[] = {"cadre", "cadreAGauche", "cadreADroite", "cadreAvecZeros", "cadreAvecX",
+                                "hh:mm", "dd/mm/yyyy",   "partie",       "000.00",         "#,##0.0;-#;zéro"};
+const char kFormats[] = {'A', 'D', '?', 'F', 'N', 'M', 'X', ' '};
+
+// Writes the line of "FUZZ" from the input's last bytes and its first text; false when
+// the database refuses it (not the library's business).
+bool ligneFuzz(FuzzedDataProvider& d)
+{
+    const Colonne& c = etat->colonnes[d.ConsumeIntegral<std::uint16_t>() % etat->colonnes.size()];
+    const char format = d.PickValueInArray(kFormats);
+    const QString masque = d.ConsumeBool()
+                               ? QString::fromUtf8(d.PickValueInArray(kMasques))
+                               : platform::fromAnsi(QByteArray::fromStdString(d.ConsumeRandomLengthString(50)));
+    auto smallint = [&]() -> db::Value {
+        if (d.ConsumeIntegralInRange(0, 7) == 0)
+            return {};
+        return db::Value(
+            std::int64_t(d.ConsumeBool() ? d.ConsumeIntegralInRange<int>(-2, 40) : d.ConsumeIntegral<std::int16_t>()));
+    };
+    const db::Value debut = smallint(), longueur = smallint();
+    try {
+        etat->tr->start();
+        db::Query q(etat->base.get(), etat->tr.get());
+        q.setSql(
+            QStringLiteral("UPDATE EXPORTDETAIL SET EXPD_TABLE = :T, EXPD_CHAMP = :C, EXPD_FORMAT = :F,"
+                           " EXPD_MASQUE = :M, EXPD_DEBUT = :D, EXPD_LONGUEUR = :L WHERE EXPD_NOMFIC = 'FUZZ'"));
+        q.paramByName(QStringLiteral("T")).setValue(c.table);
+        q.paramByName(QStringLiteral("C")).setValue(c.champ);
+        q.paramByName(QStringLiteral("F"))
+            .setValue(format == ' ' ? db::Value() : db::Value(QString(QLatin1Char(format))));
+        q.paramByName(QStringLiteral("M")).setValue(masque);
+        q.paramByName(QStringLiteral("D")).setValue(debut);
+        q.paramByName(QStringLiteral("L")).setValue(longueur);
+        q.execSql();
+        etat->tr->commit();
+    } catch (const Exception&) {
+        if (etat->tr->active())
+            etat->tr->rollback();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -209,11 +281,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool brut = choix & 0x04;  // UTF-16 code units as they are
     const std::int32_t references = (choix & 0x08) ? -1 : 1;  // constants, or counted strings
     const bool ancienResultat = choix & 0x10;  // the slot holds an older result to release
+    const bool definitionFuzz = (choix & 0x80) && !ligne;  // the export of "FUZZ", written first
 
     VarenChar* slot = ancienResultat ? chaineHote(u"ancien résultat", 1) : nullptr;
     if (!ligne) {
         static const char16_t* const codes[] = {u"DEMO_EXPORT", u"DEMO_EXPORT_LOT", u"MCH_NORM_N", u"INCONNU"};
-        const std::u16string code = codes[(choix >> 5) & 0x03];
+        std::u16string code = codes[(choix >> 5) & 0x03];
+        if (definitionFuzz) {
+            if (!ligneFuzz(d)) {
+                libere(slot);
+                return 0;
+            }
+            code = u"FUZZ";
+        }
         VarenChar* a = chaineHote(code, references);
         VarenChar* c = chaineHote(u16(etat->fichier), references);
         VarenChar* b = chaineHote(texte(d.ConsumeRemainingBytesAsString(), brut), references);
