@@ -6,7 +6,10 @@
 #   tests/fuzz/run_fuzzers.sh [--seconds S | --total S] [TARGET]...
 #
 # --seconds S   each target runs S seconds (default 600)
-# --total S     the targets share S seconds, the script engine a third of them (CI)
+# --total S     the targets share S seconds, the script engine a third of them (CI); they
+#               start from their seeds alone, in a corpus that is thrown away afterwards,
+#               since libFuzzer first runs every input of its corpus whatever the time
+#               given, and a grown corpus would take minutes
 # TARGET        script, definition, ini, masque, entree (all by default)
 #
 # An input that crashes, hangs (beyond the target's time limit per input), leaks or makes
@@ -77,6 +80,10 @@ for t in "${targets[@]}"; do
   s=$seconds
   [ -n "$total" ] && s=$(share "$t")
   corpus="$build/corpus/$t"
+  if [ -n "$total" ]; then
+    corpus="$build/corpus-ci/$t"
+    rm -rf "$corpus"
+  fi
   findings="$build/findings/$t"
   mkdir -p "$corpus" "$findings"
   log="$build/logs/$t.log"
@@ -90,5 +97,6 @@ for t in "${targets[@]}"; do
     rc=1
   fi
   grep -E "^(#[0-9]+.*DONE|Done [0-9]+ runs|stat::number_of_executed_units|stat::new_units_added)" "$log" || true
+  [ -n "$total" ] && rm -rf "$corpus"
 done
 exit $rc
