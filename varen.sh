@@ -9,6 +9,9 @@
 # and one to measure:
 #   ./varen.sh bench [FILTER]  builds the Release benchmarks and runs them (those whose name
 #                              matches the regular expression FILTER, all by default)
+# and one to search for faults at length:
+#   ./varen.sh fuzz [TARGET]... [--seconds S]  builds the libFuzzer targets (clang) and runs
+#                              each S seconds (600 by default), all of them by default
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -17,6 +20,7 @@ source scripts/install-packages.sh
 usage() {
   echo "usage: ./varen.sh demo | test | package | format | bench [FILTER]" >&2
   echo "       ./varen.sh soak [--workstations N] [--stations N] [--seconds S] [--kill-every S] [--scenario NAME]..." >&2
+  echo "       ./varen.sh fuzz [script|definition|ini|masque|entree|inspection]... [--seconds S]" >&2
   exit 2
 }
 
@@ -155,23 +159,15 @@ test_all() {
   cmake --build "$ROOT/build/debug" -j "$(nproc)"
   local rc=0
   format_ok || rc=1
-  # The script compiler and evaluator under libFuzzer, for a short bounded time.
-  echo "Fuzzing the script engine for ${VAREN_FUZZ_SECONDS:-30} s"
-  if ! VAREN_FUZZ_BUILD="$ROOT/build/fuzz" bash tests/fuzz/run_script_fuzzer.sh "${VAREN_FUZZ_SECONDS:-30}" \
+  # Every libFuzzer target for a short bounded time, sharing it (the script engine a third).
+  echo "Fuzzing for ${VAREN_FUZZ_SECONDS:-30} s in all"
+  if ! VAREN_FUZZ_BUILD="$ROOT/build/fuzz" bash tests/fuzz/run_fuzzers.sh --total "${VAREN_FUZZ_SECONDS:-30}" \
        >"$ROOT/build/fuzz.log" 2>&1; then
-    echo "The script fuzzer failed:"
+    echo "A fuzz target failed:"
     tail -50 "$ROOT/build/fuzz.log"
     rc=1
   fi
-  grep -E "^Done [0-9]+ runs" "$ROOT/build/fuzz.log" || true
-  # The inspection exports' checks of the host's values, for a few seconds.
-  if ! VAREN_FUZZ_BUILD="$ROOT/build/fuzz" bash tests/fuzz/run_inspection_fuzzer.sh \
-       "${VAREN_FUZZ_INSPECTION_SECONDS:-10}" >"$ROOT/build/fuzz-inspection.log" 2>&1; then
-    echo "The inspection fuzzer failed:"
-    tail -50 "$ROOT/build/fuzz-inspection.log"
-    rc=1
-  fi
-  grep -E "^Done [0-9]+ runs" "$ROOT/build/fuzz-inspection.log" || true
+  grep -E "^(== |Done [0-9]+ runs)" "$ROOT/build/fuzz.log" || true
   source scripts/firebird-server.sh
   firebird_server_start
   trap firebird_server_stop EXIT
@@ -202,6 +198,13 @@ soak() {
   SOAK_FB_PORT=${SOAK_FB_PORT:-3052} bash tests/soak/soak.sh "$ROOT/build/debug" "$@"
 }
 
+# ./varen.sh fuzz [TARGET]... [--seconds S]: the libFuzzer targets at length
+# (tests/fuzz/run_fuzzers.sh), on a clang build of their own in build/fuzz.
+fuzz() {
+  install_packages build test
+  VAREN_FUZZ_BUILD="$ROOT/build/fuzz" bash tests/fuzz/run_fuzzers.sh "$@"
+}
+
 case "${1:-}" in
   demo) demo ;;
   test) test_all ;;
@@ -209,5 +212,6 @@ case "${1:-}" in
   package) package ;;
   bench) bench "${2:-}" ;;
   soak) shift; soak "$@" ;;
+  fuzz) shift; fuzz "$@" ;;
   *) usage ;;
 esac

@@ -63,23 +63,28 @@ bool texteVide(const db::Value& v)
 
 QString valeurSelonGenre(GenreFormat genre, const db::Field& f, bool& masque)
 {
+    return valeurSelonGenre(genre, f.value(), masque);
+}
+
+QString valeurSelonGenre(GenreFormat genre, const db::Value& v, bool& masque)
+{
     masque = genre != GenreFormat::Date && genre != GenreFormat::Brut;
     switch (genre) {
         case GenreFormat::Date: {
-            const QString d = texteDate(texteVide(f.value()) ? 0.0 : f.asDateTime());
+            const QString d = texteDate(texteVide(v) ? 0.0 : v.toDateTime());
             return d == QLatin1String("30/12/1899") ? QStringLiteral("00/00/0000") : d;
         }
         case GenreFormat::Heure:
-            return texteHeure(texteVide(f.value()) ? 0.0 : f.asDateTime());
+            return texteHeure(texteVide(v) ? 0.0 : v.toDateTime());
         case GenreFormat::Flottant:
-            return texteFlottant(texteVide(f.value()) ? 0.0 : f.asFloat());
+            return texteFlottant(texteVide(v) ? 0.0 : v.toFloat());
         case GenreFormat::Entier:
-            return platform::intToStr(texteVide(f.value()) ? 0 : f.asInteger());
+            return platform::intToStr(texteVide(v) ? 0 : v.toInteger());
         case GenreFormat::Brut:
         case GenreFormat::Autre:
             break;
     }
-    return f.asString();
+    return v.toString();
 }
 
 void ValeurClassement(const QString& colonne, QString& valeur, const PartiesClassement& p)
@@ -99,9 +104,8 @@ void ValeurClassement(const QString& colonne, QString& valeur, const PartiesClas
 }
 
 namespace {
-bool litVrai(const db::Field& f)
+bool litVrai(const db::Value& v)
 {
-    const db::Value& v = f.value();
     if (v.isNull())
         return false;
     if (v.kind() == db::Value::Kind::Text || v.kind() == db::Value::Kind::Bytes) {
@@ -129,23 +133,23 @@ int colonneDetail(const QString& colonne)
     return 0;
 }
 
-QString formatDetail(int detail, const db::Field& f, const QString& valeur, bool Clasteng)
+QString formatDetail(int detail, const db::Value& v, const QString& valeur, bool Clasteng)
 {
     switch (detail) {
         case 1:
-            return litVrai(f) ? QStringLiteral("C") : QStringLiteral(" ");
+            return litVrai(v) ? QStringLiteral("C") : QStringLiteral(" ");
         case 2:
-            return f.asString() == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N");
+            return v.toString() == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N");
         case 3: {
-            QString c = f.asString().trimmed();
+            QString c = v.toString().trimmed();
             if (!Clasteng && c.size() == 4 && QStringLiteral("+-=").contains(c[3]))
                 c = c.left(3);
             return aGauche(c, 5);
         }
         case 4:
-            if (f.isNull() || f.asString().isEmpty())
+            if (v.isNull() || v.toString().isEmpty())
                 return QString(10, u' ');
-            return aGauche(texteDate(f.asDateTime()), 10);
+            return aGauche(texteDate(v.toDateTime()), 10);
         default:
             return valeur;
     }
@@ -154,7 +158,12 @@ QString formatDetail(int detail, const db::Field& f, const QString& valeur, bool
 
 QString FormatDetail(const db::Field& f, const QString& valeur, bool Clasteng)
 {
-    return formatDetail(colonneDetail(f.originName()), f, valeur, Clasteng);
+    return FormatDetail(f.originName(), f.value(), valeur, Clasteng);
+}
+
+QString FormatDetail(const QString& colonne, const db::Value& v, const QString& valeur, bool Clasteng)
+{
+    return formatDetail(colonneDetail(colonne), v, valeur, Clasteng);
 }
 
 FormateurValeur::FormateurValeur(TDM& dm, const ExpDefinition& definition, QString separateur)
@@ -287,7 +296,7 @@ QString FormateurValeur::valeurOrdinaire(Colonne& c, db::Field& f, const Parties
     if (masque && c.aMasque)
         v = c.masque.applique(v);
     if (c.detail)
-        v = formatDetail(c.detail, f, v, dm_.Clasteng);
+        v = formatDetail(c.detail, f.value(), v, dm_.Clasteng);
     return v;
 }
 

@@ -18,7 +18,8 @@ namespace varen {
 class TDM;
 namespace db {
 class Field;
-}
+class Value;
+}  // namespace db
 
 // Whether a column name is one of the special columns, whose value is final.
 bool estColonneSpeciale(const QString& nom);
@@ -31,6 +32,8 @@ GenreFormat genreFormat(const QString& lettre);
 // the mask is to be applied afterwards.
 QString valeurSelonFormat(const QString& lettre, const db::Field& f, bool& masque);
 QString valeurSelonGenre(GenreFormat genre, const db::Field& f, bool& masque);
+// The same from the value alone (what the column holds in the current row).
+QString valeurSelonGenre(GenreFormat genre, const db::Value& v, bool& masque);
 
 // CLASSEMENT_FORMATE, COULEUR, CONFORMATION, T_CONFORMATION, ENGRAISSEMENT and
 // T_ENGRAISSEMENT of PESEE take the parsed parts; other columns keep their value.
@@ -38,6 +41,8 @@ void ValeurClassement(const QString& colonne, QString& valeur, const PartiesClas
 
 // The fixed formatting of the reference exports, from the column itself.
 QString FormatDetail(const db::Field& f, const QString& valeur, bool Clasteng);
+// The same for the column named colonne holding v.
+QString FormatDetail(const QString& colonne, const db::Value& v, const QString& valeur, bool Clasteng);
 
 // Turns the columns of the export query into output values for one definition, read once
 // for the run. A run builds the query from that definition (TRequeteExport), opens it,

@@ -45,6 +45,10 @@ void grilleTactile(widgets::DataGrid& grille, const QString& champLibelle, int h
     grille.verticalHeader()->setMinimumSectionSize(hauteur);
     grille.verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: %1px; }").arg(hauteur));
     grille.horizontalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:horizontal { height: %1px; }").arg(hauteur));
+    // The grid takes the height the pickers leave: with its tall rows and bars its own
+    // minimum would otherwise squeeze the pickers' fixed panels and cut the last one.
+    grille.setMinimumSize(0, 0);
+    grille.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     QHeaderView* titres = grille.horizontalHeader();
     const auto& colonnes = grille.dataModel().columns();
     for (int i = 0; i < int(colonnes.size()); ++i)
@@ -159,7 +163,7 @@ void echelonner(QWidget& racine, double r)
             g->setPanelSize(fois(g->panelSize(), r));
         if (auto* g = qobject_cast<widgets::DataGrid*>(w)) {
             // The columns' own widths (a form sets its columns again at activation), the
-            // label column taking what is left; the grid takes the height the pickers leave.
+            // label column taking what is left.
             std::vector<widgets::Column> colonnes = g->dataModel().columns();
             QString libelle;
             for (widgets::Column& c : colonnes) {
@@ -171,8 +175,6 @@ void echelonner(QWidget& racine, double r)
             for (int i = 0; i < g->horizontalHeader()->count(); ++i)
                 g->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Interactive);
             grilleTactile(*g, libelle, fois(kHauteurLigneTactile, r));
-            g->setMinimumSize(0, 0);
-            g->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
         }
         echelonnerDisposition(w->layout(), r);
     }

@@ -109,16 +109,24 @@ Statement::Statement(Database& database, Transaction& transaction, const QString
         throw EIBInterBaseError(message, sqlCode, code);
     }
 
-    const char typeItem[] = {isc_info_sql_stmt_type};
-    char info[16] = {};
-    isc_dsql_sql_info(status, &handle_, sizeof typeItem, typeItem, sizeof info, info);
-    checkStatus(status);
-    if (info[0] == isc_info_sql_stmt_type) {
-        const short len = short(isc_vax_integer(info + 1, 2));
-        statementType_ = int(isc_vax_integer(info + 3, len));
+    // A statement the server prepared but this layer refuses (parameter markers it does not
+    // know, such as a "?" in a host's filter) is dropped with its descriptors: the destructor
+    // does not run for an object whose constructor throws.
+    try {
+        const char typeItem[] = {isc_info_sql_stmt_type};
+        char info[16] = {};
+        isc_dsql_sql_info(status, &handle_, sizeof typeItem, typeItem, sizeof info, info);
+        checkStatus(status);
+        if (info[0] == isc_info_sql_stmt_type) {
+            const short len = short(isc_vax_integer(info + 1, 2));
+            statementType_ = int(isc_vax_integer(info + 3, len));
+        }
+        describeOutput();
+        describeInput();
+    } catch (...) {
+        release();
+        throw;
     }
-    describeOutput();
-    describeInput();
     returnsRows_ = (statementType_ == isc_info_sql_stmt_select || statementType_ == isc_info_sql_stmt_select_for_upd
                     || statementType_ == isc_info_sql_stmt_exec_procedure)
                    && out_->sqld > 0;
@@ -126,12 +134,20 @@ Statement::Statement(Database& database, Transaction& transaction, const QString
 
 Statement::~Statement()
 {
+    release();
+}
+
+void Statement::release() noexcept
+{
     if (handle_) {
         ISC_STATUS_ARRAY status;
         isc_dsql_free_statement(status, &handle_, DSQL_drop);
+        handle_ = 0;
     }
     std::free(in_);
+    in_ = nullptr;
     std::free(out_);
+    out_ = nullptr;
 }
 
 void Statement::describeOutput()

@@ -55,6 +55,8 @@ public:
 
 private:
     struct Buffer;
+    // Drops the server's statement and frees the descriptors.
+    void release() noexcept;
     void describeOutput();
     void describeInput();
     Value readColumn(int index);

@@ -7,6 +7,17 @@
 
 namespace varen::db {
 
+namespace {
+// A float or date-time read as an integer: beyond the 64-bit range (or NaN) there is no
+// such integer, and the platform refuses it rather than making one up.
+std::int64_t integerOfNumber(double v, double rounded)
+{
+    if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(textOfFloat(v)));
+    return std::int64_t(rounded);
+}
+}  // namespace
+
 QString Value::toString() const
 {
     switch (kind()) {
@@ -34,11 +45,11 @@ std::int64_t Value::toInteger() const
         case Kind::Integer:
             return *integer();
         case Kind::Float:
-            return std::llround(*floating());
+            return integerOfNumber(*floating(), std::round(*floating()));
         case Kind::Text:
             return integerOfText(*text());
         case Kind::DateTime:
-            return std::int64_t(std::trunc(dateTime()->days));
+            return integerOfNumber(dateTime()->days, std::trunc(dateTime()->days));
         case Kind::Bytes:
             return integerOfText(QString::fromLatin1(*bytes()));
     }

@@ -293,9 +293,14 @@ public:
         ASSERT_GE(i, 0) << nom.toStdString();
         ASSERT_TRUE(liste->view()->isVisible());
         const QModelIndex item = liste->model()->index(i, 0);
-        // A person's next click comes later than a double click would.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        mains().clic(liste->view()->viewport(), liste->view()->visualRect(item).center());
+        // A person's next click comes later than a double click would. The list ignores a
+        // click that comes too soon after it opened; on a loaded machine the wait may not
+        // be enough, and a person whose click did nothing clicks again.
+        for (int essai = 0; essai < 3 && liste->view()->isVisible(); ++essai) {
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            mains().clic(liste->view()->viewport(), liste->view()->visualRect(item).center());
+            QTest::qWaitFor([&] { return !liste->view()->isVisible(); }, 1000);
+        }
     }
 
     // ---- modal windows, answered from inside their own loop ----

@@ -64,6 +64,17 @@ TEST(Masque, ConversionErrorsEndTheRun)
     EXPECT_THROW(appliqueMasqueLigne('D', "dd/mm/yyyy", 10, "abc"), EConvertError);
 }
 
+// Found by the masks' fuzz target: an "N" line on a number or date beyond the 64-bit
+// integers made up a number; the run now stops on a conversion error.
+TEST(Masque, IntegerFormatOfAHugeNumberIsAConversionError)
+{
+    platform::ScopedFormatSettings fr(platform::FormatSettings::french());
+    bool masque = false;
+    EXPECT_EQ(valeurSelonGenre(GenreFormat::Entier, db::Value(-2.5), masque), "-3");
+    EXPECT_THROW(valeurSelonGenre(GenreFormat::Entier, db::Value(1e300), masque), EConvertError);
+    EXPECT_THROW(valeurSelonGenre(GenreFormat::Entier, db::Value(db::DateTime{9.55024e+307}), masque), EConvertError);
+}
+
 // The run's own number, date and time texts against the platform's general functions,
 // on the values an export meets and on any double at all, in two regional settings.
 TEST(TextesRapides, SameTextsAsThePlatform)

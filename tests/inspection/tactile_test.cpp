@@ -111,11 +111,12 @@ TEST_F(TactileTest, GridsFitAFinger)
     }
 }
 
-// Every touch window fits a screen of 800 x 600 (and one of 1024 x 768), scaled as the
-// keyboard is, its buttons inside it.
+// Every touch window fits a screen of 800 x 600 (and one of 1024 x 768, and its design size
+// on a large one), scaled as the keyboard is, its buttons inside it and no picker's panel
+// cut by the grid below it.
 TEST_F(TactileTest, EveryWindowFitsSmallScreens)
 {
-    for (const QSize ecran : {QSize(800, 600), QSize(1024, 768)}) {
+    for (const QSize ecran : {QSize(800, 600), QSize(1024, 768), QSize(1280, 1024)}) {
         auto liste = fenetres();
         for (auto& w : liste) {
             SCOPED_TRACE(w->objectName().toStdString() + " " + std::to_string(ecran.width()));
@@ -135,6 +136,8 @@ TEST_F(TactileTest, EveryWindowFitsSmallScreens)
             for (widgets::PanelGrid* g : w->findChildren<widgets::PanelGrid*>()) {
                 const QWidget* dernier = g->panel(g->panelCount() - 1);
                 EXPECT_TRUE(w->rect().contains(QRect(dernier->mapTo(w.get(), QPoint(0, 0)), dernier->size())));
+                EXPECT_TRUE(g->rect().contains(QRect(dernier->mapTo(g, QPoint(0, 0)), dernier->size())))
+                    << g->objectName().toStdString() << " is " << g->height() << " high";
             }
             w->grab().save(test::screensDir()
                            + QStringLiteral("/ecran_%1_%2.png").arg(ecran.width()).arg(w->objectName()));

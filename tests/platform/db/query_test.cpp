@@ -185,6 +185,39 @@ TEST_F(QueryTest, ServerErrorsCarryTheServerMessage)
     EXPECT_THROW(q.fieldByName("X"), EDatabaseError);
 }
 
+// Found by the entry points' fuzz target: a host filter holding "?" (PFAM=<?> 'Z') makes a
+// statement the server prepares with a parameter this layer does not know. The refusal
+// left the statement prepared on the server and its descriptors allocated, each time.
+TEST_F(QueryTest, AStatementRefusedAfterItsPreparationIsDropped)
+{
+    auto statements = [&] {
+        // A transaction of its own: the monitoring tables are read once per transaction.
+        db::Transaction tr(&t->db());
+        tr.start();
+        db::Query m(&t->db(), &tr);
+        m.setSql("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+        m.open();
+        const auto n = m.field(0).asInteger();
+        m.close();
+        tr.commit();
+        return n;
+    };
+    const auto avant = statements();
+    for (int i = 0; i < 20; ++i) {
+        db::Query q(&t->db());
+        q.setSql("SELECT NO_BON FROM LOT WHERE NOM <> ? AND NO_BON > :N");
+        try {
+            q.open();
+            FAIL();
+        } catch (const EIBClientError& e) {
+            EXPECT_TRUE(e.message().startsWith("Parameter markers do not match the statement"))
+                << e.message().toStdString();
+        }
+    }
+    // The leak checker of the sanitizer build sees the descriptors; the server its statements.
+    EXPECT_EQ(statements(), avant);
+}
+
 TEST_F(QueryTest, ExecSqlRunsDdlAndDml)
 {
     db::Query q(&t->db());

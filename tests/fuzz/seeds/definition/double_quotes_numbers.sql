@@ -1,0 +1,2 @@
+INSERT INTO EXPORTDETAIL VALUES ("IMP", 1, "PESEE", "NO_BON", "x", "O", -1, "A", "cadre", .5, +8, NULL, NULL);
+COMMIT;
