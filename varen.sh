@@ -19,8 +19,8 @@ source scripts/install-packages.sh
 
 usage() {
   echo "usage: ./varen.sh demo | test | package | format | bench [FILTER]" >&2
-  echo "       ./varen.sh soak [--workstations N] [--seconds S] [--scenario NAME]..." >&2
-  echo "       ./varen.sh fuzz [script|definition|ini|masque|entree]... [--seconds S]" >&2
+  echo "       ./varen.sh soak [--workstations N] [--stations N] [--seconds S] [--kill-every S] [--scenario NAME]..." >&2
+  echo "       ./varen.sh fuzz [script|definition|ini|masque|entree|inspection]... [--seconds S]" >&2
   exit 2
 }
 
@@ -182,10 +182,14 @@ test_all() {
   # harness starts a server of its own on another port.
   SOAK_FB_PORT=$((FB_PORT + 1)) bash tests/soak/soak.sh "$ROOT/build/debug" --workstations 6 --seconds 45 \
     --scenario soak --scenario faults || rc=1
+  # Workstations and inspection stations half and half, with kills and a server restart,
+  # then a planted loss the checker must find.
+  SOAK_FB_PORT=$((FB_PORT + 1)) SOAK_DIR="$ROOT/build/debug/soak-mixed" bash tests/soak/soak.sh "$ROOT/build/debug" \
+    --workstations 8 --seconds 40 --scenario mixed || rc=1
   return $rc
 }
 
-# ./varen.sh soak [--workstations N] [--seconds S] [--scenario NAME]...: the soak and fault
+# ./varen.sh soak [--workstations N] [--stations N] [--seconds S] [--kill-every S] [--scenario NAME]...: the soak and fault
 # harness on the Debug build (tests/soak/soak.sh).
 soak() {
   install_packages build test

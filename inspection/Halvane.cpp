@@ -42,6 +42,17 @@ ResultatAppel appeler(HalvaneShortString mode, int32_t bon, int32_t tuerie, doub
     c.EspeceCode = lire(espece, "L'espèce");
     c.OperCode = lire(oper, "L'opérateur");
     c.PosteNumero = lire(poste, "Le poste");
+#ifdef VAREN_HALVANE_FUZZ
+    // The fuzzing build stops at the validation: no window, no database.
+    const QStringList refusFuzz = refusContexte(c, illisibles);
+    if (!refusFuzz.isEmpty())
+        return QStringLiteral("L'inspection ne peut pas s'ouvrir : la carcasse transmise n'est pas valable.\n")
+                       .append(refusFuzz.join(u'\n'))
+                       .isEmpty()
+                   ? ResultatAppel::Erreur
+                   : ResultatAppel::Refuse;
+    return ResultatAppel::Fait;
+#endif
     // Creating the application object on a display that is not there would abort the host.
     if (!varen::platform::windowsPossible()) {
         std::fputs(

@@ -321,6 +321,9 @@ void TDM::reserverResume(int bon)
 // The row about to be deleted, as the dataset shows it, must still be there under that
 // order number: another workstation may have renumbered the carcass's rows since the
 // dataset was read, and the delete would then remove nothing and renumber the wrong rows.
+// The key alone is not enough: two inspectors adding the same finding at once leave two rows
+// that differ only by their order number, and after a renumbering the other's row carries
+// the number this dataset shows; the workstation and operator that wrote it tell them apart.
 void TDM::verifierLigne(db::DataSet& d, const QString& table, const QStringList& colonnes)
 {
     TFConnexion_mod& connexion = *appel_.FConnexion_mod;
@@ -461,7 +464,8 @@ void TDM::DSE_Carcasse_lesionsBeforeDelete(db::DataSet& d)
     verifierLigne(d, QStringLiteral("CARCASSE_LESIONS"),
                   {QStringLiteral("ESPECE_CODE"), QStringLiteral("ENTREE_TUERIE"), QStringLiteral("ENTREE_DATE"),
                    QStringLiteral("ANIM_PAYS"), QStringLiteral("ANIM_NO_IDENT"), QStringLiteral("ORGA_CODE"),
-                   QStringLiteral("LESI_CODE"), QStringLiteral("CARLE_N_ORDRE")});
+                   QStringLiteral("LESI_CODE"), QStringLiteral("CARLE_N_ORDRE"), QStringLiteral("POSTE_NUMERO"),
+                   QStringLiteral("OPER_CODE")});
     NumOrdreSupprime = int(d.fieldByName(QStringLiteral("CARLE_N_ORDRE")).asInteger());
 }
 
@@ -476,7 +480,7 @@ void TDM::DSE_Carcasse_IncidentsBeforeDelete(db::DataSet& d)
     verifierLigne(d, QStringLiteral("CARCASSE_INCIDENTS"),
                   {QStringLiteral("ESPECE_CODE"), QStringLiteral("ENTREE_TUERIE"), QStringLiteral("ENTREE_DATE"),
                    QStringLiteral("ANIM_PAYS"), QStringLiteral("ANIM_NO_IDENT"), QStringLiteral("CINCID_N_ORDRE"),
-                   QStringLiteral("INCID_CODE")});
+                   QStringLiteral("INCID_CODE"), QStringLiteral("POSTE_NUMERO"), QStringLiteral("OPER_CODE")});
     NumOrdreSupprime = int(d.fieldByName(QStringLiteral("CINCID_N_ORDRE")).asInteger());
 }
 

@@ -10,7 +10,7 @@
 #               start from their seeds alone, in a corpus that is thrown away afterwards,
 #               since libFuzzer first runs every input of its corpus whatever the time
 #               given, and a grown corpus would take minutes
-# TARGET        script, definition, ini, masque, entree (all by default)
+# TARGET        script, definition, ini, masque, entree, inspection (all by default)
 #
 # An input that crashes, hangs (beyond the target's time limit per input), leaks or makes
 # a sanitizer speak is kept in BUILD/findings/NAME/ and the script fails. BUILD is
@@ -19,7 +19,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="${VAREN_FUZZ_BUILD:-$root/build/fuzz}"
-all=(script definition ini masque entree)
+all=(script definition ini masque entree inspection)
 seconds=600
 total=""
 targets=()
@@ -56,6 +56,7 @@ options() {
     masque) echo "-max_len=512 -timeout=10" ;;
     # An export on the small database, each call connecting anew: a few hundred ms.
     entree) echo "-max_len=2048 -timeout=30 -close_fd_mask=3" ;;
+    inspection) echo "-max_len=2048 -timeout=10" ;;
   esac
 }
 

@@ -204,6 +204,45 @@ TEST_F(DataModuleTest, DeleteFromARowListOlderThanAnotherRenumberingIsRefused)
               QStringList({"1|A2", "2|A3", "3|A4"}));
 }
 
+// Two inspectors added the same finding at once: after a renumbering, the other's row
+// carries the order number an old list shows for one's own; deleting from that list must
+// not remove the other's row.
+TEST_F(DataModuleTest, DeleteFromAnOldListNeverRemovesAnotherWorkstationsIdenticalFinding)
+{
+    QStringList sql;
+    for (const char* ligne : {"1, 'A1', 'P01'", "2, 'DOU', 'P02'", "3, 'DOU', 'P01'"})
+        sql << QStringLiteral(
+                   "INSERT INTO CARCASSE_LESIONS (ESPECE_CODE, ENTREE_TUERIE, ENTREE_DATE, ANIM_PAYS, "
+                   "ANIM_NO_IDENT, ORGA_CODE, CARLE_N_ORDRE, LESI_CODE, POSTE_NUMERO, OPER_CODE) VALUES "
+                   "('B', 345, '2026-12-11', 'FR', 'FR1234567890', 'FOIE', %1, 'VET1')")
+                   .arg(QLatin1String(ligne));
+    executer(sql);
+    ouvrir();
+    // Workstation P02 reads the rows first.
+    insp::ContexteInspection c2 = contexte;
+    c2.PosteNumero = QStringLiteral("P02");
+    insp::AppelInspection autre(c2);
+    autre.connecter();
+    autre.DM = std::make_unique<insp::TDM>(autre);
+    insp::TDM& d2 = *autre.DM;
+    d2.ouvrirCarcasse(d2.DSE_Carcasse_lesions);
+    // This one deletes the first row and commits: P02's DOU becomes 1, P01's DOU 2.
+    dm().ouvrirCarcasse(dm().DSE_Carcasse_lesions);
+    dm().DSE_Carcasse_lesions.setRecNo(1);
+    dm().DSE_Carcasse_lesions.deleteRecord();
+    tr().commit();
+    fermer();
+    // P02 deletes its DOU from its old list, where it still has number 2: P01's number now.
+    d2.DSE_Carcasse_lesions.setRecNo(2);
+    ASSERT_EQ(d2.DSE_Carcasse_lesions.fieldByName("POSTE_NUMERO").asString().trimmed(), "P02");
+    EXPECT_THROW(d2.DSE_Carcasse_lesions.deleteRecord(), Exception);
+    autre.DM.reset();
+    autre.FConnexion_mod->IBTransaction1.commit();
+    autre.libererConnexion();
+    EXPECT_EQ(lignes("SELECT CARLE_N_ORDRE, LESI_CODE, POSTE_NUMERO FROM CARCASSE_LESIONS ORDER BY CARLE_N_ORDRE"),
+              QStringList({"1|DOU|P02", "2|DOU|P01"}));
+}
+
 // The seizure columns belong to another program: an update here sends them back unchanged.
 TEST_F(DataModuleTest, SeizureColumnsAreNeverWritten)
 {

@@ -4,27 +4,38 @@
 # each scenario, runs workstation processes (soak_workstation work), and checks the
 # database against their journals (soak_workstation check).
 #
-#   tests/soak/soak.sh BUILD [--workstations N] [--seconds S] [--scenario NAME]...
+#   tests/soak/soak.sh BUILD [--workstations N] [--stations N] [--seconds S] [--kill-every S]
+#                            [--scenario NAME]...
 #
-# Scenarios: soak (the default), kill-export, kill-ligne, kill-maj, kill-insert,
+# Scenarios: soak (the default: N workstations and, beside them, the inspection stations),
+# mixed (N workstations of which half are inspection stations, a kill every --kill-every
+# seconds and one server restart, then a loss planted for the checker to find), kill-export, kill-ligne, kill-maj, kill-insert,
 # server-restart, full-disk, readonly-folder, readonly-database, checker-detects-loss, and
 # "faults" for all of them. Exit 0 when every scenario passed.
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=$(cd "${1:?usage: soak.sh BUILD [--workstations N] [--seconds S] [--scenario NAME]...}" && pwd)
 shift
-WORKSTATIONS=6
+WORKSTATIONS=
+STATIONS=2
 SECONDS_RUN=60
+KILL_EVERY=
 SCENARIOS=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --workstations) WORKSTATIONS=$2; shift 2 ;;
+    --stations) STATIONS=$2; shift 2 ;;
+    --kill-every) KILL_EVERY=$2; shift 2 ;;
     --seconds) SECONDS_RUN=$2; shift 2 ;;
     --scenario) SCENARIOS+=("$2"); shift 2 ;;
     *) echo "soak.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
 [ ${#SCENARIOS[@]} -gt 0 ] || SCENARIOS=(soak)
+# mixed: 16 unless told; a kill every few minutes over a long run, a few over a short one.
+MIXED_WORKSTATIONS=${WORKSTATIONS:-16}
+WORKSTATIONS=${WORKSTATIONS:-6}
+[ -n "$KILL_EVERY" ] || KILL_EVERY=$((SECONDS_RUN >= 1200 ? 180 : SECONDS_RUN / 4 + 1))
 ALL=()
 for s in "${SCENARIOS[@]}"; do
   if [ "$s" = faults ]; then
@@ -106,6 +117,17 @@ wait_all() {
   return $rc
 }
 
+# Inspection station N (libHalvane's forms under random touches) for S seconds.
+station() {
+  local n=$1 s=$2
+  shift 2
+  "$WORKER" station "$RUN" "$n" "$s" "$@" >>"$RUN/ws-$n.log" 2>&1 &
+  WORKERS+=($!)
+  STATION_PIDS+=($!)
+  LAST=$!
+}
+STATION_PIDS=()
+
 # Waits until workstation N stops at its pause point (at most 60 s).
 wait_paused() {
   local i
@@ -134,8 +156,63 @@ check() {
 scenario_soak() {
   local n
   for n in $(seq "$WORKSTATIONS"); do workstation "$n" "$SECONDS_RUN"; done
+  for n in $(seq "$STATIONS"); do station $((WORKSTATIONS + n)) "$SECONDS_RUN"; done
   wait_all || echo "a workstation ended badly (see $RUN/ws-*.log)"
   check
+}
+
+# Workstations and inspection stations half and half through the server, with kills of a
+# random one at intervals (each replaced by a new one of its kind under a new number, so
+# that the journals keep the killed one's doubt) and the server restarted once halfway;
+# then one station alone on a carcass, the check, and a loss planted on that carcass that
+# the checker must report.
+scenario_mixed() {
+  local total=$MIXED_WORKSTATIONS half n next start now restarted=0 last_kill
+  half=$((total / 2))
+  [ "$half" -ge 1 ] || { echo "mixed needs at least 2 workstations"; return 1; }
+  for n in $(seq "$half"); do workstation "$n" "$SECONDS_RUN"; done
+  for n in $(seq $((half + 1)) "$total"); do station "$n" "$SECONDS_RUN"; done
+  next=$((total + 1))
+  start=$(date +%s)
+  last_kill=$start
+  while :; do
+    now=$(date +%s)
+    [ $((now - start)) -lt $((SECONDS_RUN - 3)) ] || break
+    if [ "$restarted" = 0 ] && [ $((now - start)) -ge $((SECONDS_RUN / 2)) ]; then
+      firebird_server_stop
+      echo "fault: server stopped in the middle of calls ($((now - start)) s)"
+      sleep 2
+      firebird_server_start >/dev/null || return 1
+      echo "fault: server started again"
+      restarted=1
+    fi
+    if [ $((now - last_kill)) -ge "$KILL_EVERY" ] && [ "$next" -le 99 ]; then
+      local victim=${WORKERS[$((RANDOM % ${#WORKERS[@]}))]} kind=workstation p
+      for p in "${STATION_PIDS[@]}"; do [ "$p" = "$victim" ] && kind=station; done
+      kill_now "$victim" "(a $kind, $((now - start)) s)"
+      "$kind" "$next" $((SECONDS_RUN - (now - start)))
+      next=$((next + 1))
+      last_kill=$now
+    fi
+    sleep 1
+  done
+  wait_all || echo "a workstation ended badly (see $RUN/ws-*.log)"
+  # The last word on carcass 1 of the stations, so that the planted loss has a known state to differ from.
+  station "$next" 3 --carcass 1
+  wait_all || return 1
+  check --allow model-duplicate || return 1
+  sql "INSERT INTO CARCASSE_LESIONS (ESPECE_CODE, ENTREE_TUERIE, ENTREE_DATE, ANIM_PAYS, ANIM_NO_IDENT, ORGA_CODE,
+         LESI_CODE, CARLE_N_ORDRE, POSTE_NUMERO) VALUES ('B', 90005, '15-JAN-2026', 'FR', 'FRSOAK000005', 'X', 'Y',
+         (SELECT COALESCE(MAX(CARLE_N_ORDRE), 0) + 1 FROM CARCASSE_LESIONS WHERE ENTREE_TUERIE = 90005), 'S99');
+       COMMIT;" >/dev/null || return 1
+  echo "fault: a lesion row added behind the stations' back"
+  local out
+  out=$(check --allow model-duplicate)
+  echo "$out" | grep -E "^LOST|finding"
+  if ! grep -q "^LOST: station carcass 5 holds .*lesion/S99/X/Y" <<<"$out"; then
+    echo "the checker missed the row added behind the stations' back"
+    return 1
+  fi
 }
 
 # Killed at a random moment of a loop that does nothing but that call; another workstation
@@ -266,7 +343,11 @@ for s in "${SCENARIOS[@]}"; do
     rc=2
     continue
   fi
-  echo "== $s$([ "$s" = soak ] && echo " ($WORKSTATIONS workstations, $SECONDS_RUN s)")"
+  case "$s" in
+    soak) echo "== $s ($WORKSTATIONS workstations, $STATIONS inspection stations, $SECONDS_RUN s)" ;;
+    mixed) echo "== $s ($MIXED_WORKSTATIONS workstations, half inspection stations, $SECONDS_RUN s, a kill every $KILL_EVERY s)" ;;
+    *) echo "== $s" ;;
+  esac
   start=$(date +%s)
   if prepare "$s" && "scenario_$s"; then
     echo "== $s: passed ($(($(date +%s) - start)) s)"

@@ -1,11 +1,14 @@
 // One workstation of the soak harness (tests/soak/soak.sh), and the checker that runs after
 // them. A workstation loads libExportVAREN as a host does for the exports and the market
 // lines, and uses the inspection data module, ConsigneAnimal, the parameter store and the
-// model updater directly, without windows. Each write it commits is journaled after the
+// model updater directly, without windows. An inspection station loads libHalvane as a
+// host does and calls Form_Insp_DLLXE, its forms driven by random touches (offscreen); the
+// stations take turns and journal each carcass's state before and after their calls. Each write it commits is journaled after the
 // commit returns; a write whose outcome it cannot know (the process may die before it
 // learns) is journaled first as pending, so that the checker accepts it either way.
 //
 //   soak_workstation work RUNDIR WS SECONDS [--mix K,K..] [--pause insert|maj] [--output PATH]
+//   soak_workstation station RUNDIR WS SECONDS [--mix L,I,IP,N,C] [--carcass 1..4]
 //   soak_workstation check RUNDIR [--allow KIND,KIND..] [--expect-error KIND]
 #include "app/host_library.h"
 #include "infrastructure/Appel.h"
@@ -22,7 +25,13 @@
 #include "platform/errors.h"
 #include "platform/regional/date_time.h"
 
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -32,6 +41,8 @@
 #include <chrono>
 #include <cstdio>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <map>
 #include <random>
 #include <exception>
@@ -44,6 +55,8 @@ namespace {
 
 // The shared carcasses every workstation inspects: kCarcasses of them, tuerie 90001..
 constexpr int kCarcasses = 4;
+// The inspection stations' carcasses follow them: tuerie 90005..
+constexpr int kCarcassesStations = 4;
 constexpr int kTuerieBase = 90000;
 const char* const kTable = "INI_CONFIG";
 
@@ -545,6 +558,218 @@ private:
     int n_ = 0;
 };
 
+// ---- The inspection station ----
+
+// The state of one station carcass as its rows say it: (table, poste, code) of every
+// lesion, incident and consignment, sorted; "?" when it cannot be read.
+QString etatCarcasse(TFConnexion_mod& c, int k)
+{
+    db::Query q(&c.IBDatabase1, &c.IBTransaction1);
+    q.setSql(QStringLiteral("SELECT 'lesion', TRIM(POSTE_NUMERO), TRIM(ORGA_CODE) || '/' || TRIM(LESI_CODE) FROM "
+                            "CARCASSE_LESIONS WHERE ESPECE_CODE = 'B' AND ENTREE_TUERIE = %1 UNION ALL "
+                            "SELECT 'incident', TRIM(POSTE_NUMERO), TRIM(INCID_CODE) FROM CARCASSE_INCIDENTS "
+                            "WHERE ESPECE_CODE = 'B' AND ENTREE_TUERIE = %1 UNION ALL "
+                            "SELECT 'consigne', TRIM(POSTE_NUMERO), TRIM(ANIM_NO_IDENT) FROM CARCASSE_CONSIGNE "
+                            "WHERE ESPECE_CODE = 'B' AND ENTREE_TUERIE = %1")
+                 .arg(kTuerieBase + k));
+    QStringList lignes;
+    for (q.open(); !q.eof(); q.next())
+        lignes << q.field(0).asString().trimmed() + QLatin1Char('/') + q.field(1).asString() + QLatin1Char('/')
+                      + q.field(2).asString();
+    q.close();
+    lignes.sort();
+    return lignes.join(QLatin1Char(';'));
+}
+
+// A host short string: the length byte, then the characters.
+std::string courte(const QString& s)
+{
+    const QByteArray b = s.toLatin1();
+    return std::string(1, char(b.size())) + b.toStdString();
+}
+
+// A station inspecting the station carcasses through libHalvane as a host does, the forms
+// driven by random touches, keys and Escapes. Stations take turns on a file lock, so that
+// what a carcass holds just before and just after a call is that call's work alone; the
+// data-module workstations write on their own carcasses at the same time.
+class Station {
+public:
+    Station(const QString& dossier, int numero, const QStringList& modes)
+        : dossier_(dossier),
+          poste_(QStringLiteral("S%1").arg(numero, 2, 10, QLatin1Char('0'))),
+          modes_(modes),
+          journal_(QStringLiteral("%1/ws-%2.journal").arg(dossier).arg(numero)),
+          alea_(std::uint32_t(numero * 104729 + ::getpid()))
+    {
+        auto d = std::make_unique<DialogsEnregistres>();
+        dialogues_ = d.get();
+        platform::setDialogs(std::move(d));
+        QTextStream err(stderr);
+        handle_ = dlopen(VAREN_SOAK_HALVANE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!handle_)
+            qFatal("cannot load libHalvane: %s", dlerror());
+        appel_ = reinterpret_cast<FnAppel>(dlsym(handle_, "Form_Insp_DLLXE"));
+        resultat_ = reinterpret_cast<int32_t (*)()>(dlsym(handle_, "Form_Insp_Resultat"));
+        verrou_ = ::open(qPrintable(dossier + QStringLiteral("/stations.lock")), O_RDWR | O_CREAT, 0644);
+        if (!appel_ || !resultat_ || verrou_ < 0)
+            qFatal("station %d: no entry point or lock", numero);
+        QObject::connect(&singe_, &QTimer::timeout, [this] { agir(); });
+        singe_.setInterval(2);
+    }
+
+    void tourner(double secondes)
+    {
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(qint64(secondes * 1000));
+        while (std::chrono::steady_clock::now() < fin)
+            unAppel();
+    }
+
+private:
+    using FnAppel = void (*)(const unsigned char*, int32_t, int32_t, double, const unsigned char*, const unsigned char*,
+                             const unsigned char*, const unsigned char*, const unsigned char*);
+
+    // The carcass's state through a connection of the station's own.
+    QString etat(int k)
+    {
+        dialogues_->messages.clear();
+        try {
+            Appel appel;
+            TFConnexion_mod& c = appel.connecter();
+            if (appel.ArretConnexion)
+                return QStringLiteral("?");
+            const QString e = etatCarcasse(c, k);
+            c.IBTransaction1.commit();
+            appel.libererConnexion();
+            return e;
+        } catch (const std::exception& e) {
+            erreur(QString::fromUtf8(e.what()));
+            return QStringLiteral("?");
+        }
+    }
+
+    void unAppel()
+    {
+        const int k = carcasse_ > 0 ? carcasse_ : kCarcasses + 1 + int(alea_() % kCarcassesStations);
+        const QString mode = modes_[int(alea_() % std::uint32_t(modes_.size()))];
+        ::flock(verrou_, LOCK_EX);
+        const QString sequence = QString::number(suivant());
+        const QString avant = etat(k);
+        journal_.ecrire({QStringLiteral("station-before"), sequence, QString::number(k), mode, avant});
+        const std::string m = courte(mode), pays = courte(QStringLiteral("FR")), ident = courte(identCarcasse(k)),
+                          espece = courte(QStringLiteral("B")), oper = courte(QStringLiteral("SOAK")),
+                          poste = courte(poste_);
+        auto u = [](const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); };
+        budget_ = 3 + int(alea_() % 40);
+        actions_ = 0;
+        duree_.start();
+        singe_.start();
+        appel_(u(m), 1, kTuerieBase + k, dateCarcasses(), u(pays), u(ident), u(espece), u(oper), u(poste));
+        singe_.stop();
+        const int r = resultat_();
+        for (const QString& t : vus_)
+            erreur(t);
+        vus_.clear();
+        const QString apres = r == 0 ? etat(k) : QStringLiteral("?");
+        journal_.ecrire(
+            {QStringLiteral("station-after"), sequence, QString::number(k), mode, QString::number(r), apres});
+        ::flock(verrou_, LOCK_UN);
+    }
+
+    // The next call's number, shared by the stations (under the lock).
+    qint64 suivant()
+    {
+        QFile f(dossier_ + QStringLiteral("/stations.seq"));
+        f.open(QIODevice::ReadWrite);
+        const qint64 n = f.readAll().trimmed().toLongLong() + 1;
+        f.resize(0);
+        f.write(QByteArray::number(n));
+        f.close();
+        return n;
+    }
+
+    void erreur(const QString& message)
+    {
+        const QString type = genreErreur(message);
+        journal_.ecrire({QStringLiteral("error"), type, QStringLiteral("station"), uneLigne(message)});
+        if (type == QLatin1String("connection"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    // One random action in the window shown: a touch on a button, a letter, an Escape;
+    // past the call's budget, Escapes until the form is left. A message box's text is kept:
+    // all but the forms' own refusals and questions are errors the inspector saw.
+    void agir()
+    {
+        QWidget* fenetre = QApplication::activeModalWidget();
+        if (!fenetre || !fenetre->isVisible())
+            return;
+        if (duree_.elapsed() > 120000) {
+            vus_ << QStringLiteral("a call that did not end in 120 s");
+            if (auto* d = qobject_cast<QDialog*>(fenetre))
+                d->reject();
+            return;
+        }
+        singe_.stop();  // an action may run a modal loop of its own: the next one from there
+        QTimer::singleShot(0, [this] { singe_.start(); });
+        auto tirage = [this](int n) { return int(alea_() % std::uint32_t(n)); };
+        if (auto* boite = qobject_cast<QMessageBox*>(fenetre)) {
+            static const QStringList permis = {"LESION DEJA ATTRIBUEE !!", "INCIDENT DEJA ATTRIBUE !!",
+                                               "ANIMAL DEJA CONSIGNE !"};
+            const QString t = boite->text();
+            if (!permis.contains(t) && !t.startsWith(QLatin1String("Voulez vous supprimer")))
+                vus_ << t;
+            const QList<QAbstractButton*> b = boite->buttons();
+            if (!b.isEmpty())
+                b.at(tirage(int(b.size())))->click();
+            else
+                boite->reject();
+            return;
+        }
+        const int de = tirage(100);
+        if (++actions_ > budget_ || de < 3) {
+            QTest::keyClick(fenetre, Qt::Key_Escape);
+            return;
+        }
+        if (de < 13) {
+            QTest::keyClick(fenetre, Qt::Key(Qt::Key_A + tirage(26)));
+            return;
+        }
+        QList<QAbstractButton*> boutons;
+        for (QAbstractButton* b : fenetre->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->isEnabled() && b->window() == fenetre)
+                boutons << b;
+        if (boutons.isEmpty()) {
+            QTest::keyClick(fenetre, Qt::Key_Escape);
+            return;
+        }
+        QAbstractButton* b = boutons.at(tirage(int(boutons.size())));
+        const QString nom = b->objectName();
+        // The buttons that end a form are touched less often than the panels.
+        if ((nom == "BoutonFermer" || nom == "Annuler" || nom == "Valider" || nom == "CancelBtn" || nom == "OkBtn")
+            && tirage(4) != 0)
+            return;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    QString dossier_;
+    QString poste_;
+    QStringList modes_;
+    Journal journal_;
+    std::mt19937 alea_;
+    DialogsEnregistres* dialogues_ = nullptr;
+    void* handle_ = nullptr;
+    FnAppel appel_ = nullptr;
+    int32_t (*resultat_)() = nullptr;
+    int verrou_ = -1;
+    QTimer singe_;
+    QElapsedTimer duree_;
+    int budget_ = 0, actions_ = 0;
+    QStringList vus_;
+
+public:
+    int carcasse_ = 0;  // one carcass only (--carcass K), else any of the stations'
+};
+
 // ---- The checker ----
 
 class Verificateur {
@@ -571,6 +796,8 @@ public:
         verifierConsignes(c);
         verifierCorrespondances(c);
         verifierParametres(c);
+        verifierStations(c);
+        verifierCles(c);
         c.IBTransaction1.commit();
         appel.libererConnexion();
         verifierSyntheses();
@@ -630,6 +857,19 @@ private:
                     enCours[k] = c;
                     continue;
                 }
+                if (k == QLatin1String("station-before") || k == QLatin1String("station-after")) {
+                    AppelStation& a = appels_[c.value(2).toInt()][c.value(1).toLongLong()];
+                    a.mode = c.value(3);
+                    if (k == QLatin1String("station-before")) {
+                        a.avant = c.value(4);
+                    } else {
+                        a.fini = true;
+                        a.resultat = c.value(4).toInt();
+                        a.apres = c.value(5);
+                        ++operations_[QStringLiteral("station-%1=%2").arg(a.mode).arg(a.resultat)];
+                    }
+                    continue;
+                }
                 if (k == QLatin1String("paused")) {
                     enCours.clear();
                     continue;
@@ -674,6 +914,120 @@ private:
     struct Compte {
         int net = 0, incertain = 0;
     };
+    // One call of a station, from its journal lines.
+    struct AppelStation {
+        QString mode, avant, apres;
+        int resultat = -1;
+        bool fini = false;
+    };
+
+    // Stations take turns: each call must find its carcass as the call before it left it,
+    // and the last call's state must be the database's. A call whose end is unknown (killed,
+    // connection lost, an error) starts a new chain. Also: a consigning lesion or incident
+    // on a station carcass has its consignment.
+    void verifierStations(TFConnexion_mod& c)
+    {
+        for (auto carcasse = appels_.begin(); carcasse != appels_.end(); ++carcasse) {
+            const int k = carcasse.key();
+            QString etat;  // the carcasses start empty
+            bool connu = true;
+            qint64 precedent = 0;
+            bool& perime = syntheseIncertaine_[k];
+            QString avantN;  // the state before a notifiable-lesions call whose end is unknown
+            // What a notifiable-lesions call added: that form never consigns.
+            auto notifies = [&](const QString& avant, const QString& apres) {
+                QStringList reste = avant.split(QLatin1Char(';'));
+                for (const QString& e : apres.split(QLatin1Char(';')))
+                    if (!reste.removeOne(e))
+                        notifies_ << QString::number(k) + QLatin1Char(' ') + e;
+            };
+            for (auto it = carcasse.value().begin(); it != carcasse.value().end(); ++it) {
+                const AppelStation& a = it.value();
+                if (!avantN.isNull() && a.avant != QLatin1String("?"))
+                    notifies(avantN, a.avant);
+                avantN = QString();
+                if (a.mode == QLatin1String("N") && a.avant != QLatin1String("?")) {
+                    if (a.fini && a.apres != QLatin1String("?"))
+                        notifies(a.avant, a.apres);
+                    else
+                        avantN = a.avant;
+                }
+                if (connu && a.avant != QLatin1String("?") && a.avant != etat)
+                    perdu(QStringLiteral("station carcass %1 changed between calls %2 and %3: [%4] then [%5]")
+                              .arg(k)
+                              .arg(precedent)
+                              .arg(it.key())
+                              .arg(etat, a.avant));
+                connu = a.fini && a.apres != QLatin1String("?");
+                etat = a.apres;
+                precedent = it.key();
+                // Whether the summary row must equal a refresh after this call.
+                if (!connu)
+                    perime = true;
+                else if (a.mode == QLatin1String("N"))
+                    perime = perime || a.avant != a.apres;
+                else if (a.mode != QLatin1String("C") || !a.avant.contains(QLatin1String("consigne/")))
+                    perime = false;
+            }
+            if (connu) {
+                const QString vu = etatCarcasse(c, k);
+                if (vu != etat)
+                    perdu(QStringLiteral("station carcass %1 holds [%2], the journals say [%3]").arg(k).arg(vu, etat));
+            }
+        }
+        const QString sansConsigne =
+            QStringLiteral(
+                " AND X.ENTREE_TUERIE > %1 AND NOT EXISTS (SELECT 1 FROM CARCASSE_CONSIGNE C WHERE C.ESPECE_CODE = "
+                "X.ESPECE_CODE AND C.ENTREE_TUERIE = X.ENTREE_TUERIE AND C.ENTREE_DATE = X.ENTREE_DATE"
+                " AND C.ANIM_PAYS = X.ANIM_PAYS AND C.ANIM_NO_IDENT = X.ANIM_NO_IDENT)")
+                .arg(kTuerieBase + kCarcasses);
+        for (const QString& sql :
+             {QStringLiteral(
+                  "SELECT X.ENTREE_TUERIE - %1, 'lesion/' || TRIM(X.POSTE_NUMERO) || '/' || TRIM(X.ORGA_CODE) "
+                  "|| '/' || TRIM(X.LESI_CODE) FROM CARCASSE_LESIONS X "
+                  "JOIN LESI_ORG O ON O.ORGANE = X.ORGA_CODE AND O.LESION = X.LESI_CODE WHERE "
+                  "O.CONSIGNE = 'O'")
+                  .arg(kTuerieBase),
+              QStringLiteral("SELECT X.ENTREE_TUERIE - %1, 'incident/' || TRIM(X.POSTE_NUMERO) || '/' || "
+                             "TRIM(X.INCID_CODE) FROM CARCASSE_INCIDENTS X JOIN "
+                             "CODIF_INCIDENT O ON O.INCID_CODE = X.INCID_CODE WHERE O.INCID_CONSIGNE = 'O'")
+                  .arg(kTuerieBase)}) {
+            db::Query q(&c.IBDatabase1, &c.IBTransaction1);
+            q.setSql(sql + sansConsigne);
+            for (q.open(); !q.eof(); q.next()) {
+                const QString ligne = q.field(1).asString().trimmed();
+                if (!notifies_.contains(QString::number(q.field(0).asInteger()) + QLatin1Char(' ') + ligne))
+                    perdu(QStringLiteral("carcass %1: consigning %2 without a consignment")
+                              .arg(q.field(0).asInteger())
+                              .arg(ligne));
+            }
+        }
+    }
+
+    // No row anywhere under a key that names no carcass.
+    void verifierCles(TFConnexion_mod& c)
+    {
+        db::Query q(&c.IBDatabase1, &c.IBTransaction1);
+        for (const char* table : {"CARCASSE_LESIONS", "CARCASSE_INCIDENTS", "CARCASSE_CONSIGNE"}) {
+            q.close();
+            q.setSql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE TRIM(ESPECE_CODE) = '' OR TRIM(ANIM_PAYS) = '' "
+                                    "OR TRIM(ANIM_NO_IDENT) = '' OR ENTREE_TUERIE <= 0 OR ENTREE_DATE IS NULL")
+                         .arg(QLatin1String(table)));
+            q.open();
+            if (q.field(0).asInteger() > 0)
+                perdu(QStringLiteral("%1: %2 row(s) under an empty key")
+                          .arg(QLatin1String(table))
+                          .arg(q.field(0).asInteger()));
+        }
+        q.close();
+        q.setSql(
+            QStringLiteral("SELECT COUNT(*) FROM CARCASSE_INSP WHERE TRIM(ESPECE_CODE) = '' OR ENTREE_BON <= 0 "
+                           "OR ENTREE_TUERIE <= 0 OR ENTREE_DATE IS NULL"));
+        q.open();
+        if (q.field(0).asInteger() > 0)
+            perdu(QStringLiteral("CARCASSE_INSP: %1 summary row(s) under an empty key").arg(q.field(0).asInteger()));
+        q.close();
+    }
     // (table, carcass, poste, code)
     Compte& attendu(const QStringList& c) { return comptes_[c.mid(1, 4).join(QLatin1Char(' '))]; }
 
@@ -690,8 +1044,10 @@ private:
         QMap<int, int> dernier;
         for (q.open(); !q.eof(); q.next()) {
             const int k = int(q.field(0).asInteger());
-            vus[QStringList{table, QString::number(k), q.field(1).asString(), q.field(2).asString()}.join(
-                QLatin1Char(' '))]++;
+            // The stations' carcasses are checked against their calls (verifierStations).
+            if (k <= kCarcasses)
+                vus[QStringList{table, QString::number(k), q.field(1).asString(), q.field(2).asString()}.join(
+                    QLatin1Char(' '))]++;
             const int n = int(q.field(3).asInteger());
             if (n != dernier[k] + 1)
                 perdu(QStringLiteral("%1 order numbers of carcass %2 not contiguous: %3 after %4")
@@ -734,7 +1090,7 @@ private:
                 perdu(QStringLiteral("carcass %1 consigned %2 times").arg(k).arg(q.field(1).asInteger()));
             if (q.field(2).asInteger() != 1)
                 perdu(QStringLiteral("carcass %1: consignment order number not from 1").arg(k));
-            if (!consignes_.contains(k) && !consignesIncertaines_.contains(k))
+            if (k.toInt() <= kCarcasses && !consignes_.contains(k) && !consignesIncertaines_.contains(k))
                 perdu(QStringLiteral("carcass %1 consigned without a journal saying so").arg(k));
         }
         q.close();
@@ -787,14 +1143,32 @@ private:
     // summary must then agree with what the carcass holds.
     void verifierSyntheses()
     {
-        for (int k = 1; k <= kCarcasses; ++k) {
+        for (int k = 1; k <= kCarcasses + kCarcassesStations; ++k) {
+            if (k > kCarcasses && !appels_.contains(k))
+                continue;
             insp::AppelInspection appel(contexteCarcasse(k, QStringLiteral("CHK")));
             TFConnexion_mod& c = appel.connecter();
+            const QString ou = QStringLiteral(" WHERE ESPECE_CODE = 'B' AND ENTREE_TUERIE = %1").arg(kTuerieBase + k);
+            auto drapeaux = [&] {
+                db::Query q(&c.IBDatabase1, &c.IBTransaction1);
+                q.setSql(QStringLiteral("SELECT IPM, LESION, INCIDENT, CONSIGNE FROM CARCASSE_INSP") + ou);
+                q.open();
+                QString d = q.eof() ? QStringLiteral("none") : QString();
+                for (int i = 0; !q.eof() && i < 4; ++i)
+                    d += q.field(i).asString().trimmed();
+                q.close();
+                return d;
+            };
+            const QString avant = drapeaux();
             appel.DM = std::make_unique<insp::TDM>(appel);
             insp::MajCarcasseInsp(appel);
             c.IBTransaction1.commit();
+            // The stations' summary rows as their last call left them: what a refresh gives.
+            if (k > kCarcasses && !syntheseIncertaine_.value(k, true) && avant != drapeaux())
+                perdu(QStringLiteral("carcass %1: summary IPM/LESION/INCIDENT/CONSIGNE %2, a final refresh gives %3")
+                          .arg(k)
+                          .arg(avant, drapeaux()));
             db::Query q(&c.IBDatabase1, &c.IBTransaction1);
-            const QString ou = QStringLiteral(" WHERE ESPECE_CODE = 'B' AND ENTREE_TUERIE = %1").arg(kTuerieBase + k);
             q.setSql(QStringLiteral("SELECT LESION, INCIDENT, CONSIGNE, "
                                     "(SELECT COUNT(*) FROM CARCASSE_LESIONS%1), (SELECT COUNT(*) FROM "
                                     "CARCASSE_INCIDENTS%1), (SELECT COUNT(*) FROM CARCASSE_CONSIGNE%1) "
@@ -912,6 +1286,9 @@ private:
     QMap<QString, Compte> comptes_;
     QMap<QString, QStringList> consignes_;
     QSet<QString> consignesIncertaines_;
+    QMap<int, QMap<qint64, AppelStation>> appels_;  // per station carcass, per call number
+    QMap<int, bool> syntheseIncertaine_;
+    QSet<QString> notifies_;  // "carcass table/poste/code" of the rows notifiable-lesions calls added
     QMap<std::pair<QString, QString>, QStringList> parametres_, correspondances_;
     QMap<QString, QString> postes_;
     QList<std::pair<QString, QString>> exports_;
@@ -931,10 +1308,14 @@ QString option(QStringList& args, const char* nom)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // A station shows the inspection forms (offscreen): it needs the widgets' application.
+    const bool station = argc > 1 && qstrcmp(argv[1], "station") == 0;
+    std::unique_ptr<QCoreApplication> app =
+        station ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList args = app->arguments().mid(1);
     const QString mix = option(args, "--mix"), pause = option(args, "--pause"), sortie = option(args, "--output"),
-                  permis = option(args, "--allow"), attendu = option(args, "--expect-error");
+                  permis = option(args, "--allow"), attendu = option(args, "--expect-error"),
+                  carcasse = option(args, "--carcass");
     if (args.value(0) == QLatin1String("work") && args.size() == 4) {
         QDir().mkpath(args[1] + QStringLiteral("/out"));
         const QStringList genres =
@@ -942,6 +1323,15 @@ int main(int argc, char** argv)
                 .split(QLatin1Char(','));
         Poste poste(args[1], args[2].toInt(), genres, pause, sortie);
         poste.tourner(args[3].toDouble());
+        return 0;
+    }
+    if (station && args.size() == 4) {
+        QDir().mkpath(args[1] + QStringLiteral("/out"));
+        Station s(args[1], args[2].toInt(),
+                  (mix.isEmpty() ? QStringLiteral("L,I,IP,N,C") : mix).split(QLatin1Char(',')));
+        if (!carcasse.isEmpty())
+            s.carcasse_ = kCarcasses + std::clamp(carcasse.toInt(), 1, kCarcassesStations);
+        s.tourner(args[3].toDouble());
         return 0;
     }
     if (args.value(0) == QLatin1String("check") && args.size() == 2) {
@@ -952,6 +1342,7 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr,
                  "usage: soak_workstation work RUNDIR WS SECONDS [--mix K,..] [--pause insert|maj] [--output PATH]\n"
+                 "       soak_workstation station RUNDIR WS SECONDS [--mix L,I,IP,N,C] [--carcass 1..4]\n"
                  "       soak_workstation check RUNDIR [--allow KIND,..] [--expect-error KIND]\n");
     return 2;
 }
