@@ -3,7 +3,7 @@
 // correspondences, Qt's message boxes and file dialogs), modal windows answered from
 // inside their own loop, on a demonstration database the test makes; the database and
 // the exported file are checked afterwards. One table of journeys; the first one also
-// runs on a real X display (ParcoursX11, see editeur_x11.sh).
+// runs on a real X display (ParcoursX11, ctest editeur_x11: tests/support/x11_journey.sh).
 #include "config_ui/ExpE_Corres.h"
 #include "config_ui/ExpE_Main.h"
 #include "config_ui/PASSWORD.h"
@@ -735,13 +735,13 @@ INSTANTIATE_TEST_SUITE_P(Editeur, ParcoursTest, ::testing::ValuesIn(kParcours),
                          [](const ::testing::TestParamInfo<Parcours>& i) { return std::string(i.param.nom); });
 
 // The first journey on a real X display, driven through the X server by xdotool; run by
-// editeur_x11.sh, which starts the display (skipped elsewhere).
+// tests/support/x11_journey.sh, which starts the display (skipped elsewhere).
 class ParcoursX11 : public ParcoursTest {
 protected:
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb") || qEnvironmentVariableIsEmpty("VAREN_TEST_X11"))
-            GTEST_SKIP() << "needs the X display editeur_x11.sh starts";
+            GTEST_SKIP() << "needs the X display tests/support/x11_journey.sh starts";
         ParcoursTest::SetUp();
         avecMains(std::make_unique<MainsX11>());
     }

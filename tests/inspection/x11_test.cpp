@@ -1,7 +1,7 @@
 // The lesion journey on a real X display, as a host calls the library (dlopen) and an
 // inspector's finger drives the form through the X server (xdotool): touch an organ and a
 // lesion, add, delete with the question answered, add again, leave with Escape. Run by
-// inspection_x11.sh, which starts the display; skipped elsewhere.
+// tests/support/x11_journey.sh (ctest inspection_x11), which starts the display; skipped elsewhere.
 #include "inspection/include/Halvane.h"
 #include "platform/codepage.h"
 #include "tests/inspection/inspection_fixture.h"
@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb") || qEnvironmentVariableIsEmpty("VAREN_TEST_X11"))
-            GTEST_SKIP() << "needs the X display inspection_x11.sh starts";
+            GTEST_SKIP() << "needs the X display tests/support/x11_journey.sh starts";
         test::InspectionTest::SetUp();
     }
 

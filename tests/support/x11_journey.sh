@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The definition editor's first journey on a real X display: starts Xvfb on a display
-# number of its own, runs that journey (tests_config_ui, Editeur/ParcoursX11) on Qt's
-# xcb platform, where xdotool drives it through the X server, then stops the display.
+# A window's journey on a real X display: starts Xvfb on a display number of its own,
+# runs the journey (the tests of PROGRAM that FILTER selects, for instance the definition
+# editor's Editeur/ParcoursX11.* or the inspection's HalvaneX11.*) on Qt's xcb platform,
+# where xdotool drives it through the X server, then stops the display.
 # Exit 77 (skipped) when Xvfb, xdotool or xdpyinfo is missing.
-#   editeur_x11.sh PATH/TO/tests_config_ui
+#   x11_journey.sh PROGRAM FILTER
 set -u
 prog="$1"
+filter="$2"
 for tool in Xvfb xdotool xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
 done
@@ -41,7 +43,7 @@ done
 # The server may refuse a connection made at the same moment as another client's, and
 # Qt then aborts at start: that start is tried again.
 for essai in 1 2 3; do
-  "$prog" --gtest_filter='Editeur/ParcoursX11.*' 2>"$dir/stderr"
+  "$prog" --gtest_filter="$filter" 2>"$dir/stderr"
   rc=$?
   if [ "$rc" -eq 134 ] && grep -q "could not connect to display" "$dir/stderr"; then
     echo "start $essai: the display refused the connection"
