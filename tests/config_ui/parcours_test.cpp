@@ -299,7 +299,7 @@ public:
         for (int essai = 0; essai < 3 && liste->view()->isVisible(); ++essai) {
             QTest::qWait(QApplication::doubleClickInterval() + 50);
             mains().clic(liste->view()->viewport(), liste->view()->visualRect(item).center());
-            QTest::qWaitFor([&] { return !liste->view()->isVisible(); }, 1000);
+            (void)QTest::qWaitFor([&] { return !liste->view()->isVisible(); }, 1000);
         }
     }
 
