@@ -102,7 +102,10 @@ demo_exports() {
   "$varen" definition create-detail
   local code
   for code in DEMO_EXPORT DEMO_EXPORT_LOT; do
-    "$varen" definition delete "$code" >/dev/null
+    # A definition already there is taken out before its file is read again.
+    if "$varen" definition list | grep -qxF "$code"; then
+      "$varen" definition delete "$code" >/dev/null
+    fi
     "$varen" definition import "$ROOT/demo/$code.sql"
   done
   # The demo's weighings lie in the days before the database was made: a year back covers them.
