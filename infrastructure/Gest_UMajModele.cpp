@@ -426,9 +426,16 @@ void TMajModele::mettreAJour(TDMGest_GestionIniBdd& IniBdd)
                     appliquerEtape(etape, IniBdd, c.poste, c.posteLib, c.session, c.sessionLib);
             }
             if (version < kVersionModele) {
-                IniBdd.WriteStringAvance(2, c.poste, c.posteLib, c.session, c.sessionLib, kVaren, kSectionVersion,
-                                         QString(), 3, QString(), kChampVersion, QStringLiteral("O"),
-                                         QString::number(kVersionModele), 3, QString(), QString(), QString());
+                IniBdd.WriteStringAvance(ModeEcriture::Valeur, {.poste = c.poste,
+                                                                .posteLib = c.posteLib,
+                                                                .session = c.session,
+                                                                .sessionLib = c.sessionLib,
+                                                                .fichier = kVaren,
+                                                                .section = kSectionVersion,
+                                                                .sectionNiveau = 3,
+                                                                .champ = kChampVersion,
+                                                                .champValeur = QString::number(kVersionModele),
+                                                                .champNiveau = 3});
                 if (suivi)
                     suivi->ecrit({c.poste, c.session}, {kVaren, kSectionVersion, kChampVersion});
             }
@@ -470,9 +477,21 @@ void TMajModele::appliquerEtape(const EtapeModele& etape, TDMGest_GestionIniBdd&
     for (const OperationModele& op : etape.operations) {
         switch (op.genre) {
             case OperationModele::Genre::Definition:
-                IniBdd.WriteStringAvance(1, poste, posteLib, session, sessionLib, op.fichier, op.section, op.sectionLib,
-                                         op.sectionNiveau, op.sectionRubrique, op.champ, QStringLiteral("O"), op.valeur,
-                                         op.champNiveau, op.valeurPossible, op.valeurDef, op.aide);
+                IniBdd.WriteStringAvance(ModeEcriture::Definition, {.poste = poste,
+                                                                    .posteLib = posteLib,
+                                                                    .session = session,
+                                                                    .sessionLib = sessionLib,
+                                                                    .fichier = op.fichier,
+                                                                    .section = op.section,
+                                                                    .sectionLib = op.sectionLib,
+                                                                    .sectionNiveau = op.sectionNiveau,
+                                                                    .sectionRubrique = op.sectionRubrique,
+                                                                    .champ = op.champ,
+                                                                    .champValeur = op.valeur,
+                                                                    .champNiveau = op.champNiveau,
+                                                                    .champValeurPossible = op.valeurPossible,
+                                                                    .champValeurDef = op.valeurDef,
+                                                                    .champAide = op.aide});
                 if (suivi_)
                     suivi_->ecrit({poste, session}, {op.fichier, op.section, op.champ});
                 break;
@@ -504,9 +523,15 @@ void TMajModele::appliquerEtape(const EtapeModele& etape, TDMGest_GestionIniBdd&
                 if (!IniBdd.ValueExistsAvance(op.fichier, op.section, op.champ, poste, session)) {
                     const QString valeur = IniBdd.ReadStringAvance(op.fichierSource, op.sectionSource, op.champSource,
                                                                    op.valeurDef, poste, session);
-                    IniBdd.WriteStringAvance(2, poste, posteLib, session, sessionLib, op.fichier, op.section, QString(),
-                                             -1, QString(), op.champ, QStringLiteral("O"), valeur, 2, QString(),
-                                             QString(), QString());
+                    IniBdd.WriteStringAvance(ModeEcriture::Valeur, {.poste = poste,
+                                                                    .posteLib = posteLib,
+                                                                    .session = session,
+                                                                    .sessionLib = sessionLib,
+                                                                    .fichier = op.fichier,
+                                                                    .section = op.section,
+                                                                    .sectionNiveau = -1,
+                                                                    .champ = op.champ,
+                                                                    .champValeur = valeur});
                     if (suivi_)
                         suivi_->ecrit({poste, session}, {op.fichier, op.section, op.champ});
                 }
