@@ -12,11 +12,12 @@
 
 namespace varen {
 
-// What a write does with a setting's row that already exists (a new row takes everything).
+// What a write puts in the setting's row (created when missing). The active flag goes
+// with the value, when one is given.
 enum class ModeEcriture {
-    Definition,  // its descriptions, not its value
-    Valeur,  // its value (and its active flag, when one is given), not its descriptions
-    Copie,  // its value and its descriptions
+    Definition,  // the descriptions; the value only in a new row
+    Valeur,  // the value, not the descriptions
+    Copie,  // the value and the descriptions
 };
 
 // One setting with its descriptions, as a write takes it; the defaults are the usual

@@ -3,6 +3,7 @@
 #include "infrastructure/Gest_CatalogueModele.h"
 #include "infrastructure/Gest_GestionIniBdd.h"
 #include "infrastructure/Gest_Wait.h"
+#include "platform/db/edit_statements.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/errors.h"
 #include "platform/regional/number_text.h"
@@ -724,20 +725,16 @@ void TMajModele::rectifierSections(TDMGest_GestionIniBdd& IniBdd,
     if (paires)
         ds.sql() << QStringLiteral("WHERE POSTE = :P AND SESSION = :S");
     ds.sql() << QStringLiteral("order by  POSTE,SESSION,FICHIER,SECTION,SECTION_LIB");
-    ds.modifySql() = QStringList{QStringLiteral("update ") + tableIniConfig,
-                                 QStringLiteral("set"),
-                                 QStringLiteral("  FICHIER = :FICHIER,"),
-                                 QStringLiteral("  POSTE = :POSTE,"),
-                                 QStringLiteral("  SECTION = :SECTION,"),
-                                 QStringLiteral("  SECTION_LIB = :SECTION_LIB,"),
-                                 QStringLiteral("  SECTION_NIVEAU = :SECTION_NIVEAU,"),
-                                 QStringLiteral("  SECTION_RUBRIQUE = :SECTION_RUBRIQUE,"),
-                                 QStringLiteral("  SESSION = :SESSION"),
-                                 QStringLiteral("where"),
-                                 QStringLiteral("  FICHIER = :OLD_FICHIER and"),
-                                 QStringLiteral("  POSTE = :OLD_POSTE and"),
-                                 QStringLiteral("  SECTION = :OLD_SECTION and"),
-                                 QStringLiteral("  SESSION = :OLD_SESSION")};
+    // A row of the list is a whole section: its update writes the section's columns of
+    // every field of it.
+    const QStringList section{QStringLiteral("FICHIER"), QStringLiteral("POSTE"), QStringLiteral("SECTION"),
+                              QStringLiteral("SESSION")};
+    ds.modifySql() =
+        db::EditStatements(tableIniConfig, section,
+                           section
+                               + QStringList{QStringLiteral("SECTION_LIB"), QStringLiteral("SECTION_NIVEAU"),
+                                             QStringLiteral("SECTION_RUBRIQUE")})
+            .modifySql();
     auto parcourir = [&] {
         ds.open();
         ds.fetchAll();
