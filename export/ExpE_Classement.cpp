@@ -83,15 +83,4 @@ void analyseClassement(const QString& brut, bool Typef, PartiesClassement& p)
         p.FormatClass = categorie + p.Couleur + p.Conformation + p.T_Conformation + p.Gras + p.T_Gras;
 }
 
-void copierParties(const PartiesClassement& p, QString& FormatClass, QString& Couleur, QString& Conformation,
-                   QString& T_Conformation, QString& Gras, QString& T_Gras)
-{
-    FormatClass = p.FormatClass;
-    Couleur = p.Couleur;
-    Conformation = p.Conformation;
-    T_Conformation = p.T_Conformation;
-    Gras = p.Gras;
-    T_Gras = p.T_Gras;
-}
-
 }  // namespace varen

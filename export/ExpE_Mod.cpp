@@ -338,9 +338,7 @@ void TDM::RechDsd(db::DataSet& Source, QString& CodeD)
     IBQ_Dsd.close();
 }
 
-void TDM::VerifClassement(int NBon, int NTuerie, const QString& NPesee, bool Typef, QString& FormatClass,
-                          QString& Couleur, QString& Conformation, QString& T_Conformation, QString& Gras,
-                          QString& T_Gras)
+std::optional<PartiesClassement> TDM::VerifClassement(int NBon, int NTuerie, const QString& NPesee, bool Typef)
 {
     IBQ_Pesee.close();
     IBQ_Pesee.paramByName(QStringLiteral("PBON")).setAsInteger(NBon);
@@ -349,13 +347,13 @@ void TDM::VerifClassement(int NBon, int NTuerie, const QString& NPesee, bool Typ
     IBQ_Pesee.open();
     if (IBQ_Pesee.eof()) {
         IBQ_Pesee.close();
-        return;
+        return std::nullopt;
     }
     const QString classement = IBQ_Pesee.fieldByName(QStringLiteral("CLASSEMENT")).asString();
     IBQ_Pesee.close();
     PartiesClassement p;
     analyseClassement(classement, Typef, p);
-    copierParties(p, FormatClass, Couleur, Conformation, T_Conformation, Gras, T_Gras);
+    return p;
 }
 
 }  // namespace varen
