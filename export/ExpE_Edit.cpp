@@ -285,7 +285,10 @@ public:
         : dm_(dm), demande_(demande), avancement_(avancement), sortie_(sortie), requete_(dm)
     {
     }
+    // The statement the definition means (or its reduction) into IBQ_ExpReq, shown when
+    // DEBUG asks; the per-row look-ups made ready.
     void preparer(bool jointuresEntieres);
+    // The rows read and handed to the sink; whatever ends the run, the statement is closed.
     void lire();
 
 private:
