@@ -57,7 +57,6 @@ QString exporter(const QString& code, const QString& sousParam, const QString& f
         TFExpE_Edit& edition = *appel.FExpE_Edit;
         edition.montrer();
         const DemandeExport demande = DemandeExport::depuisSousParam(code, sousParam, fichier);
-        edition.modeLot = demande.modeLot;
         if (!appel.DM->RechercheFic(code))
             return QStringLiteral("Type d'exportation iniexistante");
         // Counted as written: a run that fails midway still says what the file holds.
@@ -70,7 +69,7 @@ QString exporter(const QString& code, const QString& sousParam, const QString& f
                     *lignes = edition.lignesEcrites;
             }
         } compte{edition, lignes};
-        edition.executer(demande);
+        edition.Edition(demande);
         return QString();
     });
 }
@@ -90,12 +89,16 @@ QString ligneMarche(ContexteExport& appel, const QString& code, int noBon, int n
         appel.FExpE_Edit->afficher = false;
         appel.DM->Debug = false;
         const platform::DateTime aujourdhui = platform::date();
-        const QString DateDeb = platform::dateToStr(aujourdhui - 30);
-        const QString DateFin = platform::dateToStr(aujourdhui);
+        DemandeExport demande;
+        demande.code = code;
+        demande.dateDeb = platform::dateToStr(aujourdhui - 30);
+        demande.dateFin = platform::dateToStr(aujourdhui);
+        demande.entete = entete;
+        demande.noBon = noBon;
+        demande.noTuerie = noTuerie;
+        demande.noPesee = noPesee;
         if (appel.DM->RechercheFic(code))
-            resultat = appel.FExpE_Edit->Edition(code, QString(), QString(), QString(), QString(), QString(), QString(),
-                                                 QString(), DateDeb, DateFin, entete, noBon, noTuerie, noPesee,
-                                                 QString(), QString());
+            resultat = appel.FExpE_Edit->Edition(demande);
     } catch (...) {
         resultat = texteErreur(std::current_exception());
     }

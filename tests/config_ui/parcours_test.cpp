@@ -7,6 +7,7 @@
 #include "config_ui/ExpE_Corres.h"
 #include "config_ui/ExpE_Main.h"
 #include "config_ui/PASSWORD.h"
+#include "export/ExpE_Demande.h"
 #include "export/ExpE_Edit.h"
 #include "platform/dialogs/qt_dialogs.h"
 #include "platform/regional/format_settings.h"
@@ -473,9 +474,13 @@ public:
         const QString fichier = dossier.path() + u'/' + nom + QStringLiteral(".csv");
         TFExpE_Edit e(*dm);
         e.afficher = false;
-        EXPECT_EQ(e.Edition(nom, fichier, {}, {}, {}, {}, {}, {}, QStringLiteral("01/01/1990"),
-                            QStringLiteral("31/12/2099"), false, 0, 0, {}, {}, {}),
-                  QString());
+        DemandeExport d;
+        d.code = nom;
+        d.fichier = fichier;
+        d.dateDeb = QStringLiteral("01/01/1990");
+        d.dateFin = QStringLiteral("31/12/2099");
+        d.debug = dm->Debug;
+        EXPECT_EQ(e.Edition(d), QString());
         QFile f(fichier);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         QString t = QString::fromLatin1(f.readAll());
