@@ -5,7 +5,7 @@
 #include "config_ui/ExpE_ModEdition.h"
 #include "export/ExpE_Mod.h"
 #include "infrastructure/Connexion_mod.h"
-#include "infrastructure/Gen_UtilB.h"
+#include "infrastructure/utilb/Gen_UtilB.h"
 #include "infrastructure/Gest_GestionIniBdd.h"
 #include "infrastructure/Gest_WaitWindow.h"
 

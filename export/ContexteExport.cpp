@@ -5,7 +5,7 @@
 #include "export/ExpE_Mod.h"
 #include "export/ExpE_Script.h"
 #include "infrastructure/Connexion_mod.h"
-#include "infrastructure/Gen_UtilB.h"
+#include "infrastructure/utilb/Gen_UtilB.h"
 #include "platform/errors.h"
 
 namespace varen {

@@ -12,7 +12,7 @@
 #include "export/ExpE_Script.h"
 #include "export/HostString.h"
 #include "infrastructure/Connexion_mod.h"
-#include "infrastructure/Gen_UtilB.h"
+#include "infrastructure/utilb/Gen_UtilB.h"
 #include "platform/dialogs/call_application.h"
 #include "platform/errors.h"
 #include "platform/regional/date_text.h"
