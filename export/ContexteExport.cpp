@@ -1,6 +1,5 @@
 #include "export/ContexteExport.h"
 
-#include "config_ui/ExpE_Corres.h"
 #include "export/ExpE_Edit.h"
 #include "export/ExpE_Mod.h"
 #include "export/ExpE_Script.h"
@@ -49,7 +48,6 @@ void ContexteExport::ouvrirSession()
 {
     connecter();
     DM = std::make_unique<TDM>(*this);
-    FExpE_Corres = std::make_unique<TFExpE_Corres>(*this);
 }
 
 bool ContexteExport::ouvrirInstallation()
@@ -78,7 +76,6 @@ QString ContexteExport::terminer(bool valider)
                 connexion->IBDatabase1.disconnect();
         });
     }
-    etape([&] { FExpE_Corres.reset(); });
     etape([&] { correspondances.reset(); });
     etape([&] { DM.reset(); });
     etape([&] { DM_Script.reset(); });

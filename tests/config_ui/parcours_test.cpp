@@ -221,7 +221,6 @@ public:
     void TearDown() override
     {
         fenetre.reset();
-        contexte.FExpE_Corres.reset();
         qt.reset();
         ExportTest::TearDown();
     }

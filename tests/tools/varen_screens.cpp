@@ -265,7 +265,7 @@ void editeur(const QString& base, const QString& demo)
     }
     quandModal([&](QWidget* w) {
         photo(w, "editeur_correspondances");
-        appel.FExpE_Corres->BtnAnnulerClick();
+        editeur.FExpE_Corres->BtnAnnulerClick();
     });
     // The correspondences of DETAIL (a process name holds ten characters).
     editeur.logique().choisir(QStringLiteral("DETAIL"));
