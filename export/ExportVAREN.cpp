@@ -1,10 +1,7 @@
 // The exports of the export library, called by the host with its own conventions (see
-// include/ExportVAREN.h).
+// include/ExportVAREN.h). The editor's own, ExportVAREN_Maj, is in config_ui/.
 #include "export/include/ExportVAREN.h"
 
-#include "config_ui/ContexteEdition.h"
-#include "config_ui/ExpE_Corres.h"
-#include "config_ui/ExpE_Main.h"
 #include "export/ContexteExport.h"
 #include "export/ExpE_Demande.h"
 #include "export/ExpE_Edit.h"
@@ -12,16 +9,12 @@
 #include "export/ExpE_Script.h"
 #include "export/HostString.h"
 #include "infrastructure/Connexion_mod.h"
-#include "infrastructure/Gen_UtilB.h"
-#include "platform/dialogs/call_application.h"
 #include "platform/errors.h"
 #include "platform/regional/date_text.h"
 #include "platform/regional/date_time.h"
 #include "scripting/host/UExpE_ExecDwsExport.h"
 
-#include <QApplication>
 #include <QString>
-#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -127,7 +120,6 @@ QString entete()
         arrete = !appel.ouvrirInstallation();
         if (!arrete) {
             appel.DM = std::make_unique<TDM>(appel);
-            appel.FExpE_Corres = std::make_unique<TFExpE_Corres>(appel);
             const QString enTete = QStringLiteral("ENTETE");
             resultat = ligneMarche(appel, kNormeN, 0, 0, enTete, true);
             resultat += ligneMarche(appel, kNormeS, 0, 0, enTete, true);
@@ -141,32 +133,6 @@ QString entete()
     if (resultat.isEmpty())
         resultat = fin;
     return resultat;
-}
-
-void maj()
-{
-    if (!platform::windowsPossible()) {
-        std::fputs(
-            "ExportVAREN_Maj : aucun affichage ne peut être ouvert (DISPLAY, WAYLAND_DISPLAY ou QT_QPA_PLATFORM) : "
-            "l'éditeur des paramétrages ne peut pas s'ouvrir.\n",
-            stderr);
-        return;
-    }
-    const platform::CallApplication application("ExportVAREN");
-    {
-        ContexteEdition appel;
-        try {
-            appel.ouvrirEdition();
-            if (appel.FExpE_Main)
-                appel.FExpE_Main->exec();
-        } catch (...) {
-            const QString texte = texteErreur(std::current_exception());
-            std::fprintf(stderr, "ExportVAREN_Maj : %s\n", texte.toLocal8Bit().constData());
-        }
-        const QString fin = appel.terminer();
-        if (!fin.isEmpty())
-            std::fprintf(stderr, "ExportVAREN_Maj : %s\n", fin.toLocal8Bit().constData());
-    }
 }
 
 }  // namespace
@@ -230,14 +196,6 @@ VAREN_EXPORT VarenChar** VAREN_STDCALL ExportVAREN_ExpLigne(VarenChar** resultat
 VAREN_EXPORT VarenChar** VAREN_STDCALL ExportVAREN_ExpEntete(VarenChar** resultat)
 {
     return varen::rendre(resultat, [] { return varen::entete(); });
-}
-
-VAREN_EXPORT void VAREN_STDCALL ExportVAREN_Maj()
-{
-    try {
-        varen::maj();
-    } catch (...) {
-    }
 }
 
 // Before the host unloads the library. The engine keeps no thread of its own, so what

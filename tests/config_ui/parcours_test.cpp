@@ -14,8 +14,8 @@
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/navigator.h"
 #include "config_ui/ExpE_ApercuFenetre.h"
-#include "scripting/editor/EditeurScript.h"
-#include "scripting/editor/UExpE_EditDws.h"
+#include "config_ui/editor/EditeurScript.h"
+#include "config_ui/editor/UExpE_EditDws.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/qt_events.h"
 
@@ -222,7 +222,6 @@ public:
     void TearDown() override
     {
         fenetre.reset();
-        contexte.FExpE_Corres.reset();
         qt.reset();
         ExportTest::TearDown();
     }

@@ -2,7 +2,7 @@
 // sorting, filtering and highlighting in grids) and its presentation store
 // (INI_PRESENTATION, filled once from the settings store).
 #include "infrastructure/Connexion_mod.h"
-#include "infrastructure/Gen_UtilB.h"
+#include "infrastructure/utilb/Gen_UtilB.h"
 #include "infrastructure/UTIL_API.h"
 #include "platform/db/edit_statements.h"
 #include "platform/dialogs/dialogs.h"
