@@ -40,11 +40,6 @@ ContexteExport::~ContexteExport()
     terminer();
 }
 
-ContexteExport* ContexteExport::courant()
-{
-    return dynamic_cast<ContexteExport*>(Appel::courant());
-}
-
 void ContexteExport::ouvrirSession()
 {
     connecter();

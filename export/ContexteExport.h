@@ -28,9 +28,6 @@ public:
     // Tears down what terminer() has not; errors have nobody left to tell.
     ~ContexteExport() override;
 
-    // The export call in progress, null between calls (or during a call of another kind).
-    static ContexteExport* courant();
-
     // The start of an export or market-line call: the connection module (which locates
     // and opens the database), the definition module DM, the correspondence window.
     void ouvrirSession();

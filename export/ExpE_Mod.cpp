@@ -273,8 +273,8 @@ QString TDM::traitementDws(const QString& chaineInitale, int NoBon, int noTuerie
         return chaineInitale;
     if (appel_.evaluateur)
         return appel_.evaluateur(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour);
-    return varen::traitementDws(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour, messagesExecution,
-                                DureeMaxExpression);
+    return varen::traitementDws(appel_, chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour,
+                                messagesExecution, DureeMaxExpression);
 }
 
 // ---- per-run definition ----

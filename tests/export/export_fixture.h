@@ -66,8 +66,8 @@ protected:
             f.write(ini);
         }
         contexte.connecter();
-        ASSERT_NE(connexionCourante(), nullptr);
-        ASSERT_TRUE(connexionCourante()->IBDatabase1.connected());
+        ASSERT_NE(contexte.FConnexion_mod.get(), nullptr);
+        ASSERT_TRUE(contexte.FConnexion_mod->IBDatabase1.connected());
         dm = std::make_unique<TDM>(contexte);
         ed = std::make_unique<TDM_Edition>(*dm);
     }
@@ -75,13 +75,13 @@ protected:
     {
         ed.reset();
         dm.reset();
-        if (connexionCourante())
-            LibereConnexion();
+        if (contexte.FConnexion_mod.get())
+            contexte.libererConnexion();
         contexte.ArretConnexion = false;
         contexte.evaluateur = {};
     }
-    db::Database& base() { return connexionCourante()->IBDatabase1; }
-    db::Transaction& tr() { return connexionCourante()->IBTransaction1; }
+    db::Database& base() { return contexte.FConnexion_mod->IBDatabase1; }
+    db::Transaction& tr() { return contexte.FConnexion_mod->IBTransaction1; }
 
     void exec(const QString& sql)
     {
