@@ -146,7 +146,7 @@ QString listeParams(const QString& prefixe)
 
 }  // namespace
 
-TDM_Edition::TDM_Edition(TDM& dm) : dm_(dm)
+TDM_Edition::TDM_Edition(exportation::TDM& dm) : dm_(dm)
 {
     ListeTables = QStringLiteral(
         "(\"PESEE\",\"INFABAT\",\"BONENTRE\",\"LOTENTRE\",\"ARTICLES\",\"CATEGORIE\",\"USAGERS\",\"FOURNI\","
@@ -431,7 +431,7 @@ void TDM_Edition::CreeTable(const QString& Nfic)
     IBQ_ReqPrinc.close();
     for (const QString& origine : origines) {
         QString table, champ;
-        TDM::decoupe(origine, table, champ);
+        exportation::TDM::decoupe(origine, table, champ);
         AjoutExp(QStringLiteral("DETAIL"), table, champ, origine);
     }
 }

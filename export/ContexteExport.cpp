@@ -43,7 +43,7 @@ ContexteExport::~ContexteExport()
 void ContexteExport::ouvrirSession()
 {
     connecter();
-    DM = std::make_unique<TDM>(*this);
+    DM = std::make_unique<exportation::TDM>(*this);
     FExpE_Corres = std::make_unique<TFExpE_Corres>(*this);
 }
 

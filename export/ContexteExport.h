@@ -11,7 +11,9 @@
 
 namespace varen {
 
+namespace exportation {
 class TDM;
+}
 class TDMB;
 class TDM_Script;
 class TFExpE_Corres;
@@ -45,7 +47,7 @@ public:
     QString terminer(bool valider = true);
 
     // The modules of the call, null until made.
-    std::unique_ptr<TDM> DM;
+    std::unique_ptr<exportation::TDM> DM;
     std::unique_ptr<TFExpE_Corres> FExpE_Corres;
     std::unique_ptr<TFExpE_Edit> FExpE_Edit;
     std::unique_ptr<TDM_Script> DM_Script;

@@ -73,7 +73,7 @@ QString texteDebug(const QStringList& definition, const QStringList& executee)
 
 }  // namespace
 
-TFExpE_Edit::TFExpE_Edit(TDM& dm) : dm_(dm) {}
+TFExpE_Edit::TFExpE_Edit(exportation::TDM& dm) : dm_(dm) {}
 
 TFExpE_Edit::~TFExpE_Edit() = default;
 
@@ -122,7 +122,7 @@ QString TFExpE_Edit::Edition(const QString& NFic, const QString& CHexp, const QS
 
 QString TFExpE_Edit::executer(const DemandeExport& demande)
 {
-    TDM& dm = dm_;
+    exportation::TDM& dm = dm_;
     QString resultat;
     lignesEcrites = 0;
 

@@ -12,7 +12,9 @@ namespace varen {
 namespace platform {
 class Progress;
 }
+namespace exportation {
 class TDM;
+}
 struct DemandeExport;
 struct ExpDefinition;
 
@@ -35,7 +37,7 @@ struct ApercuExport {
 class TFExpE_Edit {
 public:
     // On the call's definition module.
-    explicit TFExpE_Edit(TDM& dm);
+    explicit TFExpE_Edit(exportation::TDM& dm);
     ~TFExpE_Edit();
 
     // Shows the window (caption "Exportation : ") before any run; a run that shows its
@@ -70,7 +72,7 @@ public:
 private:
     QString LigneEntete(const QString& NFic, const QString& sep);
     static QString ligneEntete(const ExpDefinition& def, const QString& sep);
-    TDM& dm_;
+    exportation::TDM& dm_;
     std::unique_ptr<platform::Progress> fenetre_;
 };
 

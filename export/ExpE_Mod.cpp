@@ -24,6 +24,8 @@ QString premiereLigne(const QString& message)
 
 }  // namespace
 
+using exportation::TDM;
+
 TDM::TDM(ContexteExport& appel)
     : base(appel.FConnexion_mod ? &appel.FConnexion_mod->IBDatabase1 : nullptr),
       transaction(appel.FConnexion_mod ? &appel.FConnexion_mod->IBTransaction1 : nullptr),

@@ -116,7 +116,7 @@ QStringList FiltresExport::lignes() const
     return l;
 }
 
-TRequeteExport::TRequeteExport(TDM& dm) : dm_(dm) {}
+TRequeteExport::TRequeteExport(exportation::TDM& dm) : dm_(dm) {}
 
 namespace {
 bool estListe(const QString& t)

@@ -123,7 +123,7 @@ QString entete()
     try {
         arrete = !appel.ouvrirInstallation();
         if (!arrete) {
-            appel.DM = std::make_unique<TDM>(appel);
+            appel.DM = std::make_unique<exportation::TDM>(appel);
             appel.FExpE_Corres = std::make_unique<TFExpE_Corres>(appel);
             const QString enTete = QStringLiteral("ENTETE");
             resultat = ligneMarche(appel, kNormeN, 0, 0, enTete, true);

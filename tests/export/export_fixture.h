@@ -68,7 +68,7 @@ protected:
         contexte.connecter();
         ASSERT_NE(contexte.FConnexion_mod.get(), nullptr);
         ASSERT_TRUE(contexte.FConnexion_mod->IBDatabase1.connected());
-        dm = std::make_unique<TDM>(contexte);
+        dm = std::make_unique<exportation::TDM>(contexte);
         ed = std::make_unique<TDM_Edition>(*dm);
     }
     void TearDown() override
@@ -128,7 +128,7 @@ protected:
     ContexteExport contexte;
     QTemporaryDir dossier;
     std::unique_ptr<TempDatabase> t;
-    std::unique_ptr<TDM> dm;
+    std::unique_ptr<exportation::TDM> dm;
     // The editor's side of the definition module, on dm.
     std::unique_ptr<TDM_Edition> ed;
 };

@@ -220,7 +220,7 @@ TEST_F(MauvaisesEntreesTest, SubParameterStringsOfAnyContent)
         for (const char* cle : cles) {
             const bool donnee = QByteArray(cle).startsWith("DATE") && c.sousParam.contains("DATEDEB");
             if (!donnee) {
-                EXPECT_EQ(TDM::getSousParam(cle, c.sousParam), "") << c.nom << " " << cle;
+                EXPECT_EQ(exportation::TDM::getSousParam(cle, c.sousParam), "") << c.nom << " " << cle;
             }
         }
     }
