@@ -145,8 +145,8 @@ public:
     explicit DialoguesImbriques(Appel& appel) : appel(appel) {}
     platform::MsgResult message(const QString& text, platform::MsgButtons b, platform::MsgKind k) override
     {
-        interieur =
-            evaluer(appel, QStringLiteral("raiseErreur('v', 'c'); Resultat := 'non';"), QStringLiteral("dedans"));
+        interieur = evaluer(appel, QStringLiteral("Resultat := ValeurInit; raiseErreur('v', 'c'); Resultat := 'non';"),
+                            QStringLiteral("dedans"));
         return ScriptedDialogs::message(text, b, k);
     }
     Appel& appel;
