@@ -4,6 +4,9 @@
 
 #include "scripting/host/UEtiquette.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace varen;
 using namespace varen::test;
 
@@ -114,6 +117,31 @@ TEST_F(HostEvaluation, AProgramTextIsCompiledOnceUntilForgotten)
     finaliserScripts();
     finaliserScripts();  // a second call does nothing more
     EXPECT_NE(programmeCompile(QStringLiteral("Resultat := ;")), refuse);
+}
+
+// Calls on two threads, each its own: every evaluation under a time limit uses its own
+// call's watch, and neither thread sees the other's values nor the test's call.
+TEST_F(HostEvaluation, CallsOnTwoThreadsStayApart)
+{
+    const QString programme = QStringLiteral("Resultat := ValeurInit + IntToStr(NoBon);");
+    std::atomic<int> fautes{0};
+    const auto travail = [&](const QString& initiale) {
+        Appel sienne;
+        for (int i = 0; i < 200; ++i) {
+            QString erreur;
+            const QString v = traitementDws(sienne, initiale, i, 0, {}, programme, erreur, nullptr, 5000);
+            if (v != initiale + QString::number(i) || !erreur.isEmpty())
+                ++fautes;
+        }
+        if (!sienne.surveillanceDuree)
+            ++fautes;
+    };
+    std::thread a(travail, QStringLiteral("a"));
+    std::thread b(travail, QStringLiteral("b"));
+    a.join();
+    b.join();
+    EXPECT_EQ(fautes, 0);
+    EXPECT_EQ(appel.surveillanceDuree, nullptr);
 }
 
 TEST_F(HostEvaluation, HostRecordsAndMemos)
