@@ -5,6 +5,7 @@
 #include "bench/bench_database.h"
 #include "config_ui/ExpE_ModEdition.h"
 #include "export/ContexteExport.h"
+#include "export/ExpE_Demande.h"
 #include "export/ExpE_Edit.h"
 #include "export/ExpE_Mod.h"
 #include "export/ExpE_Requete.h"
@@ -199,7 +200,13 @@ void exporter(benchmark::State& state, const QString& code)
         varen::exportation::TDM dm(s.appel);
         varen::TFExpE_Edit run(dm);
         run.afficher = false;
-        run.Edition(code, s.sortie, {}, {}, {}, {}, {}, {}, s.dateDeb, s.dateFin, false, 0, 0, QString(), {}, {});
+        varen::DemandeExport d;
+        d.code = code;
+        d.fichier = s.sortie;
+        d.dateDeb = s.dateDeb;
+        d.dateFin = s.dateFin;
+        d.debug = dm.Debug;
+        run.Edition(d);
         lignes = run.lignesEcrites;
         pic = std::max(pic, statusKb("VmHWM:") - avant);
     }

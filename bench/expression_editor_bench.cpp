@@ -9,7 +9,7 @@
 #include "export/ExpE_Mod.h"
 #include "infrastructure/Connexion_mod.h"
 #include "platform/regional/regional.h"
-#include "scripting/editor/AideScript.h"
+#include "config_ui/editor/AideScript.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,10 @@
 #include "config_ui/ContexteEdition.h"
 
-#include "config_ui/ExpE_Corres.h"
 #include "config_ui/ExpE_Main.h"
 #include "config_ui/ExpE_ModEdition.h"
 #include "export/ExpE_Mod.h"
 #include "infrastructure/Connexion_mod.h"
-#include "infrastructure/Gen_UtilB.h"
+#include "infrastructure/utilb/Gen_UtilB.h"
 #include "infrastructure/Gest_GestionIniBdd.h"
 #include "infrastructure/Gest_WaitWindow.h"
 
@@ -29,7 +28,6 @@ void ContexteEdition::ouvrirEdition(TFPassword::Horloge horloge)
     GestionIniBdd = std::make_unique<TDMGest_GestionIniBdd>(FConnexion_mod.get());
     FGest_Wait = std::make_unique<TFGest_Wait>();
     DMB = std::make_unique<TDMB>(FConnexion_mod.get());
-    FExpE_Corres = std::make_unique<TFExpE_Corres>(*this);
 }
 
 QString ContexteEdition::terminer(bool valider)

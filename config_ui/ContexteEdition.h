@@ -20,10 +20,10 @@ public:
     ~ContexteEdition() override;
 
     // The connection module, DM with its editor side, the editor window, the parameter
-    // store, the wait window, the utility module and the correspondence window, in this
-    // order. The expression editor, the password dialog and the interface window are made
-    // by the editor for each use. horloge dates the daily password (the system clock when
-    // empty).
+    // store, the wait window and the utility module, in this order. The expression
+    // editor, the password dialog and the interface window are made by the editor for
+    // each use, the correspondence window at its first. horloge dates the daily
+    // password (the system clock when empty).
     void ouvrirEdition(TFPassword::Horloge horloge = {});
     // The editor window's modules go (rolling back what it left uncommitted), then the
     // export call's teardown (commit if active, disconnect, the other modules).

@@ -2,6 +2,7 @@
 
 #include "infrastructure/Appel.h"
 #include "infrastructure/Connexion_mod.h"
+#include "platform/db/edit_statements.h"
 #include "platform/errors.h"
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/navigator.h"
@@ -56,35 +57,12 @@ TFExpE_Corres::TFExpE_Corres(Appel& appel) : appel_(appel)
     DSE_Correspondance.sql() << "SELECT * FROM CORRESPONDANCE"
                              << "WHERE COR_PROCESS = :PPROCESS"
                              << "ORDER BY 1,2,3";
-    DSE_Correspondance.insertSql() << "insert into CORRESPONDANCE"
-                                   << "  (COR_PROCESS, COR_RUBRIQUE, COR_VALEUR_VAREN, COR_VALEUR_DEST)"
-                                   << "values"
-                                   << "  (:COR_PROCESS, :COR_RUBRIQUE, :COR_VALEUR_VAREN, :COR_VALEUR_DEST)";
-    DSE_Correspondance.modifySql() << "update CORRESPONDANCE"
-                                   << "set"
-                                   << "  COR_PROCESS = :COR_PROCESS,"
-                                   << "  COR_RUBRIQUE = :COR_RUBRIQUE,"
-                                   << "  COR_VALEUR_VAREN = :COR_VALEUR_VAREN,"
-                                   << "  COR_VALEUR_DEST = :COR_VALEUR_DEST"
-                                   << "where"
-                                   << "  COR_PROCESS = :OLD_COR_PROCESS and"
-                                   << "  COR_RUBRIQUE = :OLD_COR_RUBRIQUE and"
-                                   << "  COR_VALEUR_VAREN = :OLD_COR_VALEUR_VAREN";
-    DSE_Correspondance.deleteSql() << "delete from CORRESPONDANCE"
-                                   << "where"
-                                   << "  COR_PROCESS = :OLD_COR_PROCESS and"
-                                   << "  COR_RUBRIQUE = :OLD_COR_RUBRIQUE and"
-                                   << "  COR_VALEUR_VAREN = :OLD_COR_VALEUR_VAREN";
-    DSE_Correspondance.refreshSql() << "Select "
-                                    << "  COR_PROCESS,"
-                                    << "  COR_RUBRIQUE,"
-                                    << "  COR_VALEUR_VAREN,"
-                                    << "  COR_VALEUR_DEST"
-                                    << "from CORRESPONDANCE "
-                                    << "where"
-                                    << "  COR_PROCESS = :COR_PROCESS and"
-                                    << "  COR_RUBRIQUE = :COR_RUBRIQUE and"
-                                    << "  COR_VALEUR_VAREN = :COR_VALEUR_VAREN";
+    const QStringList cle{QStringLiteral("COR_PROCESS"), QStringLiteral("COR_RUBRIQUE"),
+                          QStringLiteral("COR_VALEUR_VAREN")};
+    const db::EditStatements ecritures(QStringLiteral("CORRESPONDANCE"), cle,
+                                       cle + QStringList{QStringLiteral("COR_VALEUR_DEST")});
+    ecritures.applyTo(DSE_Correspondance);
+    DSE_Correspondance.refreshSql() = ecritures.refreshSql();
     // The key columns are required whatever the table declares.
     DSE_Correspondance.afterOpen = [](db::DataSet& d) {
         for (const QString& cle : kCles)

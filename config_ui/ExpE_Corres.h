@@ -1,8 +1,7 @@
 #pragma once
-// The value correspondence window. A call of the export library creates it at its start;
-// its look-up is the call's, the one scripts reach through CORRESPONDANCE. Its editing
-// side (configCorrespondance) builds the window only when it is opened, so every call
-// can create this object without a display.
+// The value correspondence window, the definition editor's. Its look-up is the call's,
+// the one scripts reach through CORRESPONDANCE. It builds the window only when it is
+// opened (configCorrespondance), so that tests can drive it without one.
 #include "platform/db/dataset.h"
 
 #include <QString>

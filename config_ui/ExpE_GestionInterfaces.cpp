@@ -1,6 +1,7 @@
 #include "config_ui/ExpE_GestionInterfaces.h"
 
 #include "infrastructure/Connexion_mod.h"
+#include "platform/db/edit_statements.h"
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/navigator.h"
 
@@ -38,29 +39,11 @@ TFExpE_GestionInterfaces::TFExpE_GestionInterfaces(TFConnexion_mod& connexion, Q
     DS_EXPORTDETAIL_INTERFACE.sql() << "select *"
                                     << "from EXPORTDETAIL_INTERFACE"
                                     << "order by EDI_LIB ASC";
-    DS_EXPORTDETAIL_INTERFACE.insertSql() << "insert into EXPORTDETAIL_INTERFACE"
-                                          << "  (EDI_LIB, EDI_NOMFIC, EDI_COMMENTAIRE, EDI_STANDARD)"
-                                          << "values"
-                                          << "  (:EDI_LIB, :EDI_NOMFIC, :EDI_COMMENTAIRE, :EDI_STANDARD)";
-    DS_EXPORTDETAIL_INTERFACE.modifySql() << "update EXPORTDETAIL_INTERFACE"
-                                          << "set"
-                                          << "  EDI_LIB = :EDI_LIB,"
-                                          << "  EDI_NOMFIC = :EDI_NOMFIC,"
-                                          << "  EDI_COMMENTAIRE = :EDI_COMMENTAIRE,"
-                                          << "  EDI_STANDARD = :EDI_STANDARD"
-                                          << "where"
-                                          << "  EDI_LIB = :OLD_EDI_LIB";
-    DS_EXPORTDETAIL_INTERFACE.deleteSql() << "delete from EXPORTDETAIL_INTERFACE"
-                                          << "where"
-                                          << "  EDI_LIB = :OLD_EDI_LIB";
-    DS_EXPORTDETAIL_INTERFACE.refreshSql() << "Select "
-                                           << "  EDI_LIB,"
-                                           << "  EDI_NOMFIC,"
-                                           << "  EDI_COMMENTAIRE,"
-                                           << "  EDI_STANDARD"
-                                           << "from EXPORTDETAIL_INTERFACE "
-                                           << "where"
-                                           << "  EDI_LIB = :EDI_LIB";
+    const db::EditStatements ecritures(QStringLiteral("EXPORTDETAIL_INTERFACE"), {QStringLiteral("EDI_LIB")},
+                                       {QStringLiteral("EDI_LIB"), QStringLiteral("EDI_NOMFIC"),
+                                        QStringLiteral("EDI_COMMENTAIRE"), QStringLiteral("EDI_STANDARD")});
+    ecritures.applyTo(DS_EXPORTDETAIL_INTERFACE);
+    DS_EXPORTDETAIL_INTERFACE.refreshSql() = ecritures.refreshSql();
 
     setObjectName(QStringLiteral("FExpE_GestionInterfaces"));
     setWindowTitle(QString::fromUtf8(kTitre));

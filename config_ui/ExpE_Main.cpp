@@ -4,8 +4,8 @@
 #include "config_ui/ExpE_Corres.h"
 #include "config_ui/ExpE_GestionInterfaces.h"
 #include "config_ui/ExpE_ModEdition.h"
-#include "scripting/editor/EditeurScript.h"
-#include "scripting/editor/UExpE_EditDws.h"
+#include "config_ui/editor/EditeurScript.h"
+#include "config_ui/editor/UExpE_EditDws.h"
 #include "export/ContexteExport.h"
 #include "export/ExpE_Mod.h"
 #include "infrastructure/Connexion_mod.h"
@@ -162,9 +162,9 @@ TFExpE_Main::TFExpE_Main(ContexteExport& appel, exportation::TDM& dm, TDM_Editio
         interfaces.exec();
     };
     l.ouvrirCorrespondances = [this](const QString& process) {
-        if (!appel_.FExpE_Corres)
-            appel_.FExpE_Corres = std::make_unique<TFExpE_Corres>(appel_);
-        appel_.FExpE_Corres->configCorrespondance(process);
+        if (!FExpE_Corres)
+            FExpE_Corres = std::make_unique<TFExpE_Corres>(appel_);
+        FExpE_Corres->configCorrespondance(process);
     };
     l.editerExpression = [this](QString& expression) {
         TFUExpE_EditDws editeur(dm_, this);

@@ -19,10 +19,13 @@ namespace varen {
 
 class ContexteExport;
 namespace exportation {
+namespace exportation {
 class TDM;
 }
+}  // namespace exportation
 class TDM_Edition;
 class TFConnexion_mod;
+class TFExpE_Corres;
 
 namespace widgets {
 class DataGrid;
@@ -51,8 +54,8 @@ bool adapterEcran(QWidget& fenetre, bool forcer);
 class TFExpE_Main : public QDialog {
     Q_OBJECT
 public:
-    // On the call's definition module (both sides) and connection; the correspondence
-    // window is the call's. horloge gives the date of the daily password.
+    // On the call's definition module (both sides) and connection. horloge gives the date
+    // of the daily password.
     TFExpE_Main(ContexteExport& appel, exportation::TDM& dm, TDM_Edition& edition, TFPassword::Horloge horloge = {},
                 QWidget* parent = nullptr);
     ~TFExpE_Main() override;
@@ -82,6 +85,10 @@ public:
 
     // The help text as the balloon shows it.
     QString Aide1() const;
+
+    // The correspondence window, made when "Correspondances" first opens it; on the
+    // call's connection.
+    std::unique_ptr<TFExpE_Corres> FExpE_Corres;
 
 protected:
     void showEvent(QShowEvent* event) override;

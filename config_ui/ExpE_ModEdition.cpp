@@ -7,6 +7,7 @@
 #include "platform/ansi_text_file.h"
 #include "platform/codepage.h"
 #include "platform/db/database.h"
+#include "platform/db/edit_statements.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/regional/date_time.h"
@@ -136,14 +137,6 @@ const QStringList kColonnes = {
     QStringLiteral("EXPD_DEBUT"),     QStringLiteral("EXPD_LONGUEUR"), QStringLiteral("EXPD_CRITERE"),
     QStringLiteral("EXPD_EXPRESSION")};
 
-QString listeParams(const QString& prefixe)
-{
-    QStringList l;
-    for (const QString& c : kColonnes)
-        l << prefixe + c;
-    return l.join(QStringLiteral(", "));
-}
-
 }  // namespace
 
 TDM_Edition::TDM_Edition(exportation::TDM& dm) : dm_(dm)
@@ -176,26 +169,15 @@ void TDM_Edition::initDatasets()
     DSE_ExportDetail.sql() << "SELECT * FROM  EXPORTDETAIL"
                            << "WHERE EXPD_NOMFIC = :PNOMFIC"
                            << "ORDER BY EXPD_POSITION";
-    QStringList affectations;
-    for (const QString& c : kColonnes)
-        affectations << c + QStringLiteral(" = :") + c;
-    DSE_ExportDetail.insertSql() << QStringLiteral("INSERT INTO EXPORTDETAIL (%1)").arg(kColonnes.join(", "))
-                                 << QStringLiteral("VALUES (%1)").arg(listeParams(QStringLiteral(":")));
     // The row is located by its old key and must still hold every value read: a line
     // another workstation changed or removed since is then found nowhere, and the data
     // layer refuses the save instead of overwriting that work (or losing this one).
-    QStringList inchangee;
-    for (const QString& c : kColonnes) {
-        if (c != QLatin1String("EXPD_NOMFIC") && c != QLatin1String("EXPD_POSITION"))
-            inchangee << QStringLiteral("AND %1 IS NOT DISTINCT FROM :OLD_%1").arg(c);
-    }
-    DSE_ExportDetail.modifySql() << "UPDATE EXPORTDETAIL SET" << affectations.join(QStringLiteral(", "))
-                                 << "WHERE EXPD_NOMFIC = :OLD_EXPD_NOMFIC AND EXPD_POSITION = :OLD_EXPD_POSITION"
-                                 << inchangee;
-    DSE_ExportDetail.deleteSql()
-        << "DELETE FROM EXPORTDETAIL WHERE EXPD_NOMFIC = :OLD_EXPD_NOMFIC AND EXPD_POSITION = :OLD_EXPD_POSITION"
-        << inchangee;
-    DSE_ExportDetail.setRowGoneMessage(QString::fromUtf8(kMessageLigneModifiee));
+    const db::EditStatements ecritures =
+        db::EditStatements(QStringLiteral("EXPORTDETAIL"),
+                           {QStringLiteral("EXPD_NOMFIC"), QStringLiteral("EXPD_POSITION")}, kColonnes)
+            .requireUnchanged(kColonnes)
+            .setRowGoneMessage(QString::fromUtf8(kMessageLigneModifiee));
+    ecritures.applyTo(DSE_ExportDetail);
     DSE_ExportDetail.refreshSql() << "SELECT * FROM EXPORTDETAIL"
                                   << "WHERE EXPD_NOMFIC = :EXPD_NOMFIC AND EXPD_POSITION = :EXPD_POSITION";
     DSE_ExportDetail.onNewRecord = [this](db::DataSet& d) { DSE_ExportDetailNewRecord(d); };
@@ -216,8 +198,7 @@ void TDM_Edition::initDatasets()
     IBQ_MaxPosition.sql() << "SELECT max (EXPD_POSITION) FROM EXPORTDETAIL"
                           << "WHERE EXPD_NOMFIC = :PNOMFIC"
                           << "AND EXPD_POSITION < 5000";
-    IBU_Insert.sql() << QStringLiteral("INSERT INTO EXPORTDETAIL (%1)").arg(kColonnes.join(", "))
-                     << QStringLiteral("VALUES (%1)").arg(listeParams(QStringLiteral(":")));
+    IBU_Insert.sql() = ecritures.insertSql();
     IBQ_ListFichier.sql() << "SELECT DISTINCT(EXPD_NOMFIC) FROM EXPORTDETAIL"
                           << "ORDER BY 1";
     IBQ_ListeTable.sql() << "SELECT DISTINCT(TRIM(RDB$RELATION_NAME)) NOMTABLE FROM RDB$RELATIONS"

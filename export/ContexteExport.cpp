@@ -1,11 +1,10 @@
 #include "export/ContexteExport.h"
 
-#include "config_ui/ExpE_Corres.h"
 #include "export/ExpE_Edit.h"
 #include "export/ExpE_Mod.h"
 #include "export/ExpE_Script.h"
 #include "infrastructure/Connexion_mod.h"
-#include "infrastructure/Gen_UtilB.h"
+#include "infrastructure/utilb/Gen_UtilB.h"
 #include "platform/errors.h"
 
 namespace varen {
@@ -44,7 +43,6 @@ void ContexteExport::ouvrirSession()
 {
     connecter();
     DM = std::make_unique<exportation::TDM>(*this);
-    FExpE_Corres = std::make_unique<TFExpE_Corres>(*this);
 }
 
 bool ContexteExport::ouvrirInstallation()
@@ -73,7 +71,6 @@ QString ContexteExport::terminer(bool valider)
                 connexion->IBDatabase1.disconnect();
         });
     }
-    etape([&] { FExpE_Corres.reset(); });
     etape([&] { correspondances.reset(); });
     etape([&] { DM.reset(); });
     etape([&] { DM_Script.reset(); });

@@ -12,11 +12,12 @@
 namespace varen {
 
 namespace exportation {
+namespace exportation {
 class TDM;
 }
+}  // namespace exportation
 class TDMB;
 class TDM_Script;
-class TFExpE_Corres;
 class TFExpE_Edit;
 
 // An expression evaluator with the script host's signature: tests put one in place of
@@ -31,7 +32,8 @@ public:
     ~ContexteExport() override;
 
     // The start of an export or market-line call: the connection module (which locates
-    // and opens the database), the definition module DM, the correspondence window.
+    // and opens the database) and the definition module DM. Scripts reach the
+    // correspondences through the call's look-up (Appel::correspondances).
     void ouvrirSession();
     // The header call's start, up to the installer: the connection module; unless the
     // stop flag is set, the utility module and the installer DM_Script (which brings the
@@ -41,14 +43,13 @@ public:
     // The end of every call: the run window goes; the main transaction is committed when
     // active and the database disconnected (not when the call stopped on the stop flag:
     // the installer has rolled its work back, and the transaction is rolled back); then
-    // the correspondence window, DM, the installer, the utility module and the connection
+    // the correspondence look-up, DM, the installer, the utility module and the connection
     // module go. Returns the first error of these steps as the entry points return errors
     // (texteErreur), empty when there was none.
     QString terminer(bool valider = true);
 
     // The modules of the call, null until made.
     std::unique_ptr<exportation::TDM> DM;
-    std::unique_ptr<TFExpE_Corres> FExpE_Corres;
     std::unique_ptr<TFExpE_Edit> FExpE_Edit;
     std::unique_ptr<TDM_Script> DM_Script;
     std::unique_ptr<TDMB> DMB;

@@ -39,9 +39,8 @@ ApercuExport apercuDefinition(exportation::TDM& dm, const DemandeExport& demande
         essai.emplace(*dm.transaction);
     TFExpE_Edit run(dm);
     run.afficher = false;
-    run.modeLot = d.modeLot;
     run.apercu = &apercu;
-    run.executer(d);
+    run.Edition(d);
     return apercu;
 }
 

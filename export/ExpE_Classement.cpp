@@ -19,6 +19,23 @@ bool estChiffre(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
+
+// Whether what follows the category and the colour reads as a conformation then a fat
+// class with their signs: nothing else, no letter last, no character twice in a row, no
+// two digits in a row.
+bool formeValide(const QString& s)
+{
+    for (QChar c : s)
+        if (!estConformation(c) && !(c >= u'0' && c <= u'5') && !estSigne(c))
+            return false;
+    if (s.size() < 2 || !estConformation(s[0]) || !((s[1] >= u'0' && s[1] <= u'5') || estSigne(s[1]))
+        || s.back().isLetter())
+        return false;
+    for (int i = 1; i < s.size(); ++i)
+        if (s[i] == s[i - 1] || (estChiffre(s[i]) && estChiffre(s[i - 1])))
+            return false;
+    return true;
+}
 }  // namespace
 
 void analyseClassement(const QString& brut, bool Typef, PartiesClassement& p)
@@ -48,15 +65,8 @@ void analyseClassement(const QString& brut, bool Typef, PartiesClassement& p)
     if (!p.Couleur.isEmpty() && !categorie.isEmpty() && categorie != u'Z' && categorie != u'V')
         return;
 
-    for (QChar c : s)
-        if (!estConformation(c) && !(c >= u'0' && c <= u'5') && !estSigne(c))
-            return;
-    if (s.size() < 2 || !estConformation(s[0]) || !((s[1] >= u'0' && s[1] <= u'5') || estSigne(s[1]))
-        || s.back().isLetter())
+    if (!formeValide(s))
         return;
-    for (int i = 1; i < s.size(); ++i)
-        if (s[i] == s[i - 1] || (estChiffre(s[i]) && estChiffre(s[i - 1])))
-            return;
 
     for (QChar c : s) {
         if (p.Conformation.isEmpty() && estConformation(c))
@@ -81,17 +91,6 @@ void analyseClassement(const QString& brut, bool Typef, PartiesClassement& p)
         p.T_Gras.clear();
     if (Typef)
         p.FormatClass = categorie + p.Couleur + p.Conformation + p.T_Conformation + p.Gras + p.T_Gras;
-}
-
-void copierParties(const PartiesClassement& p, QString& FormatClass, QString& Couleur, QString& Conformation,
-                   QString& T_Conformation, QString& Gras, QString& T_Gras)
-{
-    FormatClass = p.FormatClass;
-    Couleur = p.Couleur;
-    Conformation = p.Conformation;
-    T_Conformation = p.T_Conformation;
-    Gras = p.Gras;
-    T_Gras = p.T_Gras;
 }
 
 }  // namespace varen

@@ -13,9 +13,4 @@ struct PartiesClassement {
 // that moment (the six parts are cleared first).
 void analyseClassement(const QString& s, bool Typef, PartiesClassement& p);
 
-// Copies the parts into six separate strings (the run window's public fields, the out
-// arguments of TDM::VerifClassement).
-void copierParties(const PartiesClassement& p, QString& FormatClass, QString& Couleur, QString& Conformation,
-                   QString& T_Conformation, QString& Gras, QString& T_Gras);
-
 }  // namespace varen

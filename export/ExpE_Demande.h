@@ -1,6 +1,6 @@
 #pragma once
 // What one export run is asked, read once from the entry point's arguments and handed by
-// value to the run (TFExpE_Edit::executer), which gives the query builder its filters and
+// value to the run (TFExpE_Edit::Edition), which gives the query builder its filters and
 // lot mode.
 #include "export/ExpE_Requete.h"
 

@@ -13,10 +13,11 @@ namespace platform {
 class Progress;
 }
 namespace exportation {
+namespace exportation {
 class TDM;
 }
+}  // namespace exportation
 struct DemandeExport;
-struct ExpDefinition;
 
 // What a preview keeps of a run instead of a file: the first lines as the file would
 // hold them, and each value with its failure when it failed. A value that fails (its
@@ -44,22 +45,15 @@ public:
     // progress and finds it hidden shows it itself. It goes with the object.
     void montrer();
 
-    // One run. String mode when noPesee is not blank: the result holds the header or the
-    // values; file mode otherwise: CHexp is created or emptied and the result is empty.
-    // Conversion and file errors reach the caller; a query that fails to open is shown
-    // ("Erreur : " and the message) and ends the run with what was written so far.
-    // Lot mode comes from modeLot, the debug switch from the definition module.
-    QString Edition(const QString& NFic, const QString& CHexp, const QString& PUsag, const QString& PFour,
-                    const QString& PElev, const QString& PArt, const QString& PFam, const QString& PEsp,
-                    const QString& DateDeb, const QString& DateFin, bool Entete, int noBon, int noTuerie,
-                    const QString& noPesee, const QString& pLot, const QString& pIdf);
-    // The same run from a request read once (what Edition builds from its arguments).
-    QString executer(const DemandeExport& demande);
+    // One run of the request. String mode when its noPesee is not blank: the result holds
+    // the header or the values; file mode otherwise: the file is created or emptied and
+    // the result is empty. Conversion and file errors reach the caller; a query that fails
+    // to open is shown ("Erreur : " and the message) and ends the run (with an empty
+    // result in string mode, its error raised again otherwise).
+    QString Edition(const DemandeExport& demande);
 
     // Whether the run shows its progress window (only the file export shows it).
     bool afficher = true;
-    // Lot mode: one line per lot, the query sorted on the lot's key first.
-    bool modeLot = false;
     // Runs the statement the definition means, every join of the FROM clause kept, instead
     // of leaving out those that cannot change the result (the tests compare the two).
     bool jointuresEntieres = false;
@@ -70,8 +64,6 @@ public:
     ApercuExport* apercu = nullptr;
 
 private:
-    QString LigneEntete(const QString& NFic, const QString& sep);
-    static QString ligneEntete(const ExpDefinition& def, const QString& sep);
     exportation::TDM& dm_;
     std::unique_ptr<platform::Progress> fenetre_;
 };

@@ -3,6 +3,7 @@
 #include "platform/db/dataset.h"
 
 #include <QRegularExpression>
+#include <optional>
 #include <vector>
 
 namespace varen {
@@ -261,127 +262,169 @@ struct Lecture {
     bool premier = true;  // the next token opens the statement (its own SELECT)
 };
 
-// One line as the engine reads it. A literal or comment that is not closed on the line
-// could swallow other lines of the statement: doubt.
-void lire(const QString& t, Lecture& l)
-{
-    const qsizetype n = t.size();
-    qsizetype i = 0;
-    bool apresLitteral = false;  // the previous token was a literal: a name now is its alias
-    auto espaces = [&](qsizetype k) {
-        while (k < n && t[k].isSpace())
+// One line read token by token into a Lecture.
+class LecteurLigne {
+public:
+    LecteurLigne(const QString& t, Lecture& l) : t_(t), n_(t.size()), l_(l) {}
+    void lire();
+
+private:
+    qsizetype espaces(qsizetype k) const
+    {
+        while (k < n_ && t_[k].isSpace())
             ++k;
         return k;
-    };
-    auto identifiant = [&](qsizetype& k) {
+    }
+    QString identifiant(qsizetype& k) const
+    {
         const qsizetype d = k;
-        while (k < n && suiteIdentifiant(t[k]))
+        while (k < n_ && suiteIdentifiant(t_[k]))
             ++k;
-        return t.mid(d, k - d).toUpper();
-    };
-    while (i < n) {
-        const QChar c = t[i];
+        return t_.mid(d, k - d).toUpper();
+    }
+    bool litteral(QChar guillemet);
+    void nombre();
+    void parametre();
+    bool mot(bool premier);
+
+    const QString& t_;
+    const qsizetype n_;
+    Lecture& l_;
+    qsizetype i_ = 0;
+    bool apresLitteral_ = false;  // the previous token was a literal: a name now is its alias
+};
+
+// One line as the engine reads it. A literal or comment that is not closed on the line
+// could swallow other lines of the statement: doubt.
+void LecteurLigne::lire()
+{
+    while (i_ < n_) {
+        const QChar c = t_[i_];
         if (c.isSpace()) {
-            ++i;
+            ++i_;
             continue;
         }
-        const bool premier = l.premier;
-        l.premier = false;
+        const bool premier = l_.premier;
+        l_.premier = false;
         if (c == u'\'' || c == u'"') {
-            // Dialect 1: double quotes delimit literals too; a doubled quote is one.
-            qsizetype j = i + 1;
-            QString contenu;
-            bool ferme = false;
-            while (j < n) {
-                if (t[j] == c) {
-                    if (j + 1 < n && t[j + 1] == c) {
-                        contenu += c;
-                        j += 2;
-                        continue;
-                    }
-                    ferme = true;
-                    break;
-                }
-                contenu += t[j++];
-            }
-            if (!ferme) {
-                l.doute = true;
+            if (!litteral(c)) {
+                l_.doute = true;
                 return;
             }
-            for (qsizetype k = 0; k < contenu.size();) {
-                if (debutIdentifiant(contenu[k])) {
-                    const qsizetype d = k;
-                    while (k < contenu.size() && suiteIdentifiant(contenu[k]))
-                        ++k;
-                    l.motsLitteraux.insert(contenu.mid(d, k - d).toUpper());
-                } else {
-                    ++k;
-                }
-            }
-            i = j + 1;
-            apresLitteral = true;
+            apresLitteral_ = true;
             continue;
         }
-        if ((c == u'-' && i + 1 < n && t[i + 1] == u'-') || (c == u'/' && i + 1 < n && t[i + 1] == u'*')) {
-            l.doute = true;
+        if ((c == u'-' && i_ + 1 < n_ && t_[i_ + 1] == u'-') || (c == u'/' && i_ + 1 < n_ && t_[i_ + 1] == u'*')) {
+            l_.doute = true;
             return;
         }
-        if (c.isDigit() || (c == u'.' && i + 1 < n && t[i + 1].isDigit())) {
-            // A number, its exponent included ("1.5E3" names nothing).
-            while (i < n && (t[i].isDigit() || t[i] == u'.'))
-                ++i;
-            if (i < n && (t[i] == u'E' || t[i] == u'e')) {
-                qsizetype k = i + 1;
-                if (k < n && (t[k] == u'+' || t[k] == u'-'))
-                    ++k;
-                if (k < n && t[k].isDigit()) {
-                    i = k;
-                    while (i < n && t[i].isDigit())
-                        ++i;
-                }
-            }
-            apresLitteral = false;
-            continue;
-        }
-        if (c == u':') {
-            // A parameter: its name is no column.
-            i = espaces(i + 1);
-            if (i < n && debutIdentifiant(t[i]))
-                identifiant(i);
-            apresLitteral = false;
-            continue;
-        }
-        if (debutIdentifiant(c)) {
-            const QString mot = identifiant(i);
-            // A literal right after a name (X'41', _UTF8'a', Q'{...}'): not followed here.
-            if (i < n && (t[i] == u'\'' || t[i] == u'"')) {
-                l.doute = true;
+        if (c.isDigit() || (c == u'.' && i_ + 1 < n_ && t_[i_ + 1].isDigit())) {
+            nombre();
+        } else if (c == u':') {
+            parametre();
+        } else if (debutIdentifiant(c)) {
+            if (!mot(premier)) {
+                l_.doute = true;
                 return;
             }
-            const qsizetype k = espaces(i);
-            if (k < n && t[k] == u'.') {
-                // "NOM.COLONNE" or "NOM.*"
-                l.qualificatifs.insert(mot);
-                i = espaces(k + 1);
-                if (i < n && debutIdentifiant(t[i]))
-                    identifiant(i);
-                else if (i < n && t[i] == u'*')
-                    ++i;
-                else
-                    l.doute = true;
-            } else if (premier && mot == QLatin1String("SELECT")) {
-                // the statement's own
-            } else if (apresLitteral && !motsCles().contains(mot) && !douteux().contains(mot)) {
-                // "'' CHAMP_VIDE": the literal's alias
-            } else {
-                l.nus.insert(mot);
-            }
-            apresLitteral = false;
-            continue;
+        } else {
+            ++i_;
         }
-        ++i;
-        apresLitteral = false;
+        apresLitteral_ = false;
     }
+}
+
+// A literal from its opening quote; false when the line does not close it. Dialect 1:
+// double quotes delimit literals too; a doubled quote is one.
+bool LecteurLigne::litteral(QChar guillemet)
+{
+    qsizetype j = i_ + 1;
+    QString contenu;
+    bool ferme = false;
+    while (j < n_) {
+        if (t_[j] == guillemet) {
+            if (j + 1 < n_ && t_[j + 1] == guillemet) {
+                contenu += guillemet;
+                j += 2;
+                continue;
+            }
+            ferme = true;
+            break;
+        }
+        contenu += t_[j++];
+    }
+    if (!ferme)
+        return false;
+    for (qsizetype k = 0; k < contenu.size();) {
+        if (debutIdentifiant(contenu[k])) {
+            const qsizetype d = k;
+            while (k < contenu.size() && suiteIdentifiant(contenu[k]))
+                ++k;
+            l_.motsLitteraux.insert(contenu.mid(d, k - d).toUpper());
+        } else {
+            ++k;
+        }
+    }
+    i_ = j + 1;
+    return true;
+}
+
+// A number, its exponent included ("1.5E3" names nothing).
+void LecteurLigne::nombre()
+{
+    while (i_ < n_ && (t_[i_].isDigit() || t_[i_] == u'.'))
+        ++i_;
+    if (i_ < n_ && (t_[i_] == u'E' || t_[i_] == u'e')) {
+        qsizetype k = i_ + 1;
+        if (k < n_ && (t_[k] == u'+' || t_[k] == u'-'))
+            ++k;
+        if (k < n_ && t_[k].isDigit()) {
+            i_ = k;
+            while (i_ < n_ && t_[i_].isDigit())
+                ++i_;
+        }
+    }
+}
+
+// A parameter: its name is no column.
+void LecteurLigne::parametre()
+{
+    i_ = espaces(i_ + 1);
+    if (i_ < n_ && debutIdentifiant(t_[i_]))
+        identifiant(i_);
+}
+
+// A name; false when a literal follows it right away (X'41', _UTF8'a', Q'{...}'), which
+// is not followed here.
+bool LecteurLigne::mot(bool premier)
+{
+    const QString mot = identifiant(i_);
+    if (i_ < n_ && (t_[i_] == u'\'' || t_[i_] == u'"'))
+        return false;
+    const qsizetype k = espaces(i_);
+    if (k < n_ && t_[k] == u'.') {
+        // "NOM.COLONNE" or "NOM.*"
+        l_.qualificatifs.insert(mot);
+        i_ = espaces(k + 1);
+        if (i_ < n_ && debutIdentifiant(t_[i_]))
+            identifiant(i_);
+        else if (i_ < n_ && t_[i_] == u'*')
+            ++i_;
+        else
+            l_.doute = true;
+    } else if (premier && mot == QLatin1String("SELECT")) {
+        // the statement's own
+    } else if (apresLitteral_ && !motsCles().contains(mot) && !douteux().contains(mot)) {
+        // "'' CHAMP_VIDE": the literal's alias
+    } else {
+        l_.nus.insert(mot);
+    }
+    return true;
+}
+
+void lire(const QString& t, Lecture& l)
+{
+    LecteurLigne(t, l).lire();
 }
 
 // Whether a join that nothing names can go: its condition compares columns of its relation
@@ -425,6 +468,133 @@ bool sansEffet(const Jointure& j, const ClauseFrom& from, const CatalogueJointur
     return false;
 }
 
+// What the statement names outside its FROM clause, and in the conditions of its inner
+// joins (which always stay, and so do the joins their conditions name).
+Lecture lectureHorsJointures(const QStringList& lignes, const ClauseFrom& from)
+{
+    Lecture lu;
+    for (qsizetype i = 0; i < lignes.size() && !lu.doute; ++i)
+        if (i < from.debut || i >= from.fin)
+            lire(lignes[i], lu);
+    for (const Jointure& j : from.jointures) {
+        if (j.externe)
+            continue;
+        Lecture condition;
+        condition.premier = false;
+        lire(j.condition, condition);
+        lu.qualificatifs.unite(condition.qualificatifs);
+        lu.nus.unite(condition.nus);
+        lu.doute = lu.doute || condition.doute;
+    }
+    return lu;
+}
+
+// The joins named by their qualifiers into nommees; false when something is named that no
+// catalogue can place.
+bool qualificatifsPlaces(const Lecture& lu, const ClauseFrom& from, QSet<QString>& nommees)
+{
+    bool tout = lu.doute;
+    for (const QString& q : lu.qualificatifs) {
+        if (from.relationDe.contains(q))
+            nommees.insert(q);
+        else
+            tout = true;
+    }
+    for (const QString& mot : lu.nus)
+        tout = tout || douteux().contains(mot);
+    return !tout;
+}
+
+// The names the catalogue must tell: the columns the join conditions compare, the words
+// without a table and those of the literals. A word the engine reserves is no column, and
+// no routine either (routines: whether a word may be one).
+QSet<QString> nomsACataloguer(const Lecture& lu, const ClauseFrom& from, const QSet<QString>& nommees, bool& routines)
+{
+    QSet<QString> noms = lu.motsLitteraux;
+    routines = false;
+    for (const QString& mot : lu.nus) {
+        if (!reserves().contains(mot)) {
+            noms.insert(mot);
+            routines = true;
+        }
+    }
+    static const QRegularExpression colonneQualifiee(QStringLiteral("\\.\\s*([A-Z_][A-Z0-9_$]*)"));
+    for (const Jointure& j : from.jointures) {
+        if (!j.externe || nommees.contains(j.nom))
+            continue;  // stays anyway
+        for (auto it = colonneQualifiee.globalMatch(j.condition); it.hasNext();)
+            noms.insert(it.next().captured(1));
+    }
+    return noms;
+}
+
+const ColonnesRelations::mapped_type& colonnesDe(const CatalogueJointures& cat, const Jointure& j)
+{
+    static const ColonnesRelations::mapped_type aucune;
+    const auto it = cat.colonnes.constFind(j.relation);
+    return it == cat.colonnes.constEnd() ? aucune : *it;
+}
+
+// The joins the words without a table name into nommees; false when a word is not
+// followed: a routine, a name no join or several have, a name in a literal.
+bool motsPlaces(const Lecture& lu, const ClauseFrom& from, const CatalogueJointures& cat, QSet<QString>& nommees)
+{
+    bool tout = false;
+    for (const QString& mot : lu.nus) {
+        if (cat.routines.contains(mot)) {
+            tout = true;
+            continue;
+        }
+        // Dialect 1 takes a name several joins have for one of them (with a warning), and
+        // which one depends on every join of the statement, those that lack the column
+        // included: such a name keeps them all.
+        int joints = 0;
+        for (const Jointure& j : from.jointures) {
+            if (colonnesDe(cat, j).contains(mot)) {
+                nommees.insert(j.nom);
+                ++joints;
+            }
+        }
+        if (joints > 1 || (joints == 0 && !motsCles().contains(mot)))
+            tout = true;
+    }
+    // A literal holding a name is not followed either (whatever reads it later).
+    for (const QString& mot : lu.motsLitteraux) {
+        if (from.relationDe.contains(mot))
+            tout = true;
+        for (const Jointure& j : from.jointures)
+            tout = tout || j.relation == mot || colonnesDe(cat, j).contains(mot);
+    }
+    return !tout;
+}
+
+// Which lines stay: every join named or with an effect, and those their conditions name;
+// nothing when a kept condition is not followed. A join's condition names only joins made
+// before it: walking back, every join a kept one needs is known before its own line is met.
+std::optional<std::vector<bool>> lignesGardees(qsizetype lignes, const ClauseFrom& from, const CatalogueJointures& cat,
+                                               bool parCle, QSet<QString> nommees)
+{
+    std::vector<bool> garde(size_t(lignes), true);
+    for (auto j = from.jointures.rbegin(); j != from.jointures.rend(); ++j) {
+        if (!j->externe)
+            continue;
+        if (nommees.contains(j->nom) || !sansEffet(*j, from, cat, parCle)) {
+            Lecture condition;
+            condition.premier = false;
+            lire(j->condition, condition);
+            // A condition is read as the clause writes it, its columns qualified.
+            for (const QString& mot : condition.nus)
+                condition.doute = condition.doute || !reserves().contains(mot);
+            if (condition.doute)
+                return std::nullopt;
+            nommees.unite(condition.qualificatifs);
+        } else {
+            garde[size_t(j->ligne)] = false;
+        }
+    }
+    return garde;
+}
+
 }  // namespace
 
 QStringList relationsJointes(const QStringList& lignes)
@@ -441,112 +611,21 @@ QStringList sansJointuresInutiles(const QStringList& lignes, const LectureCatalo
     const ClauseFrom from = lireClauseFrom(lignes);
     if (from.debut < 0)
         return lignes;
-    Lecture lu;
-    for (qsizetype i = 0; i < lignes.size() && !lu.doute; ++i)
-        if (i < from.debut || i >= from.fin)
-            lire(lignes[i], lu);
-    // Inner joins always stay, and so do the joins their conditions name.
-    for (const Jointure& j : from.jointures) {
-        if (j.externe)
-            continue;
-        Lecture condition;
-        condition.premier = false;
-        lire(j.condition, condition);
-        lu.qualificatifs.unite(condition.qualificatifs);
-        lu.nus.unite(condition.nus);
-        lu.doute = lu.doute || condition.doute;
-    }
-    // What no catalogue can place.
-    bool tout = lu.doute;
+    const Lecture lu = lectureHorsJointures(lignes, from);
     QSet<QString> nommees;
-    for (const QString& q : lu.qualificatifs) {
-        if (from.relationDe.contains(q))
-            nommees.insert(q);
-        else
-            tout = true;
-    }
-    for (const QString& mot : lu.nus)
-        tout = tout || douteux().contains(mot);
-    if (tout)
+    if (!qualificatifsPlaces(lu, from, nommees))
         return lignes;
-
-    // The names the catalogue must tell: the columns the join conditions compare, the
-    // words without a table and those of the literals. A word the engine reserves is no
-    // column, and no routine either.
-    QSet<QString> noms = lu.motsLitteraux;
     bool routines = false;
-    for (const QString& mot : lu.nus) {
-        if (!reserves().contains(mot)) {
-            noms.insert(mot);
-            routines = true;
-        }
-    }
-    static const QRegularExpression colonneQualifiee(QStringLiteral("\\.\\s*([A-Z_][A-Z0-9_$]*)"));
-    for (const Jointure& j : from.jointures) {
-        if (!j.externe || nommees.contains(j.nom))
-            continue;  // stays anyway
-        for (auto it = colonneQualifiee.globalMatch(j.condition); it.hasNext();)
-            noms.insert(it.next().captured(1));
-    }
+    const QSet<QString> noms = nomsACataloguer(lu, from, nommees, routines);
     const CatalogueJointures* cat = catalogue ? catalogue(noms, routines) : nullptr;
-    if (!cat)
+    if (!cat || !motsPlaces(lu, from, *cat, nommees))
         return lignes;
-    static const ColonnesRelations::mapped_type aucune;
-    auto colonnesDe = [&](const Jointure& j) -> const ColonnesRelations::mapped_type& {
-        const auto it = cat->colonnes.constFind(j.relation);
-        return it == cat->colonnes.constEnd() ? aucune : *it;
-    };
-    for (const QString& mot : lu.nus) {
-        if (cat->routines.contains(mot)) {
-            tout = true;
-            continue;
-        }
-        // Dialect 1 takes a name several joins have for one of them (with a warning), and
-        // which one depends on every join of the statement, those that lack the column
-        // included: such a name keeps them all.
-        int joints = 0;
-        for (const Jointure& j : from.jointures) {
-            if (colonnesDe(j).contains(mot)) {
-                nommees.insert(j.nom);
-                ++joints;
-            }
-        }
-        if (joints > 1 || (joints == 0 && !motsCles().contains(mot)))
-            tout = true;
-    }
-    // A literal holding a name is not followed either (whatever reads it later).
-    for (const QString& mot : lu.motsLitteraux) {
-        if (from.relationDe.contains(mot))
-            tout = true;
-        for (const Jointure& j : from.jointures)
-            tout = tout || j.relation == mot || colonnesDe(j).contains(mot);
-    }
-    if (tout)
+    const std::optional<std::vector<bool>> garde = lignesGardees(lignes.size(), from, *cat, parCle, nommees);
+    if (!garde)
         return lignes;
-
-    // A join's condition names only joins made before it: walking back, every join a kept
-    // one needs is known before its own line is met.
-    std::vector<bool> garde(size_t(lignes.size()), true);
-    for (auto j = from.jointures.rbegin(); j != from.jointures.rend(); ++j) {
-        if (!j->externe)
-            continue;
-        if (nommees.contains(j->nom) || !sansEffet(*j, from, *cat, parCle)) {
-            Lecture condition;
-            condition.premier = false;
-            lire(j->condition, condition);
-            // A condition is read as the clause writes it, its columns qualified.
-            for (const QString& mot : condition.nus)
-                condition.doute = condition.doute || !reserves().contains(mot);
-            if (condition.doute)
-                return lignes;
-            nommees.unite(condition.qualificatifs);
-        } else {
-            garde[size_t(j->ligne)] = false;
-        }
-    }
     QStringList resultat;
     for (qsizetype i = 0; i < lignes.size(); ++i)
-        if (garde[size_t(i)])
+        if ((*garde)[size_t(i)])
             resultat << lignes[i];
     return resultat;
 }

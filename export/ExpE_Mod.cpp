@@ -22,6 +22,25 @@ QString premiereLigne(const QString& message)
     return i < 0 ? message : message.left(i);
 }
 
+// The statement of an inspection list of one weighing: its codes and labels, each
+// "/"-separated.
+void sqlListe(db::Query& q, const QString& table, const QString& codes, const QString& libelles,
+              const QStringList& jointures)
+{
+    q.sql() << QStringLiteral("SELECT LIST(%1, '/') CODES, LIST(%2, '/') LIBELLES").arg(codes, libelles)
+            << "FROM PESEE P"
+            << "JOIN BONENTRE B ON B.NO_BON = P.NO_BON"
+            << "JOIN LOTENTRE L ON L.NO_BON = P.NO_BON AND L.NO_TUERIE = P.NO_TUERIE"
+            << "JOIN ARTICLES A ON A.CODE = L.ARTICLE"
+            << QStringLiteral("JOIN %1 C ON C.ESPECE_CODE = A.FAMILLE AND C.ENTREE_DATE = B.DATEENTREE").arg(table)
+            << "AND C.ENTREE_TUERIE = P.NO_TUERIE AND C.ANIM_PAYS = L.PAYS_NAISSANCE"
+            << "AND (C.ANIM_NO_IDENT = P.NO_IDF OR (C.ESPECE_CODE = 'P' AND C.ANIM_NO_IDENT = P.ACHAT))";
+    q.sql() << jointures;
+    q.sql() << "WHERE P.NO_BON = :PBON"
+            << "AND P.NO_TUERIE = :PTUERIE"
+            << "AND P.NO_PESEE = :PPESEE";
+}
+
 }  // namespace
 
 using exportation::TDM;
@@ -86,31 +105,16 @@ void TDM::initDatasets()
                     << "AND     NO_TUERIE = :PTUERIE"
                     << "AND     NO_PESEE   = :PPESEE";
 
-    auto liste = [](db::Query& q, const QString& table, const QString& codes, const QString& libelles,
-                    const QStringList& jointures) {
-        q.sql() << QStringLiteral("SELECT LIST(%1, '/') CODES, LIST(%2, '/') LIBELLES").arg(codes, libelles)
-                << "FROM PESEE P"
-                << "JOIN BONENTRE B ON B.NO_BON = P.NO_BON"
-                << "JOIN LOTENTRE L ON L.NO_BON = P.NO_BON AND L.NO_TUERIE = P.NO_TUERIE"
-                << "JOIN ARTICLES A ON A.CODE = L.ARTICLE"
-                << QStringLiteral("JOIN %1 C ON C.ESPECE_CODE = A.FAMILLE AND C.ENTREE_DATE = B.DATEENTREE").arg(table)
-                << "AND C.ENTREE_TUERIE = P.NO_TUERIE AND C.ANIM_PAYS = L.PAYS_NAISSANCE"
-                << "AND (C.ANIM_NO_IDENT = P.NO_IDF OR (C.ESPECE_CODE = 'P' AND C.ANIM_NO_IDENT = P.ACHAT))";
-        q.sql() << jointures;
-        q.sql() << "WHERE P.NO_BON = :PBON"
-                << "AND P.NO_TUERIE = :PTUERIE"
-                << "AND P.NO_PESEE = :PPESEE";
-    };
-    liste(IBQ_Ante, QStringLiteral("INSPECTION_AM_NC"), QStringLiteral("C.NC_CODE"),
-          QStringLiteral("COALESCE(TRIM(N.NC_LIBELLE), '')"),
-          {QStringLiteral("LEFT OUTER JOIN CODIF_NON_CONFORMITE N ON N.NC_CODE = C.NC_CODE")});
-    liste(IBQ_Incident, QStringLiteral("CARCASSE_INCIDENTS"), QStringLiteral("C.INCID_CODE"),
-          QStringLiteral("COALESCE(TRIM(I.INCID_LIBELLE), '')"),
-          {QStringLiteral("LEFT OUTER JOIN CODIF_INCIDENT I ON I.INCID_CODE = C.INCID_CODE")});
-    liste(IBQ_Lesion, QStringLiteral("CARCASSE_LESIONS"), QStringLiteral("C.ORGA_CODE || '-' || C.LESI_CODE"),
-          QStringLiteral("COALESCE(TRIM(O.ORGALIBE), '') || '-' || COALESCE(TRIM(LE.LESILIBE), '')"),
-          {QStringLiteral("LEFT OUTER JOIN ORGANE O ON O.ORGACODE = C.ORGA_CODE"),
-           QStringLiteral("LEFT OUTER JOIN LESION LE ON LE.LESICODE = C.LESI_CODE")});
+    sqlListe(IBQ_Ante, QStringLiteral("INSPECTION_AM_NC"), QStringLiteral("C.NC_CODE"),
+             QStringLiteral("COALESCE(TRIM(N.NC_LIBELLE), '')"),
+             {QStringLiteral("LEFT OUTER JOIN CODIF_NON_CONFORMITE N ON N.NC_CODE = C.NC_CODE")});
+    sqlListe(IBQ_Incident, QStringLiteral("CARCASSE_INCIDENTS"), QStringLiteral("C.INCID_CODE"),
+             QStringLiteral("COALESCE(TRIM(I.INCID_LIBELLE), '')"),
+             {QStringLiteral("LEFT OUTER JOIN CODIF_INCIDENT I ON I.INCID_CODE = C.INCID_CODE")});
+    sqlListe(IBQ_Lesion, QStringLiteral("CARCASSE_LESIONS"), QStringLiteral("C.ORGA_CODE || '-' || C.LESI_CODE"),
+             QStringLiteral("COALESCE(TRIM(O.ORGALIBE), '') || '-' || COALESCE(TRIM(LE.LESILIBE), '')"),
+             {QStringLiteral("LEFT OUTER JOIN ORGANE O ON O.ORGACODE = C.ORGA_CODE"),
+              QStringLiteral("LEFT OUTER JOIN LESION LE ON LE.LESICODE = C.LESI_CODE")});
     IBQ_Dsd.sql() << "SELECT LIST (NO_DSD,'/') CODEDSD"
                   << "FROM DSD"
                   << "WHERE DSD.NO_PESEE = :PPESEE";
@@ -340,9 +344,7 @@ void TDM::RechDsd(db::DataSet& Source, QString& CodeD)
     IBQ_Dsd.close();
 }
 
-void TDM::VerifClassement(int NBon, int NTuerie, const QString& NPesee, bool Typef, QString& FormatClass,
-                          QString& Couleur, QString& Conformation, QString& T_Conformation, QString& Gras,
-                          QString& T_Gras)
+std::optional<PartiesClassement> TDM::VerifClassement(int NBon, int NTuerie, const QString& NPesee, bool Typef)
 {
     IBQ_Pesee.close();
     IBQ_Pesee.paramByName(QStringLiteral("PBON")).setAsInteger(NBon);
@@ -351,13 +353,13 @@ void TDM::VerifClassement(int NBon, int NTuerie, const QString& NPesee, bool Typ
     IBQ_Pesee.open();
     if (IBQ_Pesee.eof()) {
         IBQ_Pesee.close();
-        return;
+        return std::nullopt;
     }
     const QString classement = IBQ_Pesee.fieldByName(QStringLiteral("CLASSEMENT")).asString();
     IBQ_Pesee.close();
     PartiesClassement p;
     analyseClassement(classement, Typef, p);
-    copierParties(p, FormatClass, Couleur, Conformation, T_Conformation, Gras, T_Gras);
+    return p;
 }
 
 }  // namespace varen

@@ -5,6 +5,7 @@
 // only the editor uses (its dataset, its checks, the reference definition "DETAIL",
 // definition script files) is TDM_Edition's, in config_ui/. No widgets: messages go
 // through platform::dialogs().
+#include "export/ExpE_Classement.h"
 #include "export/ExpE_Definition.h"
 #include "platform/db/dataset.h"
 #include "platform/db/sql_script.h"
@@ -80,10 +81,9 @@ public:
     void RechIncident(db::DataSet& Source, QString& CodeI, QString& LibI);
     void RechLesion(db::DataSet& Source, QString& CodeL, QString& LibL);
     void RechDsd(db::DataSet& Source, QString& CodeD);
-    // Parses the classification of one weighing (see ExpE_Classement.h).
-    void VerifClassement(int NBon, int NTuerie, const QString& NPesee, bool Typef, QString& FormatClass,
-                         QString& Couleur, QString& Conformation, QString& T_Conformation, QString& Gras,
-                         QString& T_Gras);
+    // Parses the classification of one weighing (see ExpE_Classement.h); nothing when the
+    // weighing is not found, and the caller keeps the parts it had.
+    std::optional<PartiesClassement> VerifClassement(int NBon, int NTuerie, const QString& NPesee, bool Typef);
 
     // Datasets.
     db::Database* base;

@@ -148,6 +148,67 @@ bool estColonneConstante(const QString& c)
                                      QStringLiteral("DSD")};
     return noms.contains(c);
 }
+
+// The SELECT list of the definition's exported lines after the weighing's key, each line
+// ending with a comma. A fixed field's script runs now: the statement holds its value.
+QStringList listeSelect(TDM& dm, const ExpDefinition& def)
+{
+    QStringList tete{QStringLiteral("SELECT PESEE.NO_BON,PESEE.NO_TUERIE,PESEE.NO_PESEE,")};
+    for (int i : def.exportees) {
+        const ExpLigne& l = def.lignes[size_t(i)];
+        if (estListe(l.table)) {
+            tete << QStringLiteral("'' ") + l.table + u',';
+        } else if (l.champ == QLatin1String("CHAMP_FIXE")) {
+            QString erreur;
+            QString valeur = dm.traitementDws(QString(), 0, 0, QString(), l.expression, erreur);
+            if (!erreur.isEmpty())
+                valeur.clear();
+            // A quote in the result would end the literal early and break the statement.
+            valeur.replace(u'\'', QStringLiteral("''"));
+            tete << QStringLiteral(" '") + valeur + QStringLiteral("' CHAMP_FIXE,");
+        } else if (estColonneConstante(l.champ)) {
+            tete << QStringLiteral("'' ") + l.champ + u',';
+        } else if (l.masque == QLatin1String("partie")) {
+            tete << QStringLiteral("SUBSTRING(%1.%2 FROM %3 FOR %4),")
+                        .arg(l.table, l.champ, l.debutNul ? QString() : QString::number(l.debut),
+                             l.longueurNul ? QString() : QString::number(l.longueur));
+        } else {
+            tete << l.table + u'.' + l.champ + u',';
+        }
+    }
+    return tete;
+}
+
+// Whether the statement only reads tables: it names no routine of the database and takes
+// no lock.
+bool neFaitQueLire(const QStringList& sql, const QSet<QString>& routines)
+{
+    QSet<QString> nommes;
+    for (const QString& l : sql)
+        noms(l, nommes);
+    return !nommes.contains(QStringLiteral("LOCK")) && !nommes.contains(QStringLiteral("UPDATE"))
+           && !nommes.intersects(routines);
+}
+
+// Why the reduced statement in req gives way to the one the definition means.
+enum class Repli { Aucun, Trie, Refuse };
+
+// When the engine sorts the rows itself, the order of rows that tie on the sort keys
+// follows what each row carries through the sort: the statement the definition means
+// keeps that order as it was (a lot's line shows the same weighing). One weighing's line
+// keeps its first row, whatever the order.
+Repli repli(db::Query& req, bool parCle)
+{
+    try {
+        if (parCle)
+            return req.plan().contains(QLatin1String("SORT")) ? Repli::Trie : Repli::Aucun;
+        req.prepare();
+        return Repli::Aucun;
+    } catch (const EDatabaseError&) {
+        // The statement the definition means says what is wrong, in its own words.
+        return Repli::Refuse;
+    }
+}
 }  // namespace
 
 void TRequeteExport::ConstruitRequete(const QString& NFic, const QStringList& filtres)
@@ -168,29 +229,7 @@ void TRequeteExport::construire(const ExpDefinition& def, const QStringList& fil
     // any fixed field's script rolls the transaction back.
     if (def.exportees.empty())
         return;
-    QStringList tete{QStringLiteral("SELECT PESEE.NO_BON,PESEE.NO_TUERIE,PESEE.NO_PESEE,")};
-    for (int i : def.exportees) {
-        const ExpLigne& l = def.lignes[size_t(i)];
-        if (estListe(l.table)) {
-            tete << QStringLiteral("'' ") + l.table + u',';
-        } else if (l.champ == QLatin1String("CHAMP_FIXE")) {
-            QString erreur;
-            QString valeur = dm_.traitementDws(QString(), 0, 0, QString(), l.expression, erreur);
-            if (!erreur.isEmpty())
-                valeur.clear();
-            // A quote in the result would end the literal early and break the statement.
-            valeur.replace(u'\'', QStringLiteral("''"));
-            tete << QStringLiteral(" '") + valeur + QStringLiteral("' CHAMP_FIXE,");
-        } else if (estColonneConstante(l.champ)) {
-            tete << QStringLiteral("'' ") + l.champ + u',';
-        } else if (l.masque == QLatin1String("partie")) {
-            tete << QStringLiteral("SUBSTRING(%1.%2 FROM %3 FOR %4),")
-                        .arg(l.table, l.champ, l.debutNul ? QString() : QString::number(l.debut),
-                             l.longueurNul ? QString() : QString::number(l.longueur));
-        } else {
-            tete << l.table + u'.' + l.champ + u',';
-        }
-    }
+    const QStringList tete = listeSelect(dm_, def);
     QStringList corps = clauseFrom(true);
     corps << filtres;
     corps << criteres(def);
@@ -214,44 +253,23 @@ void TRequeteExport::construire(const ExpDefinition& def, const QStringList& fil
             s = sansJointuresInutiles(s, lireCatalogue, parCle);
         return s;
     };
-    definition_ = tete;
-    definition_.last().chop(1);
-    definition_ << QString() << corps << QString() << clauseTri;
+    definition_ = assemble(false);
     const QStringList sigle{QStringLiteral("SELECT COUNT(*)")};
     compte_ = reduire ? sansJointuresInutiles(sigle + corps, lireCatalogue, parCle) : sigle + corps;
     req.sql() = assemble(true);
     colonnesCachees_ = cache ? 1 : 0;
-    const QStringList entier = assemble(false);
-    if (req.sql() != entier) {
-        // When the engine sorts the rows itself, the order of rows that tie on the sort keys
-        // follows what each row carries through the sort: the statement the definition
-        // means keeps that order as it was (a lot's line shows the same weighing). One
-        // weighing's line keeps its first row, whatever the order.
-        bool trie = false, refuse = false;
-        try {
-            if (parCle)
-                trie = req.plan().contains(QLatin1String("SORT"));
-            else
-                req.prepare();
-        } catch (const EDatabaseError&) {
-            // The statement the definition means says what is wrong, in its own words.
-            refuse = true;
-        }
-        if (trie || refuse) {
+    if (req.sql() != definition_) {
+        const Repli r = repli(req, parCle);
+        if (r != Repli::Aucun) {
             req.unprepare();
-            req.sql() = entier;
+            req.sql() = definition_;
             colonnesCachees_ = 0;
-            if (refuse)
+            if (r == Repli::Refuse)
                 compte_ = sigle + corps;
         }
     }
-    if (colonneClassement) {
-        QSet<QString> nommes;
-        for (const QString& l : req.sql())
-            noms(l, nommes);
-        lectureSeule_ = !nommes.contains(QStringLiteral("LOCK")) && !nommes.contains(QStringLiteral("UPDATE"))
-                        && !nommes.intersects(routines());
-    }
+    if (colonneClassement)
+        lectureSeule_ = neFaitQueLire(req.sql(), routines());
 }
 
 const QSet<QString>& TRequeteExport::routines()

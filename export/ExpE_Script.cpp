@@ -3,7 +3,7 @@
 #include "export/ExpE_Mod.h"
 
 #include "infrastructure/Connexion_mod.h"
-#include "infrastructure/Gen_UtilB.h"
+#include "infrastructure/utilb/Gen_UtilB.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/errors.h"

@@ -226,8 +226,13 @@ QString FormateurValeur::valeur(db::Field& f, const PartiesClassement& p, bool& 
 {
     Colonne& c = colonne(f);
     speciale = c.speciale >= 0;
+    return speciale ? valeurSpeciale(c.speciale, f, p) : valeurRetenue(c, f, p);
+}
+
+QString FormateurValeur::valeurSpeciale(int speciale, db::Field& f, const PartiesClassement& p)
+{
     QString codes, libelles;
-    switch (c.speciale) {
+    switch (speciale) {
         case 0:
             dm_.RechAnte(f.dataSet(), codes, libelles);
             return codes + sep_ + libelles;
@@ -240,8 +245,6 @@ QString FormateurValeur::valeur(db::Field& f, const PartiesClassement& p, bool& 
         case 3:
             dm_.RechDsd(f.dataSet(), codes);
             return codes;
-        case 4:
-            return {};
         case 5:
             return f.asString();
         case 6:
@@ -256,10 +259,14 @@ QString FormateurValeur::valeur(db::Field& f, const PartiesClassement& p, bool& 
             return p.Gras;
         case 11:
             return p.T_Gras;
+        case 4:  // CHAMP_VIDE
         default:
-            break;
+            return {};
     }
+}
 
+QString FormateurValeur::valeurRetenue(Colonne& c, db::Field& f, const PartiesClassement& p)
+{
     const db::Value& brute = f.value();
     const auto genre = brute.kind();
     if (!c.textesPossibles || genre == db::Value::Kind::Text || genre == db::Value::Kind::Bytes)

@@ -87,6 +87,10 @@ private:
         qsizetype textesRetrouves = 0;
     };
     Colonne& colonne(db::Field& f);
+    // The value of the special column of that index in the special names.
+    QString valeurSpeciale(int speciale, db::Field& f, const PartiesClassement& p);
+    // An ordinary column's value, from the texts already made when it can.
+    QString valeurRetenue(Colonne& c, db::Field& f, const PartiesClassement& p);
     QString valeurOrdinaire(Colonne& c, db::Field& f, const PartiesClassement& p);
 
     exportation::TDM& dm_;

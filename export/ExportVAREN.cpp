@@ -1,10 +1,7 @@
 // The exports of the export library, called by the host with its own conventions (see
-// include/ExportVAREN.h).
+// include/ExportVAREN.h). The editor's own, ExportVAREN_Maj, is in config_ui/.
 #include "export/include/ExportVAREN.h"
 
-#include "config_ui/ContexteEdition.h"
-#include "config_ui/ExpE_Corres.h"
-#include "config_ui/ExpE_Main.h"
 #include "export/ContexteExport.h"
 #include "export/ExpE_Demande.h"
 #include "export/ExpE_Edit.h"
@@ -12,16 +9,12 @@
 #include "export/ExpE_Script.h"
 #include "export/HostString.h"
 #include "infrastructure/Connexion_mod.h"
-#include "infrastructure/Gen_UtilB.h"
-#include "platform/dialogs/call_application.h"
 #include "platform/errors.h"
 #include "platform/regional/date_text.h"
 #include "platform/regional/date_time.h"
 #include "scripting/host/UExpE_ExecDwsExport.h"
 
-#include <QApplication>
 #include <QString>
-#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -57,7 +50,6 @@ QString exporter(const QString& code, const QString& sousParam, const QString& f
         TFExpE_Edit& edition = *appel.FExpE_Edit;
         edition.montrer();
         const DemandeExport demande = DemandeExport::depuisSousParam(code, sousParam, fichier);
-        edition.modeLot = demande.modeLot;
         if (!appel.DM->RechercheFic(code))
             return QStringLiteral("Type d'exportation iniexistante");
         // Counted as written: a run that fails midway still says what the file holds.
@@ -70,7 +62,7 @@ QString exporter(const QString& code, const QString& sousParam, const QString& f
                     *lignes = edition.lignesEcrites;
             }
         } compte{edition, lignes};
-        edition.executer(demande);
+        edition.Edition(demande);
         return QString();
     });
 }
@@ -90,12 +82,16 @@ QString ligneMarche(ContexteExport& appel, const QString& code, int noBon, int n
         appel.FExpE_Edit->afficher = false;
         appel.DM->Debug = false;
         const platform::DateTime aujourdhui = platform::date();
-        const QString DateDeb = platform::dateToStr(aujourdhui - 30);
-        const QString DateFin = platform::dateToStr(aujourdhui);
+        DemandeExport demande;
+        demande.code = code;
+        demande.dateDeb = platform::dateToStr(aujourdhui - 30);
+        demande.dateFin = platform::dateToStr(aujourdhui);
+        demande.entete = entete;
+        demande.noBon = noBon;
+        demande.noTuerie = noTuerie;
+        demande.noPesee = noPesee;
         if (appel.DM->RechercheFic(code))
-            resultat = appel.FExpE_Edit->Edition(code, QString(), QString(), QString(), QString(), QString(), QString(),
-                                                 QString(), DateDeb, DateFin, entete, noBon, noTuerie, noPesee,
-                                                 QString(), QString());
+            resultat = appel.FExpE_Edit->Edition(demande);
     } catch (...) {
         resultat = texteErreur(std::current_exception());
     }
@@ -124,7 +120,6 @@ QString entete()
         arrete = !appel.ouvrirInstallation();
         if (!arrete) {
             appel.DM = std::make_unique<exportation::TDM>(appel);
-            appel.FExpE_Corres = std::make_unique<TFExpE_Corres>(appel);
             const QString enTete = QStringLiteral("ENTETE");
             resultat = ligneMarche(appel, kNormeN, 0, 0, enTete, true);
             resultat += ligneMarche(appel, kNormeS, 0, 0, enTete, true);
@@ -138,32 +133,6 @@ QString entete()
     if (resultat.isEmpty())
         resultat = fin;
     return resultat;
-}
-
-void maj()
-{
-    if (!platform::windowsPossible()) {
-        std::fputs(
-            "ExportVAREN_Maj : aucun affichage ne peut être ouvert (DISPLAY, WAYLAND_DISPLAY ou QT_QPA_PLATFORM) : "
-            "l'éditeur des paramétrages ne peut pas s'ouvrir.\n",
-            stderr);
-        return;
-    }
-    const platform::CallApplication application("ExportVAREN");
-    {
-        ContexteEdition appel;
-        try {
-            appel.ouvrirEdition();
-            if (appel.FExpE_Main)
-                appel.FExpE_Main->exec();
-        } catch (...) {
-            const QString texte = texteErreur(std::current_exception());
-            std::fprintf(stderr, "ExportVAREN_Maj : %s\n", texte.toLocal8Bit().constData());
-        }
-        const QString fin = appel.terminer();
-        if (!fin.isEmpty())
-            std::fprintf(stderr, "ExportVAREN_Maj : %s\n", fin.toLocal8Bit().constData());
-    }
 }
 
 }  // namespace
@@ -227,14 +196,6 @@ VAREN_EXPORT VarenChar** VAREN_STDCALL ExportVAREN_ExpLigne(VarenChar** resultat
 VAREN_EXPORT VarenChar** VAREN_STDCALL ExportVAREN_ExpEntete(VarenChar** resultat)
 {
     return varen::rendre(resultat, [] { return varen::entete(); });
-}
-
-VAREN_EXPORT void VAREN_STDCALL ExportVAREN_Maj()
-{
-    try {
-        varen::maj();
-    } catch (...) {
-    }
 }
 
 // Before the host unloads the library. The engine keeps no thread of its own, so what

@@ -2,6 +2,7 @@
 
 #include "infrastructure/Connexion_mod.h"
 #include "infrastructure/Gest_UMajModele.h"
+#include "platform/db/edit_statements.h"
 #include "platform/db/status.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/errors.h"
@@ -144,27 +145,15 @@ TDMGest_GestionIniBdd::TDMGest_GestionIniBdd(TFConnexion_mod* connexion)
     IB_TransactionIniInterne.setDefaultAction(db::TransactionEnd::Rollback);
     IB_TransactionIniInterne.setOptions({});
 
-    QStringList colonnes, parametres, affectations;
-    for (const char* c : kColonnes) {
+    QStringList colonnes, cle;
+    for (const char* c : kColonnes)
         colonnes << QLatin1String(c);
-        parametres << QLatin1Char(':') + QLatin1String(c);
-        affectations << QLatin1String(c) + QStringLiteral(" = :") + QLatin1String(c);
-    }
-    QStringList conditionsOld, conditions;
-    for (const char* c : kCle) {
-        conditionsOld << QLatin1String(c) + QStringLiteral(" = :OLD_") + QLatin1String(c);
-        conditions << QLatin1String(c) + QStringLiteral(" = :") + QLatin1String(c);
-    }
+    for (const char* c : kCle)
+        cle << QLatin1String(c);
+    const db::EditStatements ecritures(QLatin1String(kTable), cle, colonnes);
     DS_INI.sql() << QStringLiteral("SELECT * FROM INI_CONFIG");
-    DS_INI.insertSql() << QStringLiteral("insert into INI_CONFIG (%1) values (%2)")
-                              .arg(colonnes.join(QStringLiteral(", ")), parametres.join(QStringLiteral(", ")));
-    DS_INI.modifySql() << QStringLiteral("update INI_CONFIG set %1 where %2")
-                              .arg(affectations.join(QStringLiteral(", ")),
-                                   conditionsOld.join(QStringLiteral(" and ")));
-    DS_INI.deleteSql()
-        << QStringLiteral("delete from INI_CONFIG where %1").arg(conditionsOld.join(QStringLiteral(" and ")));
-    DS_INI.refreshSql() << QStringLiteral("select %1 from INI_CONFIG where %2")
-                               .arg(colonnes.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" and ")));
+    ecritures.applyTo(DS_INI);
+    DS_INI.refreshSql() = ecritures.refreshSql();
 
     tableIniConfig = QLatin1String(kTable);
     setTransactionExterne(&IB_TransactionIniInterne);
@@ -390,20 +379,16 @@ int TDMGest_GestionIniBdd::getNiveauSection(const QString& poste, const QString&
     return int(IB_temp.field(0).asInteger());
 }
 
-void TDMGest_GestionIniBdd::WriteStringAvance(int mode, const QString& idPoste, const QString& posteLib,
-                                              const QString& session, const QString& sessionLib, const QString& fichier,
-                                              const QString& section, const QString& sectionLib, int sectionNiveau,
-                                              const QString& sectionRubrique, const QString& champ,
-                                              const QString& champActif, const QString& champValeur, int champNiveau,
-                                              const QString& champValeurPossible, const QString& champValeurDef,
-                                              const QString& champAide)
+void TDMGest_GestionIniBdd::WriteStringAvance(ModeEcriture mode, const ParametreIni& parametre)
 {
-    const QString poste = (estDefaut(idPoste) ? getIdPc() : idPoste).toUpper();
-    const QString sess = (estDefaut(session) ? getNomSession() : session).toUpper();
-    if (poste != QLatin1String("ALL")) {
-        ecrireLigne(mode, poste, posteLib, sess, sessionLib, fichier.toUpper(), section.toUpper(), sectionLib,
-                    sectionNiveau, sectionRubrique, champ.toUpper(), champActif, champValeur, champNiveau,
-                    champValeurPossible, champValeurDef, champAide);
+    ParametreIni p = parametre;
+    p.fichier = p.fichier.toUpper();
+    p.section = p.section.toUpper();
+    p.champ = p.champ.toUpper();
+    p.poste = (estDefaut(p.poste) ? getIdPc() : p.poste).toUpper();
+    p.session = (estDefaut(p.session) ? getNomSession() : p.session).toUpper();
+    if (p.poste != QLatin1String("ALL")) {
+        ecrireLigne(mode, p);
         return;
     }
     // Every workstation and user the table knows.
@@ -422,59 +407,58 @@ void TDMGest_GestionIniBdd::WriteStringAvance(int mode, const QString& idPoste, 
                                IB_INI.field(3).asString()});
     }
     // Written one by one, not re-resolved: a stored poste named ALL must not fan out again.
-    for (const Couple& c : couples)
-        ecrireLigne(mode, c.poste.toUpper(), c.posteLib, c.session.toUpper(), c.sessionLib, fichier.toUpper(),
-                    section.toUpper(), sectionLib, sectionNiveau, sectionRubrique, champ.toUpper(), champActif,
-                    champValeur, champNiveau, champValeurPossible, champValeurDef, champAide);
+    for (const Couple& c : couples) {
+        p.poste = c.poste.toUpper();
+        p.posteLib = c.posteLib;
+        p.session = c.session.toUpper();
+        p.sessionLib = c.sessionLib;
+        ecrireLigne(mode, p);
+    }
 }
 
-void TDMGest_GestionIniBdd::ecrireLigne(int mode, const QString& poste, const QString& posteLib, const QString& session,
-                                        const QString& sessionLib, const QString& fichier, const QString& section,
-                                        const QString& sectionLib, int sectionNiveau, const QString& sectionRubrique,
-                                        const QString& champ, const QString& champActif, const QString& champValeur,
-                                        int champNiveau, const QString& champValeurPossible,
-                                        const QString& champValeurDef, const QString& champAide)
+void TDMGest_GestionIniBdd::ecrireLigne(ModeEcriture mode, const ParametreIni& p)
 {
     db::EditDataSet& ds = DS_INI;
     for (int essai = 0;; ++essai) {
-        selectionnerCle(ds, tableIniConfig, poste, session, fichier, section, champ, false);
+        selectionnerCle(ds, tableIniConfig, p.poste, p.session, p.fichier, p.section, p.champ, false);
         Fermeture fermeture(ds);
         ds.open();
         ds.fetchAll();
         const bool nouvelle = ds.recordCount() != 1;
         if (nouvelle) {
             ds.insert();
-            ds.fieldByName(QStringLiteral("POSTE")).setAsString(poste);
-            ds.fieldByName(QStringLiteral("SESSION")).setAsString(session);
-            ds.fieldByName(QStringLiteral("FICHIER")).setAsString(fichier);
-            ds.fieldByName(QStringLiteral("SECTION")).setAsString(section);
-            ds.fieldByName(QStringLiteral("CHAMP")).setAsString(champ);
-            ds.fieldByName(QStringLiteral("CHAMP_NIVEAU")).setAsInteger(champNiveau);
+            ds.fieldByName(QStringLiteral("POSTE")).setAsString(p.poste);
+            ds.fieldByName(QStringLiteral("SESSION")).setAsString(p.session);
+            ds.fieldByName(QStringLiteral("FICHIER")).setAsString(p.fichier);
+            ds.fieldByName(QStringLiteral("SECTION")).setAsString(p.section);
+            ds.fieldByName(QStringLiteral("CHAMP")).setAsString(p.champ);
+            ds.fieldByName(QStringLiteral("CHAMP_NIVEAU")).setAsInteger(p.champNiveau);
         } else {
             ds.edit();
         }
 
-        if (mode == 2 || mode == 3 || nouvelle) {
-            if (!champActif.isEmpty())
-                ecrireTexte(ds, "CHAMP_ACTIF", champActif);
-            ecrireTexte(ds, "CHAMP_VALEUR", champValeur);
+        if (mode != ModeEcriture::Definition || nouvelle) {
+            if (!p.champActif.isEmpty())
+                ecrireTexte(ds, "CHAMP_ACTIF", p.champActif);
+            ecrireTexte(ds, "CHAMP_VALEUR", p.champValeur);
         }
         db::Field& niveauSection = ds.fieldByName(QStringLiteral("SECTION_NIVEAU"));
         if (niveauSection.isNull()) {
-            const int niveau = sectionNiveau == -1 ? getNiveauSection(poste, session, fichier, section) : sectionNiveau;
+            const int niveau =
+                p.sectionNiveau == -1 ? getNiveauSection(p.poste, p.session, p.fichier, p.section) : p.sectionNiveau;
             niveauSection.setAsInteger(niveau);
         }
         db::Field& niveauChamp = ds.fieldByName(QStringLiteral("CHAMP_NIVEAU"));
         if (niveauChamp.isNull())
-            niveauChamp.setAsInteger(champNiveau);
-        if (mode == 1 || mode == 3) {
-            ecrireTexte(ds, "POSTE_LIB", posteLib.left(50));
-            ecrireTexte(ds, "SESSION_LIB", sessionLib.left(50));
-            ecrireTexte(ds, "SECTION_LIB", sectionLib.left(50));
-            ecrireTexte(ds, "SECTION_RUBRIQUE", sectionRubrique.left(50));
-            ecrireTexte(ds, "CHAMP_VALEURPOSSIBLE", champValeurPossible);
-            ecrireTexte(ds, "CHAMP_VALEURDEF", champValeurDef);
-            ecrireTexte(ds, "CHAMP_AIDE", champAide.left(200));
+            niveauChamp.setAsInteger(p.champNiveau);
+        if (mode != ModeEcriture::Valeur) {
+            ecrireTexte(ds, "POSTE_LIB", p.posteLib.left(50));
+            ecrireTexte(ds, "SESSION_LIB", p.sessionLib.left(50));
+            ecrireTexte(ds, "SECTION_LIB", p.sectionLib.left(50));
+            ecrireTexte(ds, "SECTION_RUBRIQUE", p.sectionRubrique.left(50));
+            ecrireTexte(ds, "CHAMP_VALEURPOSSIBLE", p.champValeurPossible);
+            ecrireTexte(ds, "CHAMP_VALEURDEF", p.champValeurDef);
+            ecrireTexte(ds, "CHAMP_AIDE", p.champAide.left(200));
         }
         try {
             ds.post();
@@ -489,21 +473,17 @@ void TDMGest_GestionIniBdd::ecrireLigne(int mode, const QString& poste, const QS
                 throw EDatabaseError(
                     QStringLiteral(
                         "Paramètre %1 %2 en cours d'écriture sur un autre poste : réessayez dans un instant.")
-                        .arg(section, champ));
+                        .arg(p.section, p.champ));
             ds.cancel();
         }
     }
 }
 
-void TDMGest_GestionIniBdd::WriteIntegeravance(
-    int mode, const QString& idPoste, const QString& posteLib, const QString& session, const QString& sessionLib,
-    const QString& fichier, const QString& section, const QString& sectionLib, int sectionNiveau,
-    const QString& sectionRubrique, const QString& champ, const QString& champActif, int champValeur, int champNiveau,
-    const QString& champValeurPossible, const QString& champValeurDef, const QString& champAide)
+void TDMGest_GestionIniBdd::WriteIntegeravance(ModeEcriture mode, const ParametreIni& parametre, int champValeur)
 {
-    WriteStringAvance(mode, idPoste, posteLib, session, sessionLib, fichier, section, sectionLib, sectionNiveau,
-                      sectionRubrique, champ, champActif, QString::number(champValeur), champNiveau,
-                      champValeurPossible, champValeurDef, champAide);
+    ParametreIni p = parametre;
+    p.champValeur = QString::number(champValeur);
+    WriteStringAvance(mode, p);
 }
 
 void TDMGest_GestionIniBdd::modifChamp(const QString& idPoste, const QString& session, const QString& fichier,
@@ -580,13 +560,10 @@ void TDMGest_GestionIniBdd::changerNiveau(const QString& d_poste, const QString&
         changerNiveau(d_poste, d_session, d_fichier, d_section, QString(), newNiveau, QStringLiteral("SECTION_NIVEAU"));
 }
 
-QString TDMGest_GestionIniBdd::copier(const QString& s_poste, const QString& s_Session, const QString& s_Fichier,
-                                      const QString& s_Section, const QString& s_Champ, const QString& d_poste,
-                                      const QString& d_session, const QString& d_fichier, const QString& d_section,
-                                      const QString& d_champ)
+QString TDMGest_GestionIniBdd::copier(const BrancheIni& de, const BrancheIni& vers)
 {
-    const std::array<QString, 5> source = {s_poste, s_Session, s_Fichier, s_Section, s_Champ};
-    const std::array<QString, 5> destination = {d_poste, d_session, d_fichier, d_section, d_champ};
+    const std::array<QString, 5> source = {de.poste, de.session, de.fichier, de.section, de.champ};
+    const std::array<QString, 5> destination = {vers.poste, vers.session, vers.fichier, vers.section, vers.champ};
     const std::array<const char*, 5> colonnes = {"POSTE", "SESSION", "FICHIER", "SECTION", "CHAMP"};
     auto profondeur = [](const std::array<QString, 5>& a) {
         return int(std::count_if(a.begin(), a.end(), [](const QString& v) { return !v.isEmpty(); }));
@@ -598,9 +575,9 @@ QString TDMGest_GestionIniBdd::copier(const QString& s_poste, const QString& s_S
     }
 
     if (source != destination) {
-        const bool permis = profondeurSource <= 2 || (profondeurSource == 3 && s_Fichier == d_fichier)
-                            || (profondeurSource == 4 && s_Section == d_section)
-                            || (profondeurSource == 5 && s_Champ == d_champ);
+        const bool permis = profondeurSource <= 2 || (profondeurSource == 3 && de.fichier == vers.fichier)
+                            || (profondeurSource == 4 && de.section == vers.section)
+                            || (profondeurSource == 5 && de.champ == vers.champ);
         if (!permis) {
             afficher(QStringLiteral("Operation impossible : Arborescence source et destination différente."));
             return QString();
@@ -641,10 +618,22 @@ QString TDMGest_GestionIniBdd::copier(const QString& s_poste, const QString& s_S
                 return i < 0 || ligne[size_t(i)].isNull() ? 0 : int(ligne[size_t(i)].toInteger());
             };
             auto choisir = [&](size_t i) { return destination[i].isEmpty() ? texte(colonnes[i]) : destination[i]; };
-            WriteStringAvance(3, choisir(0), texte("POSTE_LIB"), choisir(1), texte("SESSION_LIB"), choisir(2),
-                              choisir(3), texte("SECTION_LIB"), entier("SECTION_NIVEAU"), texte("SECTION_RUBRIQUE"),
-                              choisir(4), texte("CHAMP_ACTIF"), texte("CHAMP_VALEUR"), entier("CHAMP_NIVEAU"),
-                              texte("CHAMP_VALEURPOSSIBLE"), texte("CHAMP_VALEURDEF"), texte("CHAMP_AIDE"));
+            WriteStringAvance(ModeEcriture::Copie, {.poste = choisir(0),
+                                                    .posteLib = texte("POSTE_LIB"),
+                                                    .session = choisir(1),
+                                                    .sessionLib = texte("SESSION_LIB"),
+                                                    .fichier = choisir(2),
+                                                    .section = choisir(3),
+                                                    .sectionLib = texte("SECTION_LIB"),
+                                                    .sectionNiveau = entier("SECTION_NIVEAU"),
+                                                    .sectionRubrique = texte("SECTION_RUBRIQUE"),
+                                                    .champ = choisir(4),
+                                                    .champActif = texte("CHAMP_ACTIF"),
+                                                    .champValeur = texte("CHAMP_VALEUR"),
+                                                    .champNiveau = entier("CHAMP_NIVEAU"),
+                                                    .champValeurPossible = texte("CHAMP_VALEURPOSSIBLE"),
+                                                    .champValeurDef = texte("CHAMP_VALEURDEF"),
+                                                    .champAide = texte("CHAMP_AIDE")});
         }
         return QString();
     }
@@ -653,13 +642,13 @@ QString TDMGest_GestionIniBdd::copier(const QString& s_poste, const QString& s_S
     QString renomme, nouveauNom;
     int conditions = 0;
     bool activer = false;
-    if (s_Session.isEmpty()) {
+    if (de.session.isEmpty()) {
         renomme = QStringLiteral("POSTE"), nouveauNom = QStringLiteral("NEWPOSTE"), conditions = 1;
-    } else if (s_Fichier.isEmpty()) {
+    } else if (de.fichier.isEmpty()) {
         renomme = QStringLiteral("SESSION"), nouveauNom = QStringLiteral("NEWSESSION"), conditions = 2;
-    } else if (s_Section.isEmpty()) {
+    } else if (de.section.isEmpty()) {
         renomme = QStringLiteral("FICHIER"), nouveauNom = QStringLiteral("NEWFICHIER"), conditions = 3;
-    } else if (!s_Champ.isEmpty()) {
+    } else if (!de.champ.isEmpty()) {
         renomme = QStringLiteral("CHAMP"), nouveauNom = QStringLiteral("NEWCHAMP"), conditions = 5, activer = true;
     } else {
         renomme = QStringLiteral("SECTION"), nouveauNom = QStringLiteral("NEWSECTION"), conditions = 4;
@@ -743,9 +732,15 @@ void TDMGest_GestionIniBdd::ImportationFichierIni(const QString& cheminFichierIn
             const QString cle = ligne.left(egal);
             const QString valeur = ligne.mid(egal + 1);
             try {
-                WriteStringAvance(2, poste, poste, sess, sess, fichier, section.toUpper(), section.toUpper(), 2,
-                                  QString(), cle.toUpper(), QStringLiteral("O"), valeur, 2, QString(), QString(),
-                                  QString());
+                WriteStringAvance(ModeEcriture::Valeur, {.poste = poste,
+                                                         .posteLib = poste,
+                                                         .session = sess,
+                                                         .sessionLib = sess,
+                                                         .fichier = fichier,
+                                                         .section = section.toUpper(),
+                                                         .sectionLib = section.toUpper(),
+                                                         .champ = cle.toUpper(),
+                                                         .champValeur = valeur});
             } catch (const Exception& e) {
                 afficher(QStringLiteral("Erreur Intégration fichier INI : section (") + section
                          + QStringLiteral(") champ(") + cle + QStringLiteral(")") + QLatin1Char('\n') + e.message());

@@ -13,6 +13,47 @@ namespace varen {
 
 class TFConnexion_mod;
 
+// What a write puts in the setting's row (created when missing). The active flag goes
+// with the value, when one is given.
+enum class ModeEcriture {
+    Definition,  // the descriptions; the value only in a new row
+    Valeur,  // the value, not the descriptions
+    Copie,  // the value and the descriptions
+};
+
+// One setting with its descriptions, as a write takes it; the defaults are the usual
+// ones of a value written for this workstation and user. A poste or session "defaut"
+// (any case) is this workstation's or user's; the poste "ALL" is every workstation and
+// user the table knows. The names are written in upper case, the descriptions as given.
+struct ParametreIni {
+    QString poste = QStringLiteral("defaut");
+    QString posteLib{};
+    QString session = QStringLiteral("defaut");
+    QString sessionLib{};
+    QString fichier{};
+    QString section{};
+    QString sectionLib{};
+    // Set only in a row without one; -1: the level of the section's other rows (2 when none).
+    int sectionNiveau = 2;
+    QString sectionRubrique{};
+    QString champ{};
+    QString champActif = QStringLiteral("O");  // empty: left as it is
+    QString champValeur{};
+    int champNiveau = 2;
+    QString champValeurPossible{};
+    QString champValeurDef{};
+    QString champAide{};
+};
+
+// A branch of the settings tree: a level left empty, and those after it, take every value.
+struct BrancheIni {
+    QString poste{};
+    QString session{};
+    QString fichier{};
+    QString section{};
+    QString champ{};
+};
+
 class TDMGest_GestionIniBdd {
 public:
     // On a call's connected connection module; binds the datasets to the store's own
@@ -38,27 +79,20 @@ public:
     bool SectionExistsAvance(const QString& Fichier, const QString& section, const QString& idPoste,
                              const QString& session);
 
-    // mode 1: definition (description only for an existing key), 2: value, 3: copy (all).
-    void WriteStringAvance(int mode, const QString& idPoste, const QString& posteLib, const QString& session,
-                           const QString& sessionLib, const QString& fichier, const QString& section,
-                           const QString& sectionLib, int sectionNiveau, const QString& sectionRubrique,
-                           const QString& champ, const QString& champActif, const QString& champValeur, int champNiveau,
-                           const QString& champValeurPossible, const QString& champValeurDef, const QString& champAide);
-    void WriteIntegeravance(int mode, const QString& idPoste, const QString& posteLib, const QString& session,
-                            const QString& sessionLib, const QString& fichier, const QString& section,
-                            const QString& sectionLib, int sectionNiveau, const QString& sectionRubrique,
-                            const QString& champ, const QString& champActif, int champValeur, int champNiveau,
-                            const QString& champValeurPossible, const QString& champValeurDef,
-                            const QString& champAide);
+    // Writes one setting's row, created when missing.
+    void WriteStringAvance(ModeEcriture mode, const ParametreIni& parametre);
+    // The same with a number for the value (parametre.champValeur is not read).
+    void WriteIntegeravance(ModeEcriture mode, const ParametreIni& parametre, int champValeur);
 
     void modifChamp(const QString& idPoste, const QString& session, const QString& fichier, const QString& section,
                     const QString& champ, const QString& aModifier, const QString& newValeur, bool echecSilence);
     void changerNiveau(const QString& d_poste, const QString& d_session, const QString& d_fichier,
                        const QString& d_section, const QString& d_champ, const QString& newNiveau,
                        const QString& porte);
-    QString copier(const QString& s_poste, const QString& s_Session, const QString& s_Fichier, const QString& s_Section,
-                   const QString& s_Champ, const QString& d_poste, const QString& d_session, const QString& d_fichier,
-                   const QString& d_section, const QString& d_champ);
+    // Copies the rows of a branch to another of the same depth; source and destination
+    // the same, adds the branch again with its deepest level renamed "NEWPOSTE",
+    // "NEWSESSION", ... and returns that name.
+    QString copier(const BrancheIni& source, const BrancheIni& destination);
     bool iniExiste(const QString& idPoste, const QString& session, const QString& fichier);
     void ImportationFichierIni(const QString& cheminFichierIni, bool forcage, const QString& idPoste,
                                const QString& session);
@@ -92,11 +126,7 @@ public:
 private:
     int getNiveauSection(const QString& poste, const QString& session, const QString& fichier, const QString& section);
     // Steps 3 to 7 of a write, for a poste and session already resolved.
-    void ecrireLigne(int mode, const QString& poste, const QString& posteLib, const QString& session,
-                     const QString& sessionLib, const QString& fichier, const QString& section,
-                     const QString& sectionLib, int sectionNiveau, const QString& sectionRubrique, const QString& champ,
-                     const QString& champActif, const QString& champValeur, int champNiveau,
-                     const QString& champValeurPossible, const QString& champValeurDef, const QString& champAide);
+    void ecrireLigne(ModeEcriture mode, const ParametreIni& parametre);
     db::Transaction* transaction_ = nullptr;
 };
 

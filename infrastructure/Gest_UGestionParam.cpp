@@ -154,9 +154,8 @@ void TGestionParam::WriteString(const QString& Section, const QString& Champ, co
         IniFileG->WriteString(Section, Champ, champValeur);
         return;
     }
-    IniBddG->WriteStringAvance(2, QStringLiteral("defaut"), QString(), QStringLiteral("defaut"), QString(), nomFichier,
-                               Section, QString(), 2, QString(), Champ, QStringLiteral("O"), champValeur, 2, QString(),
-                               QString(), QString());
+    IniBddG->WriteStringAvance(ModeEcriture::Valeur,
+                               {.fichier = nomFichier, .section = Section, .champ = Champ, .champValeur = champValeur});
     IniBddG->Commit();
 }
 
@@ -166,9 +165,8 @@ void TGestionParam::WriteInteger(const QString& Section, const QString& Champ, i
         IniFileG->WriteInteger(Section, Champ, champValeur);
         return;
     }
-    IniBddG->WriteIntegeravance(2, QStringLiteral("defaut"), QString(), QStringLiteral("defaut"), QString(), nomFichier,
-                                Section, QString(), 2, QString(), Champ, QStringLiteral("O"), champValeur, 2, QString(),
-                                QString(), QString());
+    IniBddG->WriteIntegeravance(ModeEcriture::Valeur, {.fichier = nomFichier, .section = Section, .champ = Champ},
+                                champValeur);
     IniBddG->Commit();
 }
 
@@ -200,10 +198,12 @@ void TGestionParam::chargerFichierIni()
     if (!BDD)
         return;
     if (ReadInteger(QStringLiteral("VERSION"), QStringLiteral("NUMERO"), 0) == 0) {
-        IniBddG->WriteStringAvance(2, QStringLiteral("defaut"), QString(), QStringLiteral("defaut"), QString(),
-                                   nomFichier, QStringLiteral("VERSION"), QString(), 3, QString(),
-                                   QStringLiteral("NUMERO"), QStringLiteral("O"), QStringLiteral("0"), 3, QString(),
-                                   QString(), QString());
+        IniBddG->WriteStringAvance(ModeEcriture::Valeur, {.fichier = nomFichier,
+                                                          .section = QStringLiteral("VERSION"),
+                                                          .sectionNiveau = 3,
+                                                          .champ = QStringLiteral("NUMERO"),
+                                                          .champValeur = QStringLiteral("0"),
+                                                          .champNiveau = 3});
         IniBddG->Commit();
     }
     for (const char* fichier : {"VAREN.ini", "BRAVIC.ini", "TOLSAN.ini", "MERVEL.ini", "PODRAC.ini", "VAREN_ZOD.ini"}) {

@@ -3,6 +3,7 @@
 #include "infrastructure/Gest_CatalogueModele.h"
 #include "infrastructure/Gest_GestionIniBdd.h"
 #include "infrastructure/Gest_Wait.h"
+#include "platform/db/edit_statements.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/errors.h"
 #include "platform/regional/number_text.h"
@@ -426,9 +427,16 @@ void TMajModele::mettreAJour(TDMGest_GestionIniBdd& IniBdd)
                     appliquerEtape(etape, IniBdd, c.poste, c.posteLib, c.session, c.sessionLib);
             }
             if (version < kVersionModele) {
-                IniBdd.WriteStringAvance(2, c.poste, c.posteLib, c.session, c.sessionLib, kVaren, kSectionVersion,
-                                         QString(), 3, QString(), kChampVersion, QStringLiteral("O"),
-                                         QString::number(kVersionModele), 3, QString(), QString(), QString());
+                IniBdd.WriteStringAvance(ModeEcriture::Valeur, {.poste = c.poste,
+                                                                .posteLib = c.posteLib,
+                                                                .session = c.session,
+                                                                .sessionLib = c.sessionLib,
+                                                                .fichier = kVaren,
+                                                                .section = kSectionVersion,
+                                                                .sectionNiveau = 3,
+                                                                .champ = kChampVersion,
+                                                                .champValeur = QString::number(kVersionModele),
+                                                                .champNiveau = 3});
                 if (suivi)
                     suivi->ecrit({c.poste, c.session}, {kVaren, kSectionVersion, kChampVersion});
             }
@@ -470,9 +478,21 @@ void TMajModele::appliquerEtape(const EtapeModele& etape, TDMGest_GestionIniBdd&
     for (const OperationModele& op : etape.operations) {
         switch (op.genre) {
             case OperationModele::Genre::Definition:
-                IniBdd.WriteStringAvance(1, poste, posteLib, session, sessionLib, op.fichier, op.section, op.sectionLib,
-                                         op.sectionNiveau, op.sectionRubrique, op.champ, QStringLiteral("O"), op.valeur,
-                                         op.champNiveau, op.valeurPossible, op.valeurDef, op.aide);
+                IniBdd.WriteStringAvance(ModeEcriture::Definition, {.poste = poste,
+                                                                    .posteLib = posteLib,
+                                                                    .session = session,
+                                                                    .sessionLib = sessionLib,
+                                                                    .fichier = op.fichier,
+                                                                    .section = op.section,
+                                                                    .sectionLib = op.sectionLib,
+                                                                    .sectionNiveau = op.sectionNiveau,
+                                                                    .sectionRubrique = op.sectionRubrique,
+                                                                    .champ = op.champ,
+                                                                    .champValeur = op.valeur,
+                                                                    .champNiveau = op.champNiveau,
+                                                                    .champValeurPossible = op.valeurPossible,
+                                                                    .champValeurDef = op.valeurDef,
+                                                                    .champAide = op.aide});
                 if (suivi_)
                     suivi_->ecrit({poste, session}, {op.fichier, op.section, op.champ});
                 break;
@@ -504,9 +524,15 @@ void TMajModele::appliquerEtape(const EtapeModele& etape, TDMGest_GestionIniBdd&
                 if (!IniBdd.ValueExistsAvance(op.fichier, op.section, op.champ, poste, session)) {
                     const QString valeur = IniBdd.ReadStringAvance(op.fichierSource, op.sectionSource, op.champSource,
                                                                    op.valeurDef, poste, session);
-                    IniBdd.WriteStringAvance(2, poste, posteLib, session, sessionLib, op.fichier, op.section, QString(),
-                                             -1, QString(), op.champ, QStringLiteral("O"), valeur, 2, QString(),
-                                             QString(), QString());
+                    IniBdd.WriteStringAvance(ModeEcriture::Valeur, {.poste = poste,
+                                                                    .posteLib = posteLib,
+                                                                    .session = session,
+                                                                    .sessionLib = sessionLib,
+                                                                    .fichier = op.fichier,
+                                                                    .section = op.section,
+                                                                    .sectionNiveau = -1,
+                                                                    .champ = op.champ,
+                                                                    .champValeur = valeur});
                     if (suivi_)
                         suivi_->ecrit({poste, session}, {op.fichier, op.section, op.champ});
                 }
@@ -699,20 +725,16 @@ void TMajModele::rectifierSections(TDMGest_GestionIniBdd& IniBdd,
     if (paires)
         ds.sql() << QStringLiteral("WHERE POSTE = :P AND SESSION = :S");
     ds.sql() << QStringLiteral("order by  POSTE,SESSION,FICHIER,SECTION,SECTION_LIB");
-    ds.modifySql() = QStringList{QStringLiteral("update ") + tableIniConfig,
-                                 QStringLiteral("set"),
-                                 QStringLiteral("  FICHIER = :FICHIER,"),
-                                 QStringLiteral("  POSTE = :POSTE,"),
-                                 QStringLiteral("  SECTION = :SECTION,"),
-                                 QStringLiteral("  SECTION_LIB = :SECTION_LIB,"),
-                                 QStringLiteral("  SECTION_NIVEAU = :SECTION_NIVEAU,"),
-                                 QStringLiteral("  SECTION_RUBRIQUE = :SECTION_RUBRIQUE,"),
-                                 QStringLiteral("  SESSION = :SESSION"),
-                                 QStringLiteral("where"),
-                                 QStringLiteral("  FICHIER = :OLD_FICHIER and"),
-                                 QStringLiteral("  POSTE = :OLD_POSTE and"),
-                                 QStringLiteral("  SECTION = :OLD_SECTION and"),
-                                 QStringLiteral("  SESSION = :OLD_SESSION")};
+    // A row of the list is a whole section: its update writes the section's columns of
+    // every field of it.
+    const QStringList section{QStringLiteral("FICHIER"), QStringLiteral("POSTE"), QStringLiteral("SECTION"),
+                              QStringLiteral("SESSION")};
+    ds.modifySql() =
+        db::EditStatements(tableIniConfig, section,
+                           section
+                               + QStringList{QStringLiteral("SECTION_LIB"), QStringLiteral("SECTION_NIVEAU"),
+                                             QStringLiteral("SECTION_RUBRIQUE")})
+            .modifySql();
     auto parcourir = [&] {
         ds.open();
         ds.fetchAll();

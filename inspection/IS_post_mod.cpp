@@ -2,6 +2,7 @@
 
 #include "infrastructure/Connexion_mod.h"
 #include "inspection/ContexteInspection.h"
+#include "platform/db/edit_statements.h"
 #include "platform/db/field.h"
 #include "platform/db/status.h"
 #include "platform/errors.h"
@@ -15,19 +16,7 @@ namespace {
 // INSERT, UPDATE (by the old key) and DELETE (by the old key) of a table's columns.
 void ecritures(db::EditDataSet& d, const QString& table, const QStringList& colonnes, const QStringList& cle)
 {
-    QStringList valeurs, affectations, conditions;
-    for (const QString& c : colonnes) {
-        valeurs << u':' + c;
-        affectations << c + QStringLiteral(" = :") + c;
-    }
-    for (const QString& c : cle)
-        conditions << c + QStringLiteral(" = :OLD_") + c;
-    d.insertSql() << QStringLiteral("INSERT INTO %1 (%2)").arg(table, colonnes.join(QStringLiteral(", ")))
-                  << QStringLiteral("VALUES (%1)").arg(valeurs.join(QStringLiteral(", ")));
-    d.modifySql() << QStringLiteral("UPDATE %1 SET").arg(table) << affectations.join(QStringLiteral(", "))
-                  << QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
-    d.deleteSql() << QStringLiteral("DELETE FROM %1").arg(table)
-                  << QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
+    db::EditStatements(table, cle, colonnes).applyTo(d);
 }
 
 QString sansBlancsFinaux(const QString& s)

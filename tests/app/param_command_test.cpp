@@ -4,6 +4,7 @@
 #include "infrastructure/Connexion_mod.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
+#include "tests/support/sql.h"
 #include "tests/support/temp_database.h"
 #include "tests/support/user_config.h"
 
@@ -57,10 +58,7 @@ protected:
     QString scalar(const QString& sql)
     {
         t->tr().commitRetaining();
-        db::Query q(&t->db(), &t->tr());
-        q.sql() << sql;
-        q.open();
-        return q.isEmpty() ? QString("<none>") : q.field(0).asString().trimmed();
+        return test::scalar(t->db(), t->tr(), sql);
     }
     void writeFile(const QString& path, const QByteArray& bytes)
     {

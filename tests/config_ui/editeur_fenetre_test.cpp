@@ -2,7 +2,7 @@
 // the lock and its password dialog, the expression editor from the ellipsis, the help
 // balloon, and the ways out. Pictures of it go to the screens folder.
 #include "config_ui/ExpE_Main.h"
-#include "scripting/editor/UExpE_EditDws.h"
+#include "config_ui/editor/UExpE_EditDws.h"
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/navigator.h"
 #include "tests/config_ui/editeur_fixture.h"

@@ -7,14 +7,15 @@
 #include "config_ui/ExpE_Corres.h"
 #include "config_ui/ExpE_Main.h"
 #include "config_ui/PASSWORD.h"
+#include "export/ExpE_Demande.h"
 #include "export/ExpE_Edit.h"
 #include "platform/dialogs/qt_dialogs.h"
 #include "platform/regional/format_settings.h"
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/navigator.h"
 #include "config_ui/ExpE_ApercuFenetre.h"
-#include "scripting/editor/EditeurScript.h"
-#include "scripting/editor/UExpE_EditDws.h"
+#include "config_ui/editor/EditeurScript.h"
+#include "config_ui/editor/UExpE_EditDws.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/qt_events.h"
 
@@ -221,7 +222,6 @@ public:
     void TearDown() override
     {
         fenetre.reset();
-        contexte.FExpE_Corres.reset();
         qt.reset();
         ExportTest::TearDown();
     }
@@ -473,9 +473,13 @@ public:
         const QString fichier = dossier.path() + u'/' + nom + QStringLiteral(".csv");
         TFExpE_Edit e(*dm);
         e.afficher = false;
-        EXPECT_EQ(e.Edition(nom, fichier, {}, {}, {}, {}, {}, {}, QStringLiteral("01/01/1990"),
-                            QStringLiteral("31/12/2099"), false, 0, 0, {}, {}, {}),
-                  QString());
+        DemandeExport d;
+        d.code = nom;
+        d.fichier = fichier;
+        d.dateDeb = QStringLiteral("01/01/1990");
+        d.dateFin = QStringLiteral("31/12/2099");
+        d.debug = dm->Debug;
+        EXPECT_EQ(e.Edition(d), QString());
         QFile f(fichier);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         QString t = QString::fromLatin1(f.readAll());

@@ -1,6 +1,7 @@
 // The export run against a demonstration database: the period, the header line, lot
 // mode, scripted values, string mode, the file's bytes and the failures that end a run.
 #include "export/ExpE_Classement.h"
+#include "export/ExpE_Demande.h"
 #include "export/ExpE_Edit.h"
 #include "export/ExpE_Requete.h"
 #include "export/ExpE_Mod.h"
@@ -82,10 +83,18 @@ protected:
     QString run(const QString& nfic, const QString& deb, const QString& fin, bool entete = false,
                 const QString& noPesee = {}, int noBon = 0, int noTuerie = 0, const QString& chemin = {})
     {
-        TFExpE_Edit e(*dm);
-        e.modeLot = parLots;
-        return e.Edition(nfic, chemin.isEmpty() ? fichier : chemin, {}, {}, {}, {}, {}, {}, deb, fin, entete, noBon,
-                         noTuerie, noPesee, {}, {});
+        DemandeExport d;
+        d.code = nfic;
+        d.fichier = chemin.isEmpty() ? fichier : chemin;
+        d.dateDeb = deb;
+        d.dateFin = fin;
+        d.entete = entete;
+        d.debug = dm->Debug;
+        d.modeLot = parLots;
+        d.noBon = noBon;
+        d.noTuerie = noTuerie;
+        d.noPesee = noPesee;
+        return TFExpE_Edit(*dm).Edition(d);
     }
     QByteArray contenu() const
     {
@@ -397,11 +406,17 @@ TEST_F(EditionTest, StringModeGivesTheValuesOrTheHeaderOnly)
     const Pesee& p = toutes[0];
     TFExpE_Edit e(*dm);
     e.afficher = false;
-    const QString valeurs = e.Edition("E", {}, {}, {}, {}, {}, {}, {}, "01/01/1980", "31/12/2030", false, int(p.bon),
-                                      int(p.tuerie), p.pesee, {}, {});
+    DemandeExport d;
+    d.code = "E";
+    d.dateDeb = "01/01/1980";
+    d.dateFin = "31/12/2030";
+    d.noBon = int(p.bon);
+    d.noTuerie = int(p.tuerie);
+    d.noPesee = p.pesee;
+    const QString valeurs = e.Edition(d);
     EXPECT_EQ(valeurs, QString::number(p.bon) + '|' + QString::number(p.tuerie) + '|' + p.pesee + '|');
-    const QString entete = e.Edition("E", {}, {}, {}, {}, {}, {}, {}, "01/01/1980", "31/12/2030", true, int(p.bon),
-                                     int(p.tuerie), p.pesee, {}, {});
+    d.entete = true;
+    const QString entete = e.Edition(d);
     EXPECT_EQ(entete, "Bon||Pesee   |");
     EXPECT_TRUE(session.dialogs->shown().empty());
     EXPECT_FALSE(QFile::exists(fichier));

@@ -6,6 +6,7 @@
 // that is text while the slips compare it with a number (two texts for one number, then a
 // text that is no number). VAREN_JOINTURES_CAS sets the number of generated cases (300 by
 // default), VAREN_JOINTURES_GRAINE the seed.
+#include "export/ExpE_Demande.h"
 #include "export/ExpE_Edit.h"
 #include "export/ExpE_Jointures.h"
 #include "export/ExpE_Mod.h"
@@ -164,12 +165,21 @@ protected:
         const int avant = int(session.dialogs->messages().size());
         Issue r;
         TFExpE_Edit e(*dm);
-        e.modeLot = c.lot;
         e.jointuresEntieres = entieres;
-        const FiltresExport& f = c.filtres;
+        DemandeExport d;
+        d.code = c.code;
+        d.fichier = fichier;
+        d.filtres = c.filtres;
+        d.dateDeb = c.deb;
+        d.dateFin = c.fin;
+        d.entete = c.entete;
+        d.debug = dm->Debug;
+        d.modeLot = c.lot;
+        d.noBon = c.bon;
+        d.noTuerie = c.tuerie;
+        d.noPesee = c.noPesee;
         try {
-            r.resultat = e.Edition(c.code, fichier, f.PUsag, f.PFour, f.PElev, f.PArt, f.PFam, f.PEsp, c.deb, c.fin,
-                                   c.entete, c.bon, c.tuerie, c.noPesee, f.pLot, f.pIdf);
+            r.resultat = e.Edition(d);
         } catch (const Exception& x) {
             r.erreur = QString::fromLatin1(x.className()) + " -- " + x.message();
         }

@@ -6,6 +6,7 @@
 #include "app/market_line_command.h"
 #include "platform/regional/date_time.h"
 #include "tests/export/hote_fixture.h"
+#include "tests/support/sql.h"
 
 #include <dlfcn.h>
 
@@ -200,11 +201,14 @@ TEST_F(LigneMarcheTest, FailingUpdateGivesAnEmptyHeaderAndKeepsTheOldLines)
         exec(
             "INSERT INTO EXPORTDETAIL (EXPD_NOMFIC, EXPD_POSITION, EXPD_TABLE, EXPD_CHAMP, EXPD_LIBELLE, EXPD_EXPORT,"
             " EXPD_FORMAT, EXPD_LONGUEUR) VALUES ('MCH_NORM_N', 1, 'PESEE', 'NO_PESEE', 'Ancien', 'O', 'A', 6)");
-        exec("CREATE EXCEPTION E_REFUS 'refus'");
+        const QStringList regle = test::refus({.exception = "E_REFUS",
+                                               .declencheur = "T_REFUS",
+                                               .table = "EXPORTDETAIL",
+                                               .condition = "NEW.EXPD_POSITION = 11",
+                                               .message = "refus"});
+        exec(regle[0]);
         tr().commitRetaining();
-        exec(
-            "CREATE TRIGGER T_REFUS FOR EXPORTDETAIL BEFORE INSERT AS BEGIN"
-            " IF (NEW.EXPD_POSITION = 11) THEN EXCEPTION E_REFUS; END");
+        exec(regle[1]);
     });
     EXPECT_EQ(entete(), "");
     EXPECT_EQ(lire("SELECT COUNT(*) FROM EXPORTDETAIL WHERE EXPD_NOMFIC = 'MCH_NORM_N'"), "1");

@@ -106,9 +106,7 @@ protected:
         q.paramByName("PPESEE").setAsString(pesee);
         q.open();
         EXPECT_FALSE(q.eof());
-        PartiesClassement p;
-        dm->VerifClassement(bon, tuerie, pesee, true, p.FormatClass, p.Couleur, p.Conformation, p.T_Conformation,
-                            p.Gras, p.T_Gras);
+        const PartiesClassement p = dm->VerifClassement(bon, tuerie, pesee, true).value_or(PartiesClassement{});
         FormateurValeur fv(*dm, def, sep);
         QStringList v;
         for (int passe = 0; passe < 2; ++passe) {  // the second pass answers from what the first kept
@@ -226,15 +224,14 @@ TEST_F(ValeurTest, ReferenceExportsFixedFormatting)
     EXPECT_EQ(valeurs("DETAIL").first(), "U3+= ");
 }
 
-TEST_F(ValeurTest, ClassificationOfAMissingWeighingKeepsThePreviousParts)
+// A missing weighing gives no parts: the run then keeps the previous row's.
+TEST_F(ValeurTest, ClassificationOfAMissingWeighingGivesNoParts)
 {
-    QString parts[6] = {"a", "b", "c", "d", "e", "f"};
-    dm->VerifClassement(-1, -1, "ABSENTE", true, parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
-    EXPECT_EQ(parts[0], "a");
-    EXPECT_EQ(parts[5], "f");
-    dm->VerifClassement(bon, tuerie, pesee, true, parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
-    EXPECT_EQ(parts[0], "U=3+");
-    EXPECT_EQ(parts[1], "");
+    EXPECT_FALSE(dm->VerifClassement(-1, -1, "ABSENTE", true).has_value());
+    const std::optional<PartiesClassement> p = dm->VerifClassement(bon, tuerie, pesee, true);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->FormatClass, "U=3+");
+    EXPECT_EQ(p->Couleur, "");
 }
 
 // A text column left empty reads as a missing value under the date, time and number

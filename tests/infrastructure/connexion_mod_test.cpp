@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/dialogs/console_dialogs.h"
+#include "tests/support/sql.h"
 #include "tests/support/temp_database.h"
 #include "tests/support/terminal.h"
 #include "tests/support/user_config.h"
@@ -226,14 +227,10 @@ TEST_F(ConnexionTest, VersionRecords)
 
 TEST_F(ConnexionTest, VersionThatCannotBeWrittenSaysSo)
 {
-    t->db().connect();
-    t->exec(
-        "CREATE EXCEPTION REFUS 'VERSCRIPT is read-only here';"
-        "SET TERM ^ ;"
-        "CREATE TRIGGER VERSCRIPT_REFUS FOR VERSCRIPT BEFORE INSERT AS BEGIN EXCEPTION REFUS; END^"
-        "SET TERM ; ^");
-    t->tr().commit();
-    t->db().disconnect();
+    test::creerRefus(*t, {.exception = "REFUS",
+                          .declencheur = "VERSCRIPT_REFUS",
+                          .table = "VERSCRIPT",
+                          .message = "VERSCRIPT is read-only here"});
     writeRegistry({t->path(), "SYSDBA", "masterkey"});
     appel.connecter();
     std::int16_t version = 3;

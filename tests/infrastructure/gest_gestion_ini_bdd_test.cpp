@@ -22,9 +22,9 @@ using test::Row;
 
 namespace {
 
-// The arguments of a write, with the facade's usual values.
+// A write with this file's usual setting (VAREN, SEC, CLE = V) and the facade's values.
 struct Ecriture {
-    int mode = 2;
+    ModeEcriture mode = ModeEcriture::Valeur;
     QString poste = "defaut";
     QString posteLib{};
     QString session = "defaut";
@@ -73,9 +73,22 @@ protected:
     }
     void write(const Ecriture& e)
     {
-        store->WriteStringAvance(e.mode, e.poste, e.posteLib, e.session, e.sessionLib, e.fichier, e.section,
-                                 e.sectionLib, e.sectionNiveau, e.rubrique, e.champ, e.actif, e.valeur, e.champNiveau,
-                                 e.possible, e.defaut, e.aide);
+        store->WriteStringAvance(e.mode, {.poste = e.poste,
+                                          .posteLib = e.posteLib,
+                                          .session = e.session,
+                                          .sessionLib = e.sessionLib,
+                                          .fichier = e.fichier,
+                                          .section = e.section,
+                                          .sectionLib = e.sectionLib,
+                                          .sectionNiveau = e.sectionNiveau,
+                                          .sectionRubrique = e.rubrique,
+                                          .champ = e.champ,
+                                          .champActif = e.actif,
+                                          .champValeur = e.valeur,
+                                          .champNiveau = e.champNiveau,
+                                          .champValeurPossible = e.possible,
+                                          .champValeurDef = e.defaut,
+                                          .champAide = e.aide});
     }
     // The row as the store's own transaction sees it.
     std::optional<Row> row(const QString& p, const QString& s, const QString& champ, const QString& section = "SEC",
@@ -184,7 +197,7 @@ TEST_F(IniBddTest, ReadingFallsBackOnlyForMissingInactiveOrUnreadable)
 TEST_F(IniBddTest, WriteModes)
 {
     open("O");
-    const Ecriture definition{.mode = 1,
+    const Ecriture definition{.mode = ModeEcriture::Definition,
                               .sectionLib = "Section",
                               .sectionNiveau = 2,
                               .rubrique = "RUB",
@@ -201,7 +214,12 @@ TEST_F(IniBddTest, WriteModes)
     EXPECT_EQ(r["SECTION_RUBRIQUE"], "RUB");
 
     // Mode 2 changes value and flag only.
-    write({.mode = 2, .sectionLib = "ignoré", .champ = "K", .actif = "N", .valeur = "choisie", .defaut = "x"});
+    write({.mode = ModeEcriture::Valeur,
+           .sectionLib = "ignoré",
+           .champ = "K",
+           .actif = "N",
+           .valeur = "choisie",
+           .defaut = "x"});
     r = *row(poste, user, "K");
     EXPECT_EQ(r["CHAMP_VALEUR"], "choisie");
     EXPECT_EQ(r["CHAMP_ACTIF"], "N");
@@ -221,7 +239,7 @@ TEST_F(IniBddTest, WriteModes)
     EXPECT_EQ(r["CHAMP_AIDE"], "Nouvelle aide");
 
     // Mode 2 on a missing key: value and levels, no description.
-    write({.mode = 2,
+    write({.mode = ModeEcriture::Valeur,
            .posteLib = "P",
            .sectionLib = "S",
            .sectionNiveau = 2,
@@ -241,7 +259,7 @@ TEST_F(IniBddTest, WriteModes)
         EXPECT_EQ(r[column], "<null>") << column;
 
     // Mode 3 writes everything; the levels of an existing row never change.
-    write({.mode = 3,
+    write({.mode = ModeEcriture::Copie,
            .posteLib = "Poste",
            .sessionLib = "Usager",
            .sectionLib = "S3",
@@ -264,11 +282,15 @@ TEST_F(IniBddTest, WriteModes)
     EXPECT_EQ(r, expected3);
 
     // Names are stored in upper case; an empty flag leaves the flag alone.
-    write({.mode = 2, .fichier = "varen", .section = "sec", .champ = "neuf", .actif = "", .valeur = "x"});
+    write({.mode = ModeEcriture::Valeur,
+           .fichier = "varen",
+           .section = "sec",
+           .champ = "neuf",
+           .actif = "",
+           .valeur = "x"});
     EXPECT_EQ(row(poste, user, "NEUF")->at("CHAMP_ACTIF"), "N");
     EXPECT_EQ(inStore("SELECT COUNT(*) FROM INI_CONFIG"), "2");
-    store->WriteIntegeravance(2, "defaut", "", "defaut", "", "VAREN", "SEC", "", 2, "", "NOMBRE", "O", -12, 2, "", "",
-                              "");
+    store->WriteIntegeravance(ModeEcriture::Valeur, {.fichier = "VAREN", .section = "SEC", .champ = "NOMBRE"}, -12);
     EXPECT_EQ(read("NOMBRE"), "-12");
 }
 
@@ -288,7 +310,7 @@ TEST_F(IniBddTest, DescriptionsAreCutAndValuesOverTheColumnAreRefused)
     open("O");
     const QString help250 = QString(250, 'h');
     const QString label60 = QString(60, 'l');
-    write({.mode = 1,
+    write({.mode = ModeEcriture::Definition,
            .posteLib = label60,
            .sessionLib = label60,
            .sectionLib = label60,
@@ -302,7 +324,8 @@ TEST_F(IniBddTest, DescriptionsAreCutAndValuesOverTheColumnAreRefused)
 
     // Values are not cut: the database refuses them, and the store stays usable.
     EXPECT_THROW(write({.champ = "TROP", .valeur = QString(201, 'v')}), EIBInterBaseError);
-    EXPECT_THROW(write({.mode = 1, .champ = "TROP", .defaut = QString(201, 'd')}), EIBInterBaseError);
+    EXPECT_THROW(write({.mode = ModeEcriture::Definition, .champ = "TROP", .defaut = QString(201, 'd')}),
+                 EIBInterBaseError);
     EXPECT_FALSE(row(poste, user, "TROP"));
     write({.champ = "JUSTE", .valeur = QString(200, 'v')});
     EXPECT_EQ(read("JUSTE"), QString(200, 'v'));
@@ -311,9 +334,14 @@ TEST_F(IniBddTest, DescriptionsAreCutAndValuesOverTheColumnAreRefused)
 TEST_F(IniBddTest, WritingForAllFansOutToEveryWorkstationAndUser)
 {
     open("O");
-    write({.mode = 3, .poste = "P1", .posteLib = "Poste 1", .session = "U1", .sessionLib = "Usager 1", .champ = "X"});
+    write({.mode = ModeEcriture::Copie,
+           .poste = "P1",
+           .posteLib = "Poste 1",
+           .session = "U1",
+           .sessionLib = "Usager 1",
+           .champ = "X"});
     write({.poste = "P2", .session = "U2", .fichier = "BRAVIC", .champ = "Y"});
-    write({.mode = 3, .poste = "ALL", .posteLib = "ignored", .champ = "Z", .valeur = "partout"});
+    write({.mode = ModeEcriture::Copie, .poste = "ALL", .posteLib = "ignored", .champ = "Z", .valeur = "partout"});
     EXPECT_EQ(row("P1", "U1", "Z")->at("CHAMP_VALEUR"), "partout");
     EXPECT_EQ(row("P1", "U1", "Z")->at("POSTE_LIB"), "Poste 1");
     EXPECT_EQ(row("P2", "U2", "Z")->at("CHAMP_VALEUR"), "partout");
@@ -462,7 +490,7 @@ TEST_F(IniBddTest, ModifyingAColumnBindsTheValues)
 TEST_F(IniBddTest, CopyingBranches)
 {
     open("O");
-    write({.mode = 3,
+    write({.mode = ModeEcriture::Copie,
            .poste = "SRC",
            .posteLib = "Source",
            .session = "U",
@@ -489,13 +517,13 @@ TEST_F(IniBddTest, CopyingBranches)
     };
     for (const Refusal& r : refusals) {
         const auto& a = r.args;
-        EXPECT_EQ(store->copier(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]), "");
+        EXPECT_EQ(store->copier({a[0], a[1], a[2], a[3], a[4]}, {a[5], a[6], a[7], a[8], a[9]}), "");
         EXPECT_EQ(session.dialogs->messages().last(), r.message);
     }
     EXPECT_EQ(inStore("SELECT COUNT(*) FROM INI_CONFIG"), "3");
 
     // A whole workstation to another one: every column comes along.
-    EXPECT_EQ(store->copier("SRC", "", "", "", "", "DST", "", "", "", ""), "");
+    EXPECT_EQ(store->copier({.poste = "SRC"}, {.poste = "DST"}), "");
     Row copied = *row("DST", "U", "A");
     Row original = *row("SRC", "U", "A");
     original["POSTE"] = "DST";
@@ -503,7 +531,7 @@ TEST_F(IniBddTest, CopyingBranches)
     EXPECT_EQ(inStore("SELECT COUNT(*) FROM INI_CONFIG WHERE POSTE = 'DST'"), "3");
 
     // A file to another user of the same file name, resolved like any write.
-    EXPECT_EQ(store->copier("SRC", "U", "VAREN", "", "", "defaut", "defaut", "VAREN", "", ""), "");
+    EXPECT_EQ(store->copier({"SRC", "U", "VAREN"}, {"defaut", "defaut", "VAREN"}), "");
     EXPECT_EQ(read("B"), "2");
     EXPECT_EQ(inStore("SELECT COUNT(*) FROM INI_CONFIG WHERE POSTE = '" + poste + "'"), "2");
 
@@ -530,7 +558,8 @@ TEST_F(IniBddTest, CopyingBranches)
     const char* expected[] = {"O", "4", "1", "3", "6"};
     for (size_t i = 0; i < std::size(inPlace); ++i) {
         const auto& a = inPlace[i].args;
-        EXPECT_EQ(store->copier(a[0], a[1], a[2], a[3], a[4], a[0], a[1], a[2], a[3], a[4]), inPlace[i].name);
+        const BrancheIni branche{a[0], a[1], a[2], a[3], a[4]};
+        EXPECT_EQ(store->copier(branche, branche), inPlace[i].name);
         EXPECT_EQ(inStore(inPlace[i].check), expected[i]) << inPlace[i].name;
     }
 }
@@ -603,17 +632,14 @@ TEST_F(IniBddTest, ImportKeepsWhatTheCallerWroteBefore)
 TEST_F(IniBddTest, SettingAddedMeanwhileByAnotherWorkstationIsWrittenOver)
 {
     open("P");
-    {
-        db::Transaction ddl(&store->database());
-        db::Query q(&store->database(), &ddl);
-        q.setSql(
-            "CREATE TRIGGER AUTRE_POSTE FOR INI_CONFIG BEFORE INSERT AS BEGIN"
-            " IF (NEW.CHAMP_VALEUR = 'V') THEN IN AUTONOMOUS TRANSACTION DO"
-            " INSERT INTO INI_CONFIG (POSTE, SESSION, FICHIER, SECTION, CHAMP, CHAMP_VALEUR)"
-            " VALUES (NEW.POSTE, NEW.SESSION, NEW.FICHIER, NEW.SECTION, NEW.CHAMP, 'AUTRE'); END");
-        q.execSql();
-        ddl.commit();
-    }
+    test::executerValide(store->database(),
+                         {test::declencheur({.nom = "AUTRE_POSTE",
+                                             .table = "INI_CONFIG",
+                                             .condition = "NEW.CHAMP_VALEUR = 'V'",
+                                             .action = "IN AUTONOMOUS TRANSACTION DO"
+                                                       " INSERT INTO INI_CONFIG (POSTE, SESSION, FICHIER, SECTION,"
+                                                       " CHAMP, CHAMP_VALEUR) VALUES (NEW.POSTE, NEW.SESSION,"
+                                                       " NEW.FICHIER, NEW.SECTION, NEW.CHAMP, 'AUTRE');"})});
     write({});
     EXPECT_EQ(read("CLE"), "V");
 }

@@ -234,10 +234,12 @@ TEST_F(GestionParamTest, DatabaseModeIsThisWorkstationAndUserOnly)
     {
         TDMGest_GestionIniBdd store(appel.FConnexion_mod.get());
         store.InitialisationIni("O", "INI_CONFIG");
-        store.WriteStringAvance(2, "AUTREPOSTE", "", "defaut", "", "VAREN", "VAREN", "", 2, "", "AILLEURS", "O", "x", 2,
-                                "", "", "");
-        store.WriteStringAvance(2, "defaut", "", "AUTRE_USAGER", "", "VAREN", "VAREN", "", 2, "", "SIEN", "O", "y", 2,
-                                "", "", "");
+        store.WriteStringAvance(
+            ModeEcriture::Valeur,
+            {.poste = "AUTREPOSTE", .fichier = "VAREN", .section = "VAREN", .champ = "AILLEURS", .champValeur = "x"});
+        store.WriteStringAvance(
+            ModeEcriture::Valeur,
+            {.session = "AUTRE_USAGER", .fichier = "VAREN", .section = "VAREN", .champ = "SIEN", .champValeur = "y"});
     }
     TGestionParam p("Varen.ini", "INI_CONFIG", appel.FConnexion_mod.get());
     EXPECT_EQ(p.ReadString("VAREN", "AILLEURS", "<default>"), "<default>");

@@ -8,6 +8,7 @@
 #include "infrastructure/Gest_Wait.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "tests/support/sql.h"
 #include "tests/support/temp_database.h"
 #include "tests/support/user_config.h"
 
@@ -323,20 +324,18 @@ protected:
     void semer(const QString& poste, const QString& session, const std::vector<Graine>& graines)
     {
         for (const Graine& g : graines)
-            store->WriteStringAvance(2, poste, poste + " lib", session, session + " lib", g.fichier, g.section,
-                                     QString(), 2, QString(), g.champ, "O", g.valeur, 2, QString(), QString(),
-                                     QString());
+            store->WriteStringAvance(ModeEcriture::Valeur, {.poste = poste,
+                                                            .posteLib = poste + " lib",
+                                                            .session = session,
+                                                            .sessionLib = session + " lib",
+                                                            .fichier = g.fichier,
+                                                            .section = g.section,
+                                                            .champ = g.champ,
+                                                            .champValeur = g.valeur});
         store->Commit();
     }
     db::Database& base() { return appel.FConnexion_mod->IBDatabase1; }
-    void executer(const QString& sql)
-    {
-        db::Transaction tr(&base());
-        db::Query q(&base(), &tr);
-        q.sql() << sql;
-        q.execSql();
-        tr.commit();
-    }
+    void executer(const QString& sql) { test::executerValide(base(), {sql}); }
     // Whether another connection can take the model lock right now.
     bool verrouLibre()
     {
@@ -664,7 +663,9 @@ TEST_F(MajModeleTest, WhatTheCallerWroteBeforeAFailedRunIsKept)
 {
     ouvrir();
     semer("A", "U", {{"VAREN", "VERSION", "NUMERO", "abc"}});
-    store->WriteStringAvance(2, "A", "", "U", "", "PERSO", "S", "", 2, "", "CLE", "O", "v", 2, "", "", "");
+    store->WriteStringAvance(
+        ModeEcriture::Valeur,
+        {.poste = "A", .session = "U", .fichier = "PERSO", .section = "S", .champ = "CLE", .champValeur = "v"});
     EXPECT_THROW(store->majModele(), EConvertError);
     const Contenu lu = contenu(base());  // committed, before the store goes
     EXPECT_EQ(lu.count("A|U|PERSO|S|CLE"), 1u);

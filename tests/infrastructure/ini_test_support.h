@@ -5,6 +5,7 @@
 #include "infrastructure/Connexion_mod.h"
 #include "platform/db/dataset.h"
 #include "platform/registry.h"
+#include "tests/support/sql.h"
 #include "tests/support/temp_database.h"
 #include "tests/support/user_config.h"
 
@@ -48,17 +49,6 @@ inline std::optional<Row> readRow(db::Database& d, db::Transaction& tr, const QS
     for (int i = 0; i < q.fieldCount(); ++i)
         row[q.field(i).fieldName()] = q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString().trimmed();
     return row;
-}
-
-// The first column of the first row as text; "<none>" without a row, "<null>" for null.
-inline QString scalar(db::Database& d, db::Transaction& tr, const QString& sql)
-{
-    db::Query q(&d, &tr);
-    q.sql() << sql;
-    q.open();
-    if (q.isEmpty())
-        return QStringLiteral("<none>");
-    return q.field(0).isNull() ? QStringLiteral("<null>") : q.field(0).asString().trimmed();
 }
 
 inline void writeFile(const QString& path, const QByteArray& bytes)

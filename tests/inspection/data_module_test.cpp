@@ -329,10 +329,13 @@ TEST_F(DataModuleTest, QuotesInTheHostsValuesAreData)
 TEST_F(DataModuleTest, SummaryRowCreatedMeanwhileByAnotherWorkstationIsUpdated)
 {
     executer(
-        {"CREATE TRIGGER AUTRE_POSTE FOR CARCASSE_INSP BEFORE INSERT AS BEGIN"
-         " IF (NEW.IPM = 'T') THEN IN AUTONOMOUS TRANSACTION DO"
-         " INSERT INTO CARCASSE_INSP (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE, LESION, IAM)"
-         " VALUES (NEW.ESPECE_CODE, NEW.ENTREE_BON, NEW.ENTREE_TUERIE, NEW.ENTREE_DATE, 'F', 'T'); END",
+        {test::declencheur({.nom = "AUTRE_POSTE",
+                            .table = "CARCASSE_INSP",
+                            .condition = "NEW.IPM = 'T'",
+                            .action = "IN AUTONOMOUS TRANSACTION DO"
+                                      " INSERT INTO CARCASSE_INSP (ESPECE_CODE, ENTREE_BON, ENTREE_TUERIE, ENTREE_DATE,"
+                                      " LESION, IAM) VALUES (NEW.ESPECE_CODE, NEW.ENTREE_BON, NEW.ENTREE_TUERIE,"
+                                      " NEW.ENTREE_DATE, 'F', 'T');"}),
          "INSERT INTO CARCASSE_LESIONS (ESPECE_CODE, ENTREE_TUERIE, ENTREE_DATE, ANIM_PAYS, ANIM_NO_IDENT, ORGA_CODE,"
          " LESI_CODE, CARLE_N_ORDRE) VALUES ('B', 345, '2026-12-11', 'FR', 'FR1234567890', 'FOIE', 'ABC', 1)"});
     ouvrir();
@@ -346,19 +349,10 @@ TEST_F(DataModuleTest, SummaryRowCreatedMeanwhileByAnotherWorkstationIsUpdated)
 TEST_F(DataModuleTest, ARefusedSummaryRowIsShownAndRowsAreStillRecorded)
 {
     // The database refuses the summary row (a rule of the site's own).
-    auto base = t->connectAgain();
-    {
-        db::Transaction ddl(base.get());
-        db::Query q(base.get(), &ddl);
-        q.setSql("CREATE EXCEPTION FICHE_REFUSEE 'fiche refusee'");
-        q.execSql();
-        ddl.commit();
-        ddl.start();
-        q.setSql("CREATE TRIGGER REFUS_FICHE FOR CARCASSE_INSP BEFORE INSERT AS BEGIN EXCEPTION FICHE_REFUSEE; END");
-        q.execSql();
-        ddl.commit();
-    }
-    base.reset();
+    test::creerRefus(*t, {.exception = "FICHE_REFUSEE",
+                          .declencheur = "REFUS_FICHE",
+                          .table = "CARCASSE_INSP",
+                          .message = "fiche refusee"});
     // Rows are still recorded (numbering needs the summary row's lock or key, which the
     // rule refuses), whether the call refreshes the summary or not.
     for (const char* mode : {"L", "N"}) {

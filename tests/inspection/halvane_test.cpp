@@ -401,11 +401,11 @@ TEST_F(HalvaneTest, FindingWhoseConsignmentFailsIsNotKept)
               "INSERT INTO LESI_ORG (ORGANE, LESION) VALUES ('FOIE', 'DOU')",
               "UPDATE CODIF_INCIDENT SET INCID_ESPECE = '*', INCID_CONSIGNE = 'O', INCID_AFFPRIO = 1",
               "INSERT INTO CODIF_INCIDENT (INCID_CODE, INCID_LIBELLE, INCID_ESPECE, INCID_AFFPRIO) VALUES"
-              " ('HEM', 'Hématome', '*', 2)",
-              "CREATE EXCEPTION E_CONSIGNE_REFUSEE 'consignation refusée'"});
-    executer(
-        {"CREATE TRIGGER T_CONSIGNE_REFUSEE FOR CARCASSE_CONSIGNE BEFORE INSERT AS "
-         "BEGIN EXCEPTION E_CONSIGNE_REFUSEE; END"});
+              " ('HEM', 'Hématome', '*', 2)"});
+    test::creerRefus(*t, {.exception = "E_CONSIGNE_REFUSEE",
+                          .declencheur = "T_CONSIGNE_REFUSEE",
+                          .table = "CARCASSE_CONSIGNE",
+                          .message = "consignation refusée"});
     // Touch the consigning code, add; then the other one, add; close.
     // (Touching the incident picker's current code adds it, and the first code is current.)
     // From a slot of its own: the watcher must run while the error is shown.

@@ -46,19 +46,6 @@ protected:
             executer(codesSql);
         codesSql.clear();
     }
-    // Statements run and committed through a connection of the test's own.
-    void executer(const QStringList& sql)
-    {
-        auto base = t->connectAgain();
-        db::Transaction tr(base.get());
-        db::Query q(base.get(), &tr);
-        for (const QString& s : sql) {
-            q.setSql(s);
-            q.execSql();
-        }
-        tr.commit();
-    }
-
     // The form shown (activated) on the call, as the library shows it, without its own loop.
     std::unique_ptr<insp::TFISIncidents> montrer()
     {
@@ -286,11 +273,12 @@ TEST_F(IncidentsTest, RefusedInsertIsShownAndTheFormGoesOn)
 {
     code("BAD", "Refuse", "*", 3, 1);
     code("BON", "Accepte", "*", 3, 2);
-    codesSql << "CREATE EXCEPTION INCIDENT_REFUSE 'incident refuse par le site'";
     ecrireCodes();
-    executer(
-        {"CREATE TRIGGER REFUS_INCIDENT FOR CARCASSE_INCIDENTS BEFORE INSERT AS BEGIN "
-         "IF (NEW.INCID_CODE = 'BAD') THEN EXCEPTION INCIDENT_REFUSE; END"});
+    test::creerRefus(*t, {.exception = "INCIDENT_REFUSE",
+                          .declencheur = "REFUS_INCIDENT",
+                          .table = "CARCASSE_INCIDENTS",
+                          .condition = "NEW.INCID_CODE = 'BAD'",
+                          .message = "incident refuse par le site"});
     auto f = montrer();
     toucher(*f, 0);
     ASSERT_EQ(session.dialogs->messages().size(), 1);

@@ -8,6 +8,7 @@
 #include "platform/database_location.h"
 #include "platform/db/dataset.h"
 #include "tests/support/qt_events.h"
+#include "tests/support/sql.h"
 #include "tests/support/temp_database.h"
 #include "tests/support/user_config.h"
 
@@ -103,17 +104,7 @@ protected:
         return r;
     }
     // Runs statements on the database through a connection of the test's own, committed.
-    void executer(const QStringList& instructions)
-    {
-        auto base = t->connectAgain();
-        db::Transaction tr(base.get());
-        db::Query q(base.get(), &tr);
-        for (const QString& sql : instructions) {
-            q.setSql(sql);
-            q.execSql();
-        }
-        tr.commit();
-    }
+    void executer(const QStringList& instructions) { test::executerAilleurs(*t, instructions); }
     // Adds a lesion row through the data module, numbered as the forms number them.
     void ajouteLesion(const QString& organe, const QString& lesion)
     {

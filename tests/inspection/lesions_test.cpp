@@ -172,10 +172,11 @@ TEST_F(LesionsTest, EmptyLesionListDisablesAdd)
 // The database refuses the row: the error is shown, nothing is half-written, the form goes on.
 TEST_F(LesionsTest, DatabaseErrorWhileAddingIsShownAndTheFormStaysUsable)
 {
-    executer({"CREATE EXCEPTION LESION_REFUSEE 'lesion refusee'"});
-    executer(
-        {"CREATE TRIGGER REFUS_DOUVE FOR CARCASSE_LESIONS BEFORE INSERT AS BEGIN"
-         " IF (NEW.LESI_CODE = 'DOU') THEN EXCEPTION LESION_REFUSEE; END"});
+    test::creerRefus(*t, {.exception = "LESION_REFUSEE",
+                          .declencheur = "REFUS_DOUVE",
+                          .table = "CARCASSE_LESIONS",
+                          .condition = "NEW.LESI_CODE = 'DOU'",
+                          .message = "lesion refusee"});
     montrer();
     toucher(forme->grilleLesions, 1);  // Douve: refused
     ajouter();
@@ -254,10 +255,12 @@ TEST_F(LesionsTest, RenumberingRefusedHalfWay)
         ajouter();
     }
     ASSERT_EQ(lesions().size(), 4);
-    executer({"CREATE EXCEPTION RENUMEROTATION_REFUSEE 'renumerotation refusee'"});
-    executer(
-        {"CREATE TRIGGER REFUS_RENUM FOR CARCASSE_LESIONS BEFORE UPDATE AS BEGIN"
-         " IF (OLD.CARLE_N_ORDRE = 4) THEN EXCEPTION RENUMEROTATION_REFUSEE; END"});
+    test::creerRefus(*t, {.exception = "RENUMEROTATION_REFUSEE",
+                          .declencheur = "REFUS_RENUM",
+                          .table = "CARCASSE_LESIONS",
+                          .moment = "BEFORE UPDATE",
+                          .condition = "OLD.CARLE_N_ORDRE = 4",
+                          .message = "renumerotation refusee"});
     forme->grilleCarcasse()->dataModel().setCurrentRow(1);
     session.dialogs->answerMessage(platform::MsgResult::Yes);
     QTest::mouseClick(forme->BD_IAM, Qt::LeftButton);

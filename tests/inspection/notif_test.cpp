@@ -249,21 +249,11 @@ TEST_F(NotifTest, DeleteAsksThenRenumbers)
 TEST_F(NotifTest, ADatabaseErrorWhileAddingIsShownAndTheFormGoesOn)
 {
     // A rule of the site's own refuses one lesion.
-    auto base = t->connectAgain();
-    {
-        db::Transaction ddl(base.get());
-        db::Query q(base.get(), &ddl);
-        q.setSql("CREATE EXCEPTION LESION_REFUSEE 'lesion refusee'");
-        q.execSql();
-        ddl.commit();
-        ddl.start();
-        q.setSql(
-            "CREATE TRIGGER REFUS_LESION FOR CARCASSE_LESIONS BEFORE INSERT AS BEGIN "
-            "IF (NEW.LESI_CODE = 'VAR') THEN EXCEPTION LESION_REFUSEE; END");
-        q.execSql();
-        ddl.commit();
-    }
-    base.reset();
+    test::creerRefus(*t, {.exception = "LESION_REFUSEE",
+                          .declencheur = "REFUS_LESION",
+                          .table = "CARCASSE_LESIONS",
+                          .condition = "NEW.LESI_CODE = 'VAR'",
+                          .message = "lesion refusee"});
     ouvrir();
     avecFormulaire([this](insp::TFISNotif* f) {
         choisir(f, "Peau Varon");

@@ -362,9 +362,15 @@ private:
         const QString cle = QStringLiteral("CLE_%1_%2").arg(poste_).arg(alea_() % 3);
         const QString valeur = QString::number(++n_);
         journal_.ecrire({QStringLiteral("pending-param"), poste, cle, valeur});
-        store.WriteStringAvance(2, poste, poste, QStringLiteral("SOAK"), QStringLiteral("SOAK"),
-                                QStringLiteral("SOAKTEST"), QStringLiteral("SOAK"), QStringLiteral("Soak"), 2,
-                                QString(), cle, QStringLiteral("O"), valeur, 2, QString(), QString(), QString());
+        store.WriteStringAvance(ModeEcriture::Valeur, {.poste = poste,
+                                                       .posteLib = poste,
+                                                       .session = QStringLiteral("SOAK"),
+                                                       .sessionLib = QStringLiteral("SOAK"),
+                                                       .fichier = QStringLiteral("SOAKTEST"),
+                                                       .section = QStringLiteral("SOAK"),
+                                                       .sectionLib = QStringLiteral("Soak"),
+                                                       .champ = cle,
+                                                       .champValeur = valeur});
         store.Commit();
         // The store shows its write errors rather than raising them: a message means the
         // value was not kept.
@@ -393,10 +399,12 @@ private:
         if (pause_ == QLatin1String("maj")) {
             // A pair that has no model yet, so that the run has steps to apply while it holds
             // the lock.
-            store.WriteStringAvance(2, QStringLiteral("SOAK-NEUF-") + poste_, QString(), QStringLiteral("SOAK"),
-                                    QString(), QStringLiteral("SOAKTEST"), QStringLiteral("SOAK"), QString(), 2,
-                                    QString(), QStringLiteral("X"), QStringLiteral("O"), QStringLiteral("1"), 2,
-                                    QString(), QString(), QString());
+            store.WriteStringAvance(ModeEcriture::Valeur, {.poste = QStringLiteral("SOAK-NEUF-") + poste_,
+                                                           .session = QStringLiteral("SOAK"),
+                                                           .fichier = QStringLiteral("SOAKTEST"),
+                                                           .section = QStringLiteral("SOAK"),
+                                                           .champ = QStringLiteral("X"),
+                                                           .champValeur = QStringLiteral("1")});
             store.Commit();
         }
         TMajModele maj;

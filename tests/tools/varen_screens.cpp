@@ -13,8 +13,8 @@
 #include "config_ui/ExpE_Main.h"
 #include "config_ui/ExpE_ModEdition.h"
 #include "config_ui/PASSWORD.h"
-#include "scripting/editor/EditeurScript.h"
-#include "scripting/editor/UExpE_EditDws.h"
+#include "config_ui/editor/EditeurScript.h"
+#include "config_ui/editor/UExpE_EditDws.h"
 #include "export/ExpE_Mod.h"
 #include "infrastructure/Connexion_mod.h"
 #include "inspection/Clavier.h"
@@ -265,7 +265,7 @@ void editeur(const QString& base, const QString& demo)
     }
     quandModal([&](QWidget* w) {
         photo(w, "editeur_correspondances");
-        appel.FExpE_Corres->BtnAnnulerClick();
+        editeur.FExpE_Corres->BtnAnnulerClick();
     });
     // The correspondences of DETAIL (a process name holds ten characters).
     editeur.logique().choisir(QStringLiteral("DETAIL"));

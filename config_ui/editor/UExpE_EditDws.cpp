@@ -1,7 +1,7 @@
-#include "scripting/editor/UExpE_EditDws.h"
+#include "config_ui/editor/UExpE_EditDws.h"
 
-#include "scripting/editor/AideScript.h"
-#include "scripting/editor/EditeurScript.h"
+#include "config_ui/editor/AideScript.h"
+#include "config_ui/editor/EditeurScript.h"
 
 #include "export/ExpE_Mod.h"
 #include "platform/db/database.h"

@@ -1,11 +1,11 @@
 // The utility module on a real embedded database: the catalogue checks, the one-row
 // look-ups and their refusal of names that are not identifiers, the site record, the
 // racial type, the workstation identifier, and the two small helpers.
-#include "infrastructure/Gen_UtilB.h"
+#include "infrastructure/utilb/Gen_UtilB.h"
 #include "infrastructure/UTIL_API.h"
 #include "platform/errors.h"
 #include "platform/identity.h"
-#include "tests/infrastructure/utilb_fixture.h"
+#include "tests/infrastructure/utilb/utilb_fixture.h"
 
 #include <gtest/gtest.h>
 

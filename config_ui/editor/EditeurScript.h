@@ -3,7 +3,7 @@
 // numbers, the first fault marked while the user types (a red squiggle at the engine's
 // line and column, the message under the line and on hover), completion and call tips
 // from the script host's declarations (AideScript.h).
-#include "scripting/editor/AideScript.h"
+#include "config_ui/editor/AideScript.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <Qsci/qscistyle.h>

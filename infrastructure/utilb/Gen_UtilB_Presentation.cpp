@@ -2,8 +2,9 @@
 // sorting, filtering and highlighting in grids) and its presentation store
 // (INI_PRESENTATION, filled once from the settings store).
 #include "infrastructure/Connexion_mod.h"
-#include "infrastructure/Gen_UtilB.h"
+#include "infrastructure/utilb/Gen_UtilB.h"
 #include "infrastructure/UTIL_API.h"
+#include "platform/db/edit_statements.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -86,6 +87,15 @@ QString premiereTable(const QStringList& lignes)
         }
     }
     return QString();
+}
+
+// One setting a row: the workstation, the session, the application, the section and the
+// field locate it.
+db::EditStatements ecrituresPresentation()
+{
+    const QStringList cle{QStringLiteral("IP_POSTE"), QStringLiteral("IP_SESSION"), QStringLiteral("IP_APPLICATION"),
+                          QStringLiteral("IP_SECTION"), QStringLiteral("IP_CHAMP")};
+    return db::EditStatements(QStringLiteral("INI_PRESENTATION"), cle, cle + QStringList{QStringLiteral("IP_VALEUR")});
 }
 
 QString tableSupprimee(db::DataSet* ds)
@@ -447,9 +457,7 @@ bool TDMB::CretabPresentation()
     ins.setSql(QStringLiteral("SAVEPOINT COPIE_PRESENTATION"));
     ins.execSql();
     ins.sql().clear();
-    ins.sql() << QStringLiteral(
-        "INSERT INTO INI_PRESENTATION (IP_POSTE, IP_SESSION, IP_APPLICATION, IP_SECTION, IP_CHAMP, IP_VALEUR)")
-              << QStringLiteral("VALUES (:IP_POSTE, :IP_SESSION, :IP_APPLICATION, :IP_SECTION, :IP_CHAMP, :IP_VALEUR)");
+    ins.sql() = ecrituresPresentation().insertSql();
     const QString poste = GetNomPc();
     const QString session = NomSessionWindows();
     for (const Reglage& r : reglages) {
@@ -497,17 +505,7 @@ TDMB::StockagePresentation::StockagePresentation(db::DataSource& source, db::Tra
     d->setName(QStringLiteral("IBD_Storage"));
     d->sql() << QStringLiteral(
         "SELECT * FROM INI_PRESENTATION WHERE IP_POSTE = :PPOSTE AND IP_SESSION = :PSESSION AND IP_APPLICATION = :PAPPLI");
-    const QString cle = QStringLiteral(
-        "WHERE IP_POSTE = :OLD_IP_POSTE AND IP_SESSION = :OLD_IP_SESSION AND IP_APPLICATION = :OLD_IP_APPLICATION"
-        " AND IP_SECTION = :OLD_IP_SECTION AND IP_CHAMP = :OLD_IP_CHAMP");
-    d->insertSql() << QStringLiteral(
-        "INSERT INTO INI_PRESENTATION (IP_POSTE, IP_SESSION, IP_APPLICATION, IP_SECTION, IP_CHAMP, IP_VALEUR)")
-                   << QStringLiteral(
-                          "VALUES (:IP_POSTE, :IP_SESSION, :IP_APPLICATION, :IP_SECTION, :IP_CHAMP, :IP_VALEUR)");
-    d->modifySql() << QStringLiteral(
-        "UPDATE INI_PRESENTATION SET IP_POSTE = :IP_POSTE, IP_SESSION = :IP_SESSION, IP_APPLICATION = :IP_APPLICATION,")
-                   << QStringLiteral("  IP_SECTION = :IP_SECTION, IP_CHAMP = :IP_CHAMP, IP_VALEUR = :IP_VALEUR") << cle;
-    d->deleteSql() << QStringLiteral("DELETE FROM INI_PRESENTATION") << cle;
+    ecrituresPresentation().applyTo(*d);
     d->refreshSql()
         << QStringLiteral("SELECT * FROM INI_PRESENTATION")
         << QStringLiteral(

@@ -1,7 +1,7 @@
 // The utility module's slaughter number counters (GEST_ABAT), grading-class checks
 // (CLASSEMENT) and centrally managed fields (CENTRAL_FIELDS).
 #include "infrastructure/Connexion_mod.h"
-#include "infrastructure/Gen_UtilB.h"
+#include "infrastructure/utilb/Gen_UtilB.h"
 #include "infrastructure/UTIL_API.h"
 #include "platform/errors.h"
 #include "platform/regional/date_time.h"

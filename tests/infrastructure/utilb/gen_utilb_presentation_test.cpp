@@ -2,7 +2,7 @@
 // embedded databases: central fields locked on a small form, grid sorting with the
 // integer cast and its fallback, the record filter and the highlighted drawing, the copy
 // of the settings store into INI_PRESENTATION and the store that reads it back.
-#include "infrastructure/Gen_UtilB.h"
+#include "infrastructure/utilb/Gen_UtilB.h"
 #include "infrastructure/UTIL_API.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -10,7 +10,7 @@
 #include "platform/widgets/field_edits.h"
 #include "platform/widgets/lookup_list.h"
 #include "platform/widgets/navigator.h"
-#include "tests/infrastructure/utilb_fixture.h"
+#include "tests/infrastructure/utilb/utilb_fixture.h"
 #include "tests/support/qt_events.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "scripting/editor/EditeurScript.h"
+#include "config_ui/editor/EditeurScript.h"
 
 #include "scripting/engine/lexer.h"
 

@@ -1,4 +1,4 @@
-#include "scripting/editor/AideScript.h"
+#include "config_ui/editor/AideScript.h"
 
 #include "scripting/engine/lexer.h"
 #include "scripting/host/UExpE_ExecDwsExport.h"

@@ -1,11 +1,11 @@
 // The utility module's rights per menu item on a real embedded database: the rights
 // created from a Qt menu, the menu and buttons enabled from them, the mail settings, the
 // complementary messages of a carcass and the display of the ACTIF flags.
-#include "infrastructure/Gen_UtilB.h"
+#include "infrastructure/utilb/Gen_UtilB.h"
 #include "platform/regional/date_time.h"
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/field_edits.h"
-#include "tests/infrastructure/utilb_fixture.h"
+#include "tests/infrastructure/utilb/utilb_fixture.h"
 #include "tests/support/qt_events.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // The utility module's rights per menu item (DROIT_PROG), the mail settings, the
 // complementary messages of a carcass and the display of the ACTIF flags.
 #include "infrastructure/Connexion_mod.h"
-#include "infrastructure/Gen_UtilB.h"
+#include "infrastructure/utilb/Gen_UtilB.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/errors.h"
 #include "platform/regional/date_time.h"

@@ -3,9 +3,9 @@
 // and call tips from the units' declarations, and the list of functions.
 #include "tests/export/export_fixture.h"
 #include "tests/support/qt_events.h"
-#include "scripting/editor/AideScript.h"
-#include "scripting/editor/EditeurScript.h"
-#include "scripting/editor/UExpE_EditDws.h"
+#include "config_ui/editor/AideScript.h"
+#include "config_ui/editor/EditeurScript.h"
+#include "config_ui/editor/UExpE_EditDws.h"
 #include "scripting/engine/call.h"
 
 #include <QLineEdit>

@@ -3,10 +3,10 @@
 // its boundary with a fixed "today", the wrap past MAXACHAT, the four-step counter
 // search, element-wise list matching, and counters or lists that are not what they
 // should be.
-#include "infrastructure/Gen_UtilB.h"
+#include "infrastructure/utilb/Gen_UtilB.h"
 #include "platform/errors.h"
 #include "platform/regional/date_time.h"
-#include "tests/infrastructure/utilb_fixture.h"
+#include "tests/infrastructure/utilb/utilb_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "infrastructure/Gen_UtilB.h"
+#include "infrastructure/utilb/Gen_UtilB.h"
 
 #include "infrastructure/Connexion_mod.h"
 #include "platform/errors.h"

@@ -2,7 +2,7 @@
 // The utility module on the test's call: a host database opened by the connection module
 // as an entry point opens it, and TDMB on it.
 #include "infrastructure/Connexion_mod.h"
-#include "infrastructure/Gen_UtilB.h"
+#include "infrastructure/utilb/Gen_UtilB.h"
 #include "tests/infrastructure/ini_test_support.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 // real database through the definition module.
 #include "tests/export/export_fixture.h"
 #include "tests/support/qt_events.h"
-#include "scripting/editor/EditeurScript.h"
-#include "scripting/editor/UExpE_EditDws.h"
+#include "config_ui/editor/EditeurScript.h"
+#include "config_ui/editor/UExpE_EditDws.h"
 
 #include <QFontInfo>
 #include <QLabel>
