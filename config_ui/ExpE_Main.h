@@ -19,10 +19,8 @@ namespace varen {
 
 class ContexteExport;
 namespace exportation {
-namespace exportation {
 class TDM;
 }
-}  // namespace exportation
 class TDM_Edition;
 class TFConnexion_mod;
 class TFExpE_Corres;

@@ -12,10 +12,8 @@
 namespace varen {
 
 namespace exportation {
-namespace exportation {
 class TDM;
 }
-}  // namespace exportation
 class TDMB;
 class TDM_Script;
 class TFExpE_Edit;

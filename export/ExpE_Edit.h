@@ -13,10 +13,8 @@ namespace platform {
 class Progress;
 }
 namespace exportation {
-namespace exportation {
 class TDM;
 }
-}  // namespace exportation
 struct DemandeExport;
 
 // What a preview keeps of a run instead of a file: the first lines as the file would
