@@ -27,14 +27,14 @@ struct Session {
     Session()
     {
         appel.connecter();
-        appel.DM = std::make_unique<TDM>(appel);
+        appel.DM = std::make_unique<exportation::TDM>(appel);
         dm = appel.DM.get();
         ed = std::make_unique<TDM_Edition>(*dm);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     ContexteExport appel;
-    TDM* dm;
+    exportation::TDM* dm;
     // Declared last, it goes before the call's modules.
     std::unique_ptr<TDM_Edition> ed;
 };

@@ -54,7 +54,7 @@ int dureeMax(varen::Appel& appel)
         }
         for (const QString& remarque : remarques)
             varen::platform::dialogs().notice(remarque);
-        if (appel.ArretConnexion || varen::EstModeDegrade()) {
+        if (appel.ArretConnexion || varen::EstModeDegrade(appel)) {
             appel.libererConnexion();
             appel.ArretConnexion = false;
         }
@@ -108,8 +108,8 @@ int runEvalCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     try {
         ConnexionALaDemande connexion;
         const int limite = dureeMax(connexion.appel);
-        valeur = varen::traitementDws(initiale, entier(bon), entier(tuerie), pesee, programme, erreur, &messagesMoteur,
-                                      limite);
+        valeur = varen::traitementDws(connexion.appel, initiale, entier(bon), entier(tuerie), pesee, programme, erreur,
+                                      &messagesMoteur, limite);
     } catch (const varen::Exception& e) {
         // What would reach the editor's caller: the release step's database error.
         err << e.className() << " -- " << e.message() << "\n";

@@ -171,16 +171,16 @@ int run(const Arguments& a, QTextStream& out, QTextStream& err)
 
     Connexion connexion;
     if (a.action == QLatin1String("get") || a.action == QLatin1String("set")) {
-        TGestionParam p(a.file, QLatin1String(kTable));
+        TGestionParam p(a.file, QLatin1String(kTable), connexion.appel.FConnexion_mod.get());
         // Only to say where the setting is.
         std::unique_ptr<TDMGest_GestionIniBdd> store;
         if (p.getMode() != QLatin1String("N")) {
-            store = std::make_unique<TDMGest_GestionIniBdd>();
+            store = std::make_unique<TDMGest_GestionIniBdd>(connexion.appel.FConnexion_mod.get());
             store->InitialisationIni(p.getMode(), QLatin1String(kTable));
         }
         // The facade falls back on the INI file when the database could not be opened:
         // say so, or the value would be taken for the database's.
-        const bool repli = EstModeDegrade() && p.getMode() == QLatin1String("N");
+        const bool repli = EstModeDegrade(connexion.appel) && p.getMode() == QLatin1String("N");
         auto signaleRepli = [&](const char* quoi) {
             if (repli)
                 err << "varen param " << a.action << ": database not reachable: " << quoi << " " << fichierIni(p)
@@ -205,7 +205,7 @@ int run(const Arguments& a, QTextStream& out, QTextStream& err)
 
     QString mode;
     {
-        TGestionParam p(QStringLiteral("Varen.ini"), QLatin1String(kTable));
+        TGestionParam p(QStringLiteral("Varen.ini"), QLatin1String(kTable), connexion.appel.FConnexion_mod.get());
         mode = p.getMode();
         if (mode == QLatin1String("N")) {
             err << "varen param " << a.action << ": the settings are kept in INI files here (no database, or "
@@ -219,7 +219,7 @@ int run(const Arguments& a, QTextStream& out, QTextStream& err)
         }
     }
 
-    TDMGest_GestionIniBdd store;
+    TDMGest_GestionIniBdd store(connexion.appel.FConnexion_mod.get());
     store.InitialisationIni(mode, QLatin1String(kTable));
     QString fichier = QFileInfo(importPath).fileName();
     if (!QFileInfo(importPath).suffix().isEmpty())

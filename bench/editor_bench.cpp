@@ -29,7 +29,7 @@ QString baseEditeur()
         varen::ContexteExport appel;
         auto& m = varen::bench::connecterFichier(appel, chemin);
         {
-            varen::TDM dm(appel);
+            varen::exportation::TDM dm(appel);
             varen::TDM_Edition(dm).CreeTable(QStringLiteral("DETAIL"));
         }
         varen::db::Query q(&m.IBDatabase1, &m.IBTransaction1);
@@ -52,7 +52,7 @@ struct Editeur {
     Editeur()
     {
         varen::bench::connecterFichier(appel, baseEditeur());
-        appel.DM = std::make_unique<varen::TDM>(appel);
+        appel.DM = std::make_unique<varen::exportation::TDM>(appel);
         appel.DME = std::make_unique<varen::TDM_Edition>(*appel.DM);
         appel.FExpE_Main = std::make_unique<varen::TFExpE_Main>(appel, *appel.DM, *appel.DME);
         appel.FExpE_Main->show();

@@ -89,7 +89,7 @@ struct Site {
 
         varen::TFConnexion_mod* module = &varen::bench::connecterFichier(appel, base);
         {
-            varen::TDM dm(appel);
+            varen::exportation::TDM dm(appel);
             varen::TDM_Edition(dm).CreeTable(QStringLiteral("DETAIL"));
         }
         executer(
@@ -155,7 +155,7 @@ void compteurs(benchmark::State& state, const char* cas, long picKb, qint64 lign
 void BM_ExportRawFetch(benchmark::State& state)
 {
     Site& s = site();
-    varen::TDM dm(s.appel);
+    varen::exportation::TDM dm(s.appel);
     varen::TRequeteExport requete(dm);
     requete.ConstruitRequete(QStringLiteral("DETAIL"), varen::FiltresExport{}.lignes());
     const QString sql = dm.IBQ_ExpReq.sql().join(QLatin1Char('\n'));
@@ -197,7 +197,7 @@ void exporter(benchmark::State& state, const QString& code)
     qint64 lignes = 0;
     for (auto _ : state) {
         const long avant = debutMesure();
-        varen::TDM dm(s.appel);
+        varen::exportation::TDM dm(s.appel);
         varen::TFExpE_Edit run(dm);
         run.afficher = false;
         varen::DemandeExport d;

@@ -88,7 +88,7 @@ QString baseApercu()
         varen::ContexteExport appel;
         auto& m = varen::bench::connecterFichier(appel, chemin);
         {
-            varen::TDM dm(appel);
+            varen::exportation::TDM dm(appel);
             varen::TDM_Edition(dm).CreeTable(QStringLiteral("DETAIL"));
         }
         m.IBTransaction1.commit();
@@ -103,7 +103,7 @@ void BM_Preview_Detail(benchmark::State& state)
     varen::bench::ensureApplication();
     varen::ContexteExport appel;
     varen::bench::connecterFichier(appel, baseApercu());
-    varen::TDM dm(appel);
+    varen::exportation::TDM dm(appel);
     varen::TFExpE_Apercu fenetre(dm, QStringLiteral("DETAIL"));
     // The whole database's period: 100,000 rows the preview must not read.
     fenetre.EditDateDeb->setText(varen::platform::dateToStr(varen::platform::encodeDate(1980, 1, 1)));

@@ -56,17 +56,18 @@ QString nouvelleBase(const QTemporaryDir& dir, int paires)
     return chemin;
 }
 
+// The benchmark's call of the library, for the whole process.
+varen::Appel& appel = *new varen::Appel();
+
 // What an entry point sets up before the store: the connection module on that database.
 void ouvrirConnexion(const QString& chemin)
 {
-    // The benchmark's call of the library, for the whole process.
-    static varen::Appel* appel = new varen::Appel();
-    varen::bench::connecterFichier(*appel, chemin);
+    varen::bench::connecterFichier(appel, chemin);
 }
 
 void majModele()
 {
-    varen::TDMGest_GestionIniBdd store;
+    varen::TDMGest_GestionIniBdd store(appel.FConnexion_mod.get());
     store.InitialisationIni("O", "INI_CONFIG");
     store.majModele();
 }
@@ -83,7 +84,7 @@ void BM_MajModeleDepuisZero(benchmark::State& state)
         state.ResumeTiming();
         majModele();
         state.PauseTiming();
-        varen::LibereConnexion();
+        appel.libererConnexion();
         state.ResumeTiming();
     }
     state.counters["paires_par_s"] = benchmark::Counter(paires, benchmark::Counter::kIsIterationInvariantRate);
@@ -100,7 +101,7 @@ void BM_MajModeleAJour(benchmark::State& state)
     majModele();  // every pair at the current version from here on
     for (auto _ : state)
         majModele();
-    varen::LibereConnexion();
+    appel.libererConnexion();
     state.counters["paires_par_s"] = benchmark::Counter(paires, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_MajModeleAJour)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -274,7 +275,7 @@ void BM_MajModeleGrandCatalogue(benchmark::State& state)
         majModele();
         total += double(montre.nsecsElapsed()) / 1e9;
         state.PauseTiming();
-        varen::LibereConnexion();
+        appel.libererConnexion();
         state.ResumeTiming();
     }
     const double lignes = std::min(lectureLignes(modele), lectureLignes(modele));

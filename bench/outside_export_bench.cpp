@@ -182,7 +182,7 @@ struct Site {
         varen::ContexteExport appel;
         auto& module = varen::bench::connecterFichier(appel, base);
         {
-            varen::TDM dm(appel);
+            varen::exportation::TDM dm(appel);
             for (const char* code : {"DETAIL", "DEMO_EXPORT"}) {
                 const varen::ExpDefinition def = dm.lireDefinition(QLatin1String(code));
                 QStringList sql[2];
@@ -350,7 +350,7 @@ void BM_OutsideStatementBuild(benchmark::State& state)
         varen::ContexteExport appel;
         auto& module = varen::bench::connecterFichier(appel, s.base);
         {
-            varen::TDM dm(appel);
+            varen::exportation::TDM dm(appel);
             const varen::ExpDefinition def = dm.lireDefinition(code);
             state.ResumeTiming();
             varen::TRequeteExport r(dm);

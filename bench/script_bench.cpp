@@ -70,6 +70,15 @@ const Expression kExpressions[] = {
      false},
 };
 
+// The call the evaluations belong to: the database's once it is made (as an export call
+// with its connection), else one without a database.
+varen::Appel* appelAvecBase = nullptr;
+varen::Appel& appelEvaluation()
+{
+    static varen::Appel sansBase;
+    return appelAvecBase ? *appelAvecBase : sansBase;
+}
+
 // A connection module on a small database holding the correspondence table, as an
 // export call has one.
 class BaseCorrespondance {
@@ -95,13 +104,17 @@ public:
              {"('DETAIL', 'SEXERUB', 'M', '1')", "('DETAIL', 'SEXERUB', 'F', '2')", "('DETAIL', 'RACE', 'CH', 'C')"})
             executer(QStringLiteral("INSERT INTO CORRESPONDANCE VALUES %1").arg(QLatin1String(v)));
         module_->IBTransaction1.commitRetaining();
+        appelAvecBase = &appel_;
     }
     ~BaseCorrespondance()
     {
+        appelAvecBase = nullptr;
         appel_.correspondances.reset();
         module_->IBTransaction1.commit();
         module_->IBDatabase1.dropDatabase();
     }
+
+    varen::TFConnexion_mod& module() { return *module_; }
 
 private:
     void executer(const QString& sql)
@@ -126,7 +139,8 @@ BaseCorrespondance& base()
 QString evaluerScript(const QString& script)
 {
     QString erreur;
-    const QString r = varen::traitementDws(QStringLiteral("M"), 1234, 5, QStringLiteral("P001"), script, erreur);
+    const QString r =
+        varen::traitementDws(appelEvaluation(), QStringLiteral("M"), 1234, 5, QStringLiteral("P001"), script, erreur);
     if (!erreur.isEmpty())
         throw std::runtime_error(erreur.toStdString());
     return r;
@@ -161,7 +175,7 @@ public:
             return pousser(L, varen::script::formatfloatScript(texte(L, 1), luaL_checknumber(L, 2)));
         });
         lua_register(L_, "CORRESPONDANCE", [](lua_State* L) {
-            return pousser(L, varen::getCorrespondance(texte(L, 1), texte(L, 2), texte(L, 3)));
+            return pousser(L, varen::getCorrespondance(appelEvaluation(), texte(L, 1), texte(L, 2), texte(L, 3)));
         });
     }
     ~Lua() { lua_close(L_); }
@@ -319,8 +333,8 @@ void BM_FirstEvaluation2048(benchmark::State& state)
     for (auto _ : state) {
         varen::viderCacheScripts();
         QString erreur;
-        benchmark::DoNotOptimize(
-            varen::traitementDws(QStringLiteral("12,5"), 14, 3, QStringLiteral("P1"), texte, erreur));
+        benchmark::DoNotOptimize(varen::traitementDws(appelEvaluation(), QStringLiteral("12,5"), 14, 3,
+                                                      QStringLiteral("P1"), texte, erreur));
     }
 }
 
@@ -337,9 +351,9 @@ void BM_PassthroughWithDatabase(benchmark::State& state)
 
 void BM_RollbackRetaining(benchmark::State& state)
 {
-    base();
+    varen::TFConnexion_mod& module = base().module();
     for (auto _ : state)
-        varen::connexionCourante()->IBTransaction1.rollbackRetaining();
+        module.IBTransaction1.rollbackRetaining();
 }
 
 const bool kEnregistres = [] {

@@ -22,7 +22,7 @@ void ContexteEdition::ouvrirEdition(TFPassword::Horloge horloge)
     connecter();
     if (ArretConnexion)
         return;
-    DM = std::make_unique<TDM>(*this);
+    DM = std::make_unique<exportation::TDM>(*this);
     DME = std::make_unique<TDM_Edition>(*DM);
     FExpE_Main = std::make_unique<TFExpE_Main>(*this, *DM, *DME, std::move(horloge));
     GestionIniBdd = std::make_unique<TDMGest_GestionIniBdd>(FConnexion_mod.get());

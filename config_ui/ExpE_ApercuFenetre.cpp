@@ -35,7 +35,8 @@ const QColor kFondErreur(255, 228, 225);
 
 }  // namespace
 
-TFExpE_Apercu::TFExpE_Apercu(TDM& dm, const QString& code, QWidget* parent) : QDialog(parent), dm_(dm), code_(code)
+TFExpE_Apercu::TFExpE_Apercu(exportation::TDM& dm, const QString& code, QWidget* parent)
+    : QDialog(parent), dm_(dm), code_(code)
 {
     setObjectName(QStringLiteral("FExpE_Apercu"));
     setWindowTitle(QStringLiteral("Aperçu : ") + code);

@@ -18,12 +18,14 @@ class QTableWidget;
 
 namespace varen {
 
+namespace exportation {
 class TDM;
+}
 
 class TFExpE_Apercu : public QDialog {
     Q_OBJECT
 public:
-    TFExpE_Apercu(TDM& dm, const QString& code, QWidget* parent = nullptr);
+    TFExpE_Apercu(exportation::TDM& dm, const QString& code, QWidget* parent = nullptr);
     ~TFExpE_Apercu() override;
 
     // The band, left to right.
@@ -53,7 +55,7 @@ public:
 
 private:
     void afficher();
-    TDM& dm_;
+    exportation::TDM& dm_;
     QString code_;
     ApercuExport apercu_;
 };

@@ -80,7 +80,7 @@ TFExpE_Corres::~TFExpE_Corres()
 
 QString TFExpE_Corres::getCorrespondance(const QString& process, const QString& rubrique, const QString& valeurVaren)
 {
-    return correspondancesAppel().getCorrespondance(process, rubrique, valeurVaren);
+    return correspondancesAppel(appel_).getCorrespondance(process, rubrique, valeurVaren);
 }
 
 void TFExpE_Corres::lier()

@@ -138,7 +138,7 @@ QIcon cadenasDessine()
 
 }  // namespace
 
-TFExpE_Main::TFExpE_Main(ContexteExport& appel, TDM& dm, TDM_Edition& edition, TFPassword::Horloge horloge,
+TFExpE_Main::TFExpE_Main(ContexteExport& appel, exportation::TDM& dm, TDM_Edition& edition, TFPassword::Horloge horloge,
                          QWidget* parent)
     : QDialog(parent), appel_(appel), dm_(dm), ed_(edition), horloge_(std::move(horloge))
 {

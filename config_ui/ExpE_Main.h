@@ -18,7 +18,9 @@ class QToolButton;
 namespace varen {
 
 class ContexteExport;
+namespace exportation {
 class TDM;
+}
 class TDM_Edition;
 class TFConnexion_mod;
 class TFExpE_Corres;
@@ -52,7 +54,7 @@ class TFExpE_Main : public QDialog {
 public:
     // On the call's definition module (both sides) and connection. horloge gives the date
     // of the daily password.
-    TFExpE_Main(ContexteExport& appel, TDM& dm, TDM_Edition& edition, TFPassword::Horloge horloge = {},
+    TFExpE_Main(ContexteExport& appel, exportation::TDM& dm, TDM_Edition& edition, TFPassword::Horloge horloge = {},
                 QWidget* parent = nullptr);
     ~TFExpE_Main() override;
 
@@ -112,7 +114,7 @@ private:
     void apercu();
 
     ContexteExport& appel_;
-    TDM& dm_;
+    exportation::TDM& dm_;
     TDM_Edition& ed_;
     TFPassword::Horloge horloge_;
     std::unique_ptr<LogiqueEditeur> logique_;

@@ -76,7 +76,7 @@ QStringList LogiqueEditeur::texteAide()
                            "ligne par tuerie")};
 }
 
-LogiqueEditeur::LogiqueEditeur(TDM& dm, TDM_Edition& edition, db::Transaction& transaction)
+LogiqueEditeur::LogiqueEditeur(exportation::TDM& dm, TDM_Edition& edition, db::Transaction& transaction)
     : dm_(dm), ed_(edition), transaction_(transaction)
 {
     ed_.onEtatGrille = [this](bool lectureSeule) { appliquerRegleLigne(lectureSeule); };

@@ -12,7 +12,9 @@
 
 namespace varen {
 
+namespace exportation {
 class TDM;
+}
 class TDM_Edition;
 
 namespace db {
@@ -43,7 +45,7 @@ public:
     // The help text of the "?" button, one line per entry.
     static QStringList texteAide();
 
-    LogiqueEditeur(TDM& dm, TDM_Edition& edition, db::Transaction& transaction);
+    LogiqueEditeur(exportation::TDM& dm, TDM_Edition& edition, db::Transaction& transaction);
     ~LogiqueEditeur();
     LogiqueEditeur(const LogiqueEditeur&) = delete;
     LogiqueEditeur& operator=(const LogiqueEditeur&) = delete;
@@ -114,7 +116,7 @@ private:
     void signaler();
     void commitRetaining();
 
-    TDM& dm_;
+    exportation::TDM& dm_;
     TDM_Edition& ed_;
     db::Transaction& transaction_;
     EtatEditeur etat_;

@@ -139,7 +139,7 @@ const QStringList kColonnes = {
 
 }  // namespace
 
-TDM_Edition::TDM_Edition(TDM& dm) : dm_(dm)
+TDM_Edition::TDM_Edition(exportation::TDM& dm) : dm_(dm)
 {
     ListeTables = QStringLiteral(
         "(\"PESEE\",\"INFABAT\",\"BONENTRE\",\"LOTENTRE\",\"ARTICLES\",\"CATEGORIE\",\"USAGERS\",\"FOURNI\","
@@ -412,7 +412,7 @@ void TDM_Edition::CreeTable(const QString& Nfic)
     IBQ_ReqPrinc.close();
     for (const QString& origine : origines) {
         QString table, champ;
-        TDM::decoupe(origine, table, champ);
+        exportation::TDM::decoupe(origine, table, champ);
         AjoutExp(QStringLiteral("DETAIL"), table, champ, origine);
     }
 }

@@ -13,7 +13,9 @@
 
 namespace varen {
 
+namespace exportation {
 class TDM;
+}
 
 // A line refused before post: its message has already been shown; the editor keeps the
 // row in edit mode and shows nothing more.
@@ -28,7 +30,7 @@ inline const char* const kMessageLigneModifiee =
 
 class TDM_Edition {
 public:
-    explicit TDM_Edition(TDM& dm);
+    explicit TDM_Edition(exportation::TDM& dm);
     ~TDM_Edition();
     TDM_Edition(const TDM_Edition&) = delete;
     TDM_Edition& operator=(const TDM_Edition&) = delete;
@@ -91,7 +93,7 @@ public:
     db::SqlScript IBScript1;
 
 private:
-    TDM& dm_;
+    exportation::TDM& dm_;
     void initDatasets();
     void DSE_ExportDetailNewRecord(db::DataSet& d);
     void DSE_ExportDetailBeforePost(db::DataSet& d);

@@ -39,15 +39,10 @@ ContexteExport::~ContexteExport()
     terminer();
 }
 
-ContexteExport* ContexteExport::courant()
-{
-    return dynamic_cast<ContexteExport*>(Appel::courant());
-}
-
 void ContexteExport::ouvrirSession()
 {
     connecter();
-    DM = std::make_unique<TDM>(*this);
+    DM = std::make_unique<exportation::TDM>(*this);
 }
 
 bool ContexteExport::ouvrirInstallation()

@@ -11,7 +11,9 @@
 
 namespace varen {
 
+namespace exportation {
 class TDM;
+}
 class TDMB;
 class TDM_Script;
 class TFExpE_Edit;
@@ -26,9 +28,6 @@ public:
     ContexteExport();
     // Tears down what terminer() has not; errors have nobody left to tell.
     ~ContexteExport() override;
-
-    // The export call in progress, null between calls (or during a call of another kind).
-    static ContexteExport* courant();
 
     // The start of an export or market-line call: the connection module (which locates
     // and opens the database) and the definition module DM. Scripts reach the
@@ -48,7 +47,7 @@ public:
     QString terminer(bool valider = true);
 
     // The modules of the call, null until made.
-    std::unique_ptr<TDM> DM;
+    std::unique_ptr<exportation::TDM> DM;
     std::unique_ptr<TFExpE_Edit> FExpE_Edit;
     std::unique_ptr<TDM_Script> DM_Script;
     std::unique_ptr<TDMB> DMB;

@@ -19,7 +19,7 @@ DemandeExport demandeApercu(const QString& code)
     return d;
 }
 
-ApercuExport apercuDefinition(TDM& dm, const DemandeExport& demande, int lignesMax)
+ApercuExport apercuDefinition(exportation::TDM& dm, const DemandeExport& demande, int lignesMax)
 {
     ApercuExport apercu;
     apercu.lignesMax = lignesMax;
@@ -30,7 +30,7 @@ ApercuExport apercuDefinition(TDM& dm, const DemandeExport& demande, int lignesM
     const bool debug = dm.Debug;
     d.debug = false;
     struct Retour {
-        TDM& dm;
+        exportation::TDM& dm;
         bool debug;
         ~Retour() { dm.Debug = debug; }
     } retour{dm, debug};

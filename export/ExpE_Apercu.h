@@ -8,13 +8,15 @@
 
 namespace varen {
 
+namespace exportation {
 class TDM;
+}
 
 // The criteria of a preview for a definition: the last 7 days up to now, no filter, no header.
 DemandeExport demandeApercu(const QString& code);
 
 // Runs the preview; the query's and the file's errors reach the caller, a value's failure
 // goes into its cell.
-ApercuExport apercuDefinition(TDM& dm, const DemandeExport& demande, int lignesMax = 50);
+ApercuExport apercuDefinition(exportation::TDM& dm, const DemandeExport& demande, int lignesMax = 50);
 
 }  // namespace varen

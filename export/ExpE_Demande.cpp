@@ -6,7 +6,7 @@ namespace varen {
 
 DemandeExport DemandeExport::depuisSousParam(const QString& code, const QString& sousParam, const QString& fichier)
 {
-    auto p = [&](const char* cle) { return TDM::getSousParam(QLatin1String(cle), sousParam); };
+    auto p = [&](const char* cle) { return exportation::TDM::getSousParam(QLatin1String(cle), sousParam); };
     DemandeExport d;
     d.code = code;
     d.fichier = fichier;

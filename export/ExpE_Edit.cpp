@@ -281,7 +281,7 @@ struct Cle {
 // read and their values computed, each written row handed to the sink.
 class Execution {
 public:
-    Execution(TDM& dm, const DemandeExport& demande, Avancement& avancement, Sortie& sortie)
+    Execution(exportation::TDM& dm, const DemandeExport& demande, Avancement& avancement, Sortie& sortie)
         : dm_(dm), demande_(demande), avancement_(avancement), sortie_(sortie), requete_(dm)
     {
     }
@@ -298,7 +298,7 @@ private:
     void parcourir();
     CelluleApercu valeur(FormateurValeur& formateur, int colonne, const PartiesClassement& parties, const Cle& cle);
 
-    TDM& dm_;
+    exportation::TDM& dm_;
     const DemandeExport& demande_;
     Avancement& avancement_;
     Sortie& sortie_;
@@ -520,7 +520,7 @@ std::unique_ptr<Sortie> sortiePour(const DemandeExport& demande, ApercuExport* a
 
 }  // namespace
 
-TFExpE_Edit::TFExpE_Edit(TDM& dm) : dm_(dm) {}
+TFExpE_Edit::TFExpE_Edit(exportation::TDM& dm) : dm_(dm) {}
 
 TFExpE_Edit::~TFExpE_Edit() = default;
 

@@ -12,7 +12,9 @@ namespace varen {
 namespace platform {
 class Progress;
 }
+namespace exportation {
 class TDM;
+}
 struct DemandeExport;
 
 // What a preview keeps of a run instead of a file: the first lines as the file would
@@ -34,7 +36,7 @@ struct ApercuExport {
 class TFExpE_Edit {
 public:
     // On the call's definition module.
-    explicit TFExpE_Edit(TDM& dm);
+    explicit TFExpE_Edit(exportation::TDM& dm);
     ~TFExpE_Edit();
 
     // Shows the window (caption "Exportation : ") before any run; a run that shows its
@@ -60,7 +62,7 @@ public:
     ApercuExport* apercu = nullptr;
 
 private:
-    TDM& dm_;
+    exportation::TDM& dm_;
     std::unique_ptr<platform::Progress> fenetre_;
 };
 

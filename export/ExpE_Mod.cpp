@@ -43,6 +43,8 @@ void sqlListe(db::Query& q, const QString& table, const QString& codes, const QS
 
 }  // namespace
 
+using exportation::TDM;
+
 TDM::TDM(ContexteExport& appel)
     : base(appel.FConnexion_mod ? &appel.FConnexion_mod->IBDatabase1 : nullptr),
       transaction(appel.FConnexion_mod ? &appel.FConnexion_mod->IBTransaction1 : nullptr),
@@ -277,8 +279,8 @@ QString TDM::traitementDws(const QString& chaineInitale, int NoBon, int noTuerie
         return chaineInitale;
     if (appel_.evaluateur)
         return appel_.evaluateur(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour);
-    return varen::traitementDws(chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour, messagesExecution,
-                                DureeMaxExpression);
+    return varen::traitementDws(appel_, chaineInitale, NoBon, noTuerie, noPesee, scriptPrg, erreurRetour,
+                                messagesExecution, DureeMaxExpression);
 }
 
 // ---- per-run definition ----

@@ -26,6 +26,10 @@ class Transaction;
 
 class ContexteExport;
 
+// The export library's own namespace: the inspection library has a data module of the
+// same name (insp::TDM).
+namespace exportation {
+
 class TDM {
 public:
     // On the database and main transaction of the call's connection module. Reads
@@ -104,6 +108,8 @@ private:
     bool lignePourChamp(const QString& NFic, const QString& NTable, const QString& NChamp, ExpLigne& ligne,
                         bool avecMasque);
 };
+
+}  // namespace exportation
 
 // Runs a script of SQL statements. A parse or execution error is shown as the definition
 // scripts' errors are ("Erreur d'Analyse Script N° " or "Erreur d'Execution Script N° ",

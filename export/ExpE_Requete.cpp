@@ -116,7 +116,7 @@ QStringList FiltresExport::lignes() const
     return l;
 }
 
-TRequeteExport::TRequeteExport(TDM& dm) : dm_(dm) {}
+TRequeteExport::TRequeteExport(exportation::TDM& dm) : dm_(dm) {}
 
 namespace {
 bool estListe(const QString& t)
@@ -151,7 +151,7 @@ bool estColonneConstante(const QString& c)
 
 // The SELECT list of the definition's exported lines after the weighing's key, each line
 // ending with a comma. A fixed field's script runs now: the statement holds its value.
-QStringList listeSelect(TDM& dm, const ExpDefinition& def)
+QStringList listeSelect(exportation::TDM& dm, const ExpDefinition& def)
 {
     QStringList tete{QStringLiteral("SELECT PESEE.NO_BON,PESEE.NO_TUERIE,PESEE.NO_PESEE,")};
     for (int i : def.exportees) {

@@ -12,7 +12,9 @@
 
 namespace varen {
 
+namespace exportation {
 class TDM;
+}
 struct ExpDefinition;
 namespace db {
 class Database;
@@ -36,7 +38,7 @@ struct FiltresExport {
 
 class TRequeteExport {
 public:
-    explicit TRequeteExport(TDM& dm);
+    explicit TRequeteExport(exportation::TDM& dm);
 
     // Builds the statement of NFic into IBQ_ExpReq; empty when NFic has no exported line.
     // (The run shows it when TDM::Debug is on.)
@@ -90,7 +92,7 @@ private:
     const CatalogueJointures* catalogue(const QStringList& corps, const QSet<QString>& noms, bool routines);
     const QSet<QString>& routines();
 
-    TDM& dm_;
+    exportation::TDM& dm_;
     std::optional<CatalogueJointures> catalogue_;
     QSet<QString> nomsLus_;  // the column names catalogue_ was read for
     std::optional<QSet<QString>> routines_;

@@ -166,7 +166,7 @@ QString FormatDetail(const QString& colonne, const db::Value& v, const QString& 
     return formatDetail(colonneDetail(colonne), v, valeur, Clasteng);
 }
 
-FormateurValeur::FormateurValeur(TDM& dm, const ExpDefinition& definition, QString separateur)
+FormateurValeur::FormateurValeur(exportation::TDM& dm, const ExpDefinition& definition, QString separateur)
     : dm_(dm),
       def_(definition),
       nomFic_(definition.nomFic),
@@ -204,7 +204,7 @@ FormateurValeur::Colonne& FormateurValeur::colonne(db::Field& f)
     // dataset renames CHAMP_FIXE_1, is still that special column.
     c->speciale = int(nomsSpeciaux().indexOf(f.aliasName()));
     if (c->speciale < 0) {
-        TDM::decoupe(f.origin(), c->table, c->champ);
+        exportation::TDM::decoupe(f.origin(), c->table, c->champ);
         const ExpLigne* l = def_.parChamp(c->table, c->champ);
         c->genre = genreFormat(l ? l->format : QString());
         c->aMasque = l && !l->format.isEmpty();

@@ -15,7 +15,9 @@
 
 namespace varen {
 
+namespace exportation {
 class TDM;
+}
 namespace db {
 class Field;
 class Value;
@@ -51,7 +53,7 @@ QString FormatDetail(const QString& colonne, const db::Value& v, const QString& 
 // its line's expression (expression()).
 class FormateurValeur {
 public:
-    FormateurValeur(TDM& dm, const ExpDefinition& definition, QString separateur);
+    FormateurValeur(exportation::TDM& dm, const ExpDefinition& definition, QString separateur);
 
     // The value of a column of the query's current row, and whether it is special
     // (special values get no script). Special columns are told by their alias, so that
@@ -91,7 +93,7 @@ private:
     QString valeurRetenue(Colonne& c, db::Field& f, const PartiesClassement& p);
     QString valeurOrdinaire(Colonne& c, db::Field& f, const PartiesClassement& p);
 
-    TDM& dm_;
+    exportation::TDM& dm_;
     const ExpDefinition& def_;
     QString nomFic_, sep_;
     bool detail_;

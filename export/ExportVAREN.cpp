@@ -119,7 +119,7 @@ QString entete()
     try {
         arrete = !appel.ouvrirInstallation();
         if (!arrete) {
-            appel.DM = std::make_unique<TDM>(appel);
+            appel.DM = std::make_unique<exportation::TDM>(appel);
             const QString enTete = QStringLiteral("ENTETE");
             resultat = ligneMarche(appel, kNormeN, 0, 0, enTete, true);
             resultat += ligneMarche(appel, kNormeS, 0, 0, enTete, true);

@@ -4,15 +4,7 @@
 
 namespace varen {
 
-namespace {
-// The library's one reference to the call in progress.
-Appel* appelCourant = nullptr;
-}  // namespace
-
-Appel::Appel() : precedent_(appelCourant)
-{
-    appelCourant = this;
-}
+Appel::Appel() = default;
 
 Appel::~Appel()
 {
@@ -22,13 +14,6 @@ Appel::~Appel()
         libererConnexion();
     } catch (...) {
     }
-    if (appelCourant == this)
-        appelCourant = precedent_;
-}
-
-Appel* Appel::courant()
-{
-    return appelCourant;
 }
 
 TFConnexion_mod& Appel::connecter()
@@ -48,11 +33,6 @@ void Appel::libererConnexion()
         module->IBTransaction1.commit();
     if (module->IBDatabase1.connected())
         module->IBDatabase1.disconnect();
-}
-
-TFConnexion_mod* connexionCourante()
-{
-    return appelCourant ? appelCourant->FConnexion_mod.get() : nullptr;
 }
 
 }  // namespace varen

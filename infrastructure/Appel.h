@@ -2,32 +2,27 @@
 // One call into a library, from its start to its teardown. Every call builds one: the
 // export library's entry points (a ContexteExport), the inspection library's, each varen
 // command that works as a host, the tests and the benchmarks. It owns the call's
-// connection module and its stop flag, and Appel::courant() is the library's one
-// reference to the call in progress (each library keeps its own, as each links its own
-// copy of this module).
+// connection module and its stop flag. Whatever works for the call is handed it
+// explicitly (the script host carries it to the library functions): the library keeps
+// no reference to a call in progress, so a call made inside another one, or on another
+// thread, stays apart from it.
 #include <QString>
 #include <memory>
 
 namespace varen {
 
 class TFConnexion_mod;
-class TFP;
 class LectureCorrespondances;
 class SurveillanceDuree;
 
 class Appel {
 public:
-    // Becomes the current call until destroyed; a call built inside another one puts the
-    // outer one back when it ends.
     Appel();
     // Releases the connection as libererConnexion does; its errors have nobody left to
     // tell. A derived call tears its own modules down first.
     virtual ~Appel();
     Appel(const Appel&) = delete;
     Appel& operator=(const Appel&) = delete;
-
-    // The call in progress, null between calls.
-    static Appel* courant();
 
     // Creates the connection module, which locates and opens the database (or goes
     // degraded, setting ArretConnexion when the call should stop).
@@ -41,8 +36,6 @@ public:
     std::unique_ptr<TFConnexion_mod> FConnexion_mod;
     // True means "stop": the database could not be opened, or a start-up step failed.
     bool ArretConnexion = false;
-    // The host of the running expression evaluation, null between evaluations.
-    TFP* FPCourant = nullptr;
     // Whether an expression that reaches the database may open it when the call has not
     // (varen eval opens it only then).
     bool connexionALaDemande = false;
@@ -52,12 +45,6 @@ public:
     // What cancels the database work of an expression past its time limit, made at the
     // call's first limited evaluation; its thread ends with the call.
     std::shared_ptr<SurveillanceDuree> surveillanceDuree;
-
-private:
-    Appel* precedent_;
 };
-
-// The connection module of the current call; null outside a call or before it connects.
-TFConnexion_mod* connexionCourante();
 
 }  // namespace varen

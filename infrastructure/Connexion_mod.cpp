@@ -66,14 +66,6 @@ TFConnexion_mod::TFConnexion_mod(Appel& appel)
 
 TFConnexion_mod::~TFConnexion_mod() = default;
 
-TFConnexion_mod* TFConnexion_mod::Create()
-{
-    Appel* appel = Appel::courant();
-    if (!appel)
-        throw std::logic_error("TFConnexion_mod::Create outside a library call");
-    return &appel->connecter();
-}
-
 bool TFConnexion_mod::ouvrir(const QString& path, const QString& user, const QString& password)
 {
     IBDatabase1.params().clear();
@@ -191,16 +183,10 @@ bool TFConnexion_mod::EcritVersion(const QString& Prog, std::int16_t& Eversion)
     return true;
 }
 
-bool EstModeDegrade()
+bool EstModeDegrade(const Appel& appel)
 {
-    const TFConnexion_mod* module = connexionCourante();
+    const TFConnexion_mod* module = appel.FConnexion_mod.get();
     return module == nullptr || module->modeDegrade;
-}
-
-void LibereConnexion()
-{
-    if (Appel* appel = Appel::courant())
-        appel->libererConnexion();
 }
 
 }  // namespace varen

@@ -26,10 +26,6 @@ public:
     TFConnexion_mod(const TFConnexion_mod&) = delete;
     TFConnexion_mod& operator=(const TFConnexion_mod&) = delete;
 
-    // Creates the module of the current call the way an entry point does: the call holds
-    // it from the start, then the module locates and opens the database.
-    static TFConnexion_mod* Create();
-
     void DataModuleCreate();
 
     // The version number stored for a program code, 0 when it has no row. Database
@@ -61,9 +57,7 @@ private:
 // The label of a program code of the product suite; empty when the code is unknown.
 QString LibelleProgramme(const QString& Prog);
 
-// True when the current call has no connection module or it runs without its database.
-bool EstModeDegrade();
-// The current call's Appel::libererConnexion (nothing outside a call).
-void LibereConnexion();
+// True when the call has no connection module or it runs without its database.
+bool EstModeDegrade(const Appel& appel);
 
 }  // namespace varen

@@ -3,7 +3,6 @@
 // workstation ("poste") and user ("session"), in the table INI_CONFIG (or its working
 // copy INI_CONFIG_TMP, or its archive INI_CONFIG_ARCH). Reached through the parameter
 // facade; the write path of the parameter model updater.
-#include "infrastructure/Appel.h"
 #include "platform/db/dataset.h"
 #include "platform/db/transaction.h"
 
@@ -11,6 +10,8 @@
 #include <QStringList>
 
 namespace varen {
+
+class TFConnexion_mod;
 
 // What a write puts in the setting's row (created when missing). The active flag goes
 // with the value, when one is given.
@@ -55,9 +56,9 @@ struct BrancheIni {
 
 class TDMGest_GestionIniBdd {
 public:
-    // On a call's connected connection module, by default the current call's; binds the
-    // datasets to the store's own transaction and starts it.
-    explicit TDMGest_GestionIniBdd(TFConnexion_mod* connexion = connexionCourante());
+    // On a call's connected connection module; binds the datasets to the store's own
+    // transaction and starts it.
+    explicit TDMGest_GestionIniBdd(TFConnexion_mod* connexion);
     // Commits the store's transaction if it is active.
     ~TDMGest_GestionIniBdd();
     TDMGest_GestionIniBdd(const TDMGest_GestionIniBdd&) = delete;

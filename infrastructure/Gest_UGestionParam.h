@@ -8,8 +8,6 @@
 // and the current user. In file mode the file is the parameter file name in upper case
 // with ".INI" added, a bare name being looked for in the user's configuration folder
 // (platform/ini_file.h).
-#include "infrastructure/Appel.h"
-
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -18,6 +16,7 @@
 namespace varen {
 
 class TDMGest_GestionIniBdd;
+class TFConnexion_mod;
 namespace db {
 class Transaction;
 }
@@ -30,10 +29,9 @@ public:
     // nomFichier: "Varen.ini", "VAREN.INI" and "Varen" all name the parameter file VAREN.
     // Creates the missing parameter tables and the mode row first, committed at once in a
     // transaction of their own (the main transaction is left as it is); their failures are
-    // shown, not raised. On the given call's connection module, by default the current
-    // call's; without one, or degraded, the settings are in files.
-    TGestionParam(const QString& nomFichier, const QString& tableIniConfig,
-                  TFConnexion_mod* connexion = connexionCourante());
+    // shown, not raised. On the given call's connection module; without one, or degraded,
+    // the settings are in files.
+    TGestionParam(const QString& nomFichier, const QString& tableIniConfig, TFConnexion_mod* connexion);
     // Frees the store, which commits its transaction.
     ~TGestionParam();
     TGestionParam(const TGestionParam&) = delete;

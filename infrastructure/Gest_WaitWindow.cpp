@@ -1,31 +1,14 @@
 #include "infrastructure/Gest_WaitWindow.h"
 
+#include "platform/dialogs/call_application.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <stdexcept>
 
 namespace varen {
-
-namespace {
-
-void ensureApplication()
-{
-    if (!QCoreApplication::instance()) {
-        // Kept for the life of the process, as the dialogs keep theirs.
-        static int argc = 1;
-        static char name[] = "varen";
-        static char* argv[] = {name, nullptr};
-        static QApplication* application = new QApplication(argc, argv);
-        (void)application;
-    }
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        throw std::logic_error("the wait window needs a QApplication; this process runs a non-widget one");
-}
-
-}  // namespace
 
 TFGest_Wait::TFGest_Wait(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
@@ -75,7 +58,7 @@ QtWaitNotice::~QtWaitNotice()
 
 void QtWaitNotice::afficher(const QString& text)
 {
-    ensureApplication();
+    platform::ensureApplication();
     if (!FGest_Wait)
         FGest_Wait = new TFGest_Wait;
     FGest_Wait->leLabel->setText(text);

@@ -20,7 +20,7 @@ public:
     QLabel* leLabel;
 };
 
-// Shows TFGest_Wait, without owner; creates the QApplication when the host has none.
+// Shows TFGest_Wait, without owner; the application object is made when the host has none.
 class QtWaitNotice : public WaitNotice {
 public:
     QtWaitNotice();

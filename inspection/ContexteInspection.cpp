@@ -11,16 +11,4 @@ AppelInspection::~AppelInspection()
     DM.reset();
 }
 
-AppelInspection* AppelInspection::courant()
-{
-    return dynamic_cast<AppelInspection*>(Appel::courant());
-}
-
-const ContexteInspection& contexteCourant()
-{
-    static const ContexteInspection vide;
-    AppelInspection* appel = AppelInspection::courant();
-    return appel ? appel->contexte : vide;
-}
-
 }  // namespace varen::insp

@@ -1,7 +1,7 @@
 #pragma once
 // One call of the inspection library: the carcass and animal the host named
-// (ContexteInspection), and the modules the call creates on its connection. The forms and
-// routines reach the call in progress through AppelInspection::courant().
+// (ContexteInspection), and the modules the call creates on its connection. The entry
+// point hands the call to the forms and routines that work for it.
 #include "infrastructure/Appel.h"
 #include "platform/regional/date_time.h"
 
@@ -32,9 +32,6 @@ public:
     // The data module goes before the connection.
     ~AppelInspection() override;
 
-    // The inspection call in progress, null between calls.
-    static AppelInspection* courant();
-
     ContexteInspection contexte;
     // The call's inspection data module, once made.
     std::unique_ptr<TDM> DM;
@@ -42,8 +39,5 @@ public:
     // host learns that the call did not do all it was asked.
     bool erreurMontree = false;
 };
-
-// The context of the call in progress; a test or a routine outside a call gets an empty one.
-const ContexteInspection& contexteCourant();
 
 }  // namespace varen::insp

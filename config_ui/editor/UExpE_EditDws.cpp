@@ -62,7 +62,7 @@ QPushButton* bouton(QWidget* parent, const char* nom, const QString& texte)
 
 }  // namespace
 
-TFUExpE_EditDws::TFUExpE_EditDws(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm)
+TFUExpE_EditDws::TFUExpE_EditDws(exportation::TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm)
 {
     setObjectName(QStringLiteral("FUExpE_EditDws"));
     setWindowTitle(QStringLiteral("Modification Expression"));

@@ -15,7 +15,9 @@ class QTreeWidgetItem;
 
 namespace varen {
 
+namespace exportation {
 class TDM;
+}
 class EditeurScript;
 struct DiagnosticScript;
 
@@ -23,7 +25,7 @@ class TFUExpE_EditDws : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TFUExpE_EditDws(TDM& dm, QWidget* parent = nullptr);
+    explicit TFUExpE_EditDws(exportation::TDM& dm, QWidget* parent = nullptr);
     ~TFUExpE_EditDws() override;
 
     // The sample program, also memoScript's hint: the resource text as stored, its last
@@ -67,7 +69,7 @@ private:
     void remplirFonctions();
     void fonctionChoisie(QTreeWidgetItem* item);
     void diagnosticChange(const DiagnosticScript& d);
-    TDM& dm_;
+    exportation::TDM& dm_;
     QSplitter* separation_;
     // "Erreur" shows the live check's message; TESTER's outcome replaces it.
     bool erreurDeVerification_ = false;

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QTranslator>
 
+#include <stdexcept>
+
 #include <dlfcn.h>
 
 namespace varen::platform {
@@ -55,27 +57,54 @@ bool waylandReachable()
     return QFileInfo(path).exists();
 }
 
+// A platform that draws for nobody.
+bool forNobody(const QString& platform)
+{
+    return platform.startsWith(QLatin1String("offscreen")) || platform.startsWith(QLatin1String("minimal"));
+}
+
 }  // namespace
 
-bool displayReachable()
+Display display()
 {
+    if (QCoreApplication::instance()) {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return Display::None;
+        return forNobody(QGuiApplication::platformName()) ? Display::Offscreen : Display::Screen;
+    }
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM").section(u':', 0, 0).section(u';', 0, 0);
+    bool reachable = false;
     if (platform == QLatin1String("xcb"))
-        return x11Reachable();
-    if (platform.startsWith(QLatin1String("wayland")))
-        return waylandReachable();
-    // A platform that needs no server (offscreen, minimal, vnc...) is Qt's own affair.
-    if (!platform.isEmpty())
-        return true;
-    return x11Reachable()
-           || (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") && waylandReachable());
+        reachable = x11Reachable();
+    else if (platform.startsWith(QLatin1String("wayland")))
+        reachable = waylandReachable();
+    else if (!platform.isEmpty())
+        reachable = true;  // a platform that needs no server (offscreen, vnc...) is Qt's own affair
+    else
+        reachable = x11Reachable()
+                    || (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") && waylandReachable());
+    if (!reachable)
+        return Display::None;
+    return forNobody(platform) ? Display::Offscreen : Display::Screen;
 }
 
 bool windowsPossible()
 {
-    if (QCoreApplication::instance())
-        return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-    return displayReachable();
+    return display() != Display::None;
+}
+
+void ensureApplication()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "varen";
+        static char* argv[] = {name, nullptr};
+        static QApplication* application = new QApplication(argc, argv);
+        (void)application;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        throw std::logic_error("windows need a QApplication; this process runs a non-widget one");
+    installQtFrenchTranslations();
 }
 
 bool installQtFrenchTranslations()

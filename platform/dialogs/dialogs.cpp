@@ -1,5 +1,6 @@
 #include "platform/dialogs/dialogs.h"
 
+#include "platform/dialogs/call_application.h"
 #include "platform/dialogs/console_dialogs.h"
 #include "platform/dialogs/qt_dialogs.h"
 
@@ -14,18 +15,13 @@ std::unique_ptr<Dialogs>& installed()
     return instance;
 }
 
+// With an application object, messages go to its windows (offscreen ones too: whoever made
+// it drives them). Without one, a message window is made only for a screen somebody looks
+// at: one that nobody sees would wait for ever.
 bool windowsAvailable()
 {
-    if (QCoreApplication::instance())
-        return QtDialogs::applicationSupportsWidgets();
-#ifdef _WIN32
-    return true;
-#else
-    const QByteArray qpa = qgetenv("QT_QPA_PLATFORM");
-    if (qpa.startsWith("offscreen") || qpa.startsWith("minimal"))
-        return false;
-    return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
-#endif
+    const Display where = display();
+    return QCoreApplication::instance() ? where != Display::None : where == Display::Screen;
 }
 
 }  // namespace

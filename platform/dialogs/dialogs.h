@@ -82,9 +82,8 @@ public:
     virtual void notice(const QString& text) { (void)text; }
 };
 
-// The process-wide dialogs: windows when a display is there (a QApplication
-// exists, or DISPLAY / WAYLAND_DISPLAY is set and QT_QPA_PLATFORM is not
-// offscreen or minimal), the console otherwise. Meant for the GUI thread.
+// The process-wide dialogs: windows when a widgets application object exists or a screen
+// really answers (platform::display), the console otherwise. Meant for the GUI thread.
 Dialogs& dialogs();
 // Installs another implementation; returns the one it replaces (may be null when
 // none was chosen yet). Passing null goes back to the automatic choice.

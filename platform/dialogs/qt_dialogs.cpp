@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 namespace varen::platform {
 namespace {
@@ -22,22 +21,6 @@ namespace {
 // Window messages run at most this often while a progress window is fed; an
 // export moves it once per row.
 constexpr int kEventIntervalMs = 50;
-
-void ensureApplication()
-{
-    if (!QCoreApplication::instance()) {
-        // Kept for the life of the process: the host may unload us while windows
-        // of its own still rely on the application object.
-        static int argc = 1;
-        static char name[] = "varen";
-        static char* argv[] = {name, nullptr};
-        static QApplication* application = new QApplication(argc, argv);
-        (void)application;
-    }
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        throw std::logic_error("QtDialogs needs a QApplication; this process runs a non-widget one");
-    installQtFrenchTranslations();
-}
 
 QWidget* parentWindow()
 {
@@ -154,11 +137,6 @@ QtDialogs::~QtDialogs()
 {
     while (busy_ > 0)
         setBusy(false);
-}
-
-bool QtDialogs::applicationSupportsWidgets()
-{
-    return !QCoreApplication::instance() || qobject_cast<QApplication*>(QCoreApplication::instance());
 }
 
 MsgResult QtDialogs::message(const QString& text, MsgButtons buttons, MsgKind kind)

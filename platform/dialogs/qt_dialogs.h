@@ -1,7 +1,7 @@
 #pragma once
-// Dialogs as windows (Qt Widgets). Creates the QApplication when the process has
-// none yet, which is the case when a host that is not a Qt program loads the
-// plug-ins. Window texts are French, as the host's users read them.
+// Dialogs as windows (Qt Widgets). The application object is made when the process has
+// none yet (platform::ensureApplication), which is the case when a host that is not a Qt
+// program loads the plug-ins. Window texts are French, as the host's users read them.
 #include "platform/dialogs/dialogs.h"
 
 namespace varen::platform {
@@ -19,10 +19,6 @@ public:
     void processEvents() override;
     void setBusy(bool busy) override;
     std::unique_ptr<Progress> progress(const QString& caption) override;
-
-    // Whether the running application (if any) can show widgets: a QApplication,
-    // or no application yet.
-    static bool applicationSupportsWidgets();
 
 private:
     int busy_ = 0;

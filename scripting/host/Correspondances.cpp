@@ -72,24 +72,21 @@ QString LectureCorrespondances::getCorrespondance(const QString& process, const 
     return result;
 }
 
-LectureCorrespondances& correspondancesAppel()
+LectureCorrespondances& correspondancesAppel(Appel& appel)
 {
-    Appel* appel = Appel::courant();
-    if (!appel)
-        throw EDatabaseError(QStringLiteral("IBQ_Correspondance: Database not assigned"));
-    TFConnexion_mod* connexion = appel->FConnexion_mod.get();
+    TFConnexion_mod* connexion = appel.FConnexion_mod.get();
     db::Database* base = connexion ? &connexion->IBDatabase1 : nullptr;
-    if (!appel->correspondances)
-        appel->correspondances = std::make_shared<LectureCorrespondances>(base);
+    if (!appel.correspondances)
+        appel.correspondances = std::make_shared<LectureCorrespondances>(base);
     // Made before the call had its connection: it takes the call's now.
-    else if (!appel->correspondances->IBQ_Correspondance.database() && base)
-        appel->correspondances->IBQ_Correspondance.setDatabase(base);
-    return *appel->correspondances;
+    else if (!appel.correspondances->IBQ_Correspondance.database() && base)
+        appel.correspondances->IBQ_Correspondance.setDatabase(base);
+    return *appel.correspondances;
 }
 
-QString getCorrespondance(const QString& process, const QString& rubrique, const QString& valeurVaren)
+QString getCorrespondance(Appel& appel, const QString& process, const QString& rubrique, const QString& valeurVaren)
 {
-    return correspondancesAppel().getCorrespondance(process, rubrique, valeurVaren);
+    return correspondancesAppel(appel).getCorrespondance(process, rubrique, valeurVaren);
 }
 
 }  // namespace varen

@@ -16,6 +16,7 @@ namespace varen {
 namespace db {
 class Database;
 }
+class Appel;
 
 // The look-up of one correspondence: the statement the editor's check and the scripts' look-up share.
 QStringList requeteCorrespondance();
@@ -58,9 +59,9 @@ private:
     int lecturesBase_ = 0;
 };
 
-// The look-up of the current call, made on its connection at the first question and kept
-// until the call ends (a call made for the occasion when there is none).
-LectureCorrespondances& correspondancesAppel();
-QString getCorrespondance(const QString& process, const QString& rubrique, const QString& valeurVaren);
+// The look-up of the call, made on its connection at the first question and kept until
+// the call ends.
+LectureCorrespondances& correspondancesAppel(Appel& appel);
+QString getCorrespondance(Appel& appel, const QString& process, const QString& rubrique, const QString& valeurVaren);
 
 }  // namespace varen

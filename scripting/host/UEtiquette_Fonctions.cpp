@@ -1,5 +1,6 @@
 // The functions of the unit UEtiquette, in the order of their declaration.
 #include "scripting/host/Correspondances.h"
+#include "infrastructure/Appel.h"
 #include "infrastructure/Gest_UGestionParam.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
@@ -172,8 +173,9 @@ void declarerFonctions(Unit& u)
         QStringLiteral("function CORRESPONDANCE(process, rubrique, valeurVaren: String): String"),
         +[](Call& c, const QString& process, const QString& rubrique, const QString& valeurVaren) {
             // The look-up needs the database; the command line opens it only now.
-            hoteScript(c).baseFirebird();
-            return getCorrespondance(process, rubrique, valeurVaren);
+            TFP& hote = hoteScript(c);
+            hote.baseFirebird();
+            return getCorrespondance(hote.appel, process, rubrique, valeurVaren);
         });
 
     u.addFunction(QStringLiteral("function getDefaut(chaine, chaineparDefaut: String; cote: Boolean): String"),
@@ -186,8 +188,10 @@ void declarerFonctions(Unit& u)
                       QString resultat;
                       try {
                           // In database mode the facade reads through the connection module.
-                          hoteScript(c).baseFirebird();
-                          TGestionParam param(c.string(0), QStringLiteral("INI_CONFIG"));
+                          TFP& hote = hoteScript(c);
+                          hote.baseFirebird();
+                          TGestionParam param(c.string(0), QStringLiteral("INI_CONFIG"),
+                                              hote.appel.FConnexion_mod.get());
                           resultat = param.ReadString(c.string(1), c.string(2), c.string(3));
                       } catch (...) {
                           resultat.clear();

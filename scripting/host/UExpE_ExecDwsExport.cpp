@@ -14,7 +14,6 @@
 #include <QHash>
 #include <atomic>
 #include <mutex>
-#include <optional>
 
 namespace varen {
 
@@ -202,12 +201,12 @@ TFP& hoteScript(script::Call& c)
     return *h;
 }
 
-TFP::TFP()
+TFP::TFP(Appel& appel) : appel(appel)
 {
     init();
 }
 
-TFP::TFP(OracleALaDemande) {}
+TFP::TFP(Appel& appel, OracleALaDemande) : appel(appel) {}
 
 TFP::~TFP()
 {
@@ -242,9 +241,8 @@ ado::Connection& TFP::baseOracle()
 db::Database* TFP::baseFirebird()
 {
     if (!laBase) {
-        Appel* appel = Appel::courant();
-        if (appel && appel->connexionALaDemande) {
-            laBase = &(appel->FConnexion_mod ? *appel->FConnexion_mod : appel->connecter()).IBDatabase1;
+        if (appel.connexionALaDemande) {
+            laBase = &(appel.FConnexion_mod ? *appel.FConnexion_mod : appel.connecter()).IBDatabase1;
             if (surveillance_)
                 surveillance_->surveiller(laBase);
         }
@@ -296,11 +294,10 @@ QString TFP::executionScript()
     // The engine counts the program's own steps against the limit; the call's watch
     // cancels what it asks of the database. Disarmed before anything else uses the
     // connection.
-    Appel* appel = dureeMaxMs > 0 ? Appel::courant() : nullptr;
-    if (appel) {
-        if (!appel->surveillanceDuree)
-            appel->surveillanceDuree = std::make_shared<SurveillanceDuree>();
-        surveillance_ = appel->surveillanceDuree.get();
+    if (dureeMaxMs > 0) {
+        if (!appel.surveillanceDuree)
+            appel.surveillanceDuree = std::make_shared<SurveillanceDuree>();
+        surveillance_ = appel.surveillanceDuree.get();
         surveillance_->armer(std::chrono::steady_clock::now() + std::chrono::milliseconds(dureeMaxMs), laBase);
     }
     script::RunResult r = run.run();
@@ -348,7 +345,7 @@ void TFP::liberer()
         laBase->defaultTransaction()->rollbackRetaining();
 }
 
-QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
+QString traitementDws(Appel& appel, const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
                       const QString& scriptPrg, QString& erreurRetour, QString* messagesExecution, int dureeMaxMs)
 {
     QString resultat = chaineInitale;
@@ -357,21 +354,9 @@ QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, con
         messagesExecution->clear();
     if (scriptPrg.isEmpty())
         return resultat;
-    // An evaluation outside any library call (a tool, a test) is a call of its own.
-    std::optional<Appel> propre;
-    if (!Appel::courant())
-        propre.emplace();
-    Appel& appel = *Appel::courant();
     // On the stack: destroyed on every way out.
-    TFP objetHote{TFP::OracleALaDemande{}};
+    TFP objetHote{appel, TFP::OracleALaDemande{}};
     TFP* const hote = &objetHote;
-    // The outer evaluation's host comes back however this one ends.
-    struct Retour {
-        Appel& appel;
-        TFP* precedent;
-        ~Retour() { appel.FPCourant = precedent; }
-    } retour{appel, appel.FPCourant};
-    appel.FPCourant = hote;
     hote->VNoBon = NoBon;
     hote->VNoTuerie = noTuerie;
     hote->VNoPesee = noPesee;

@@ -3,7 +3,9 @@
 // inputs of the evaluation (the weighing's numbers, the field's initial value, the
 // program), the result, the error text that library functions record, the outside
 // (ODBC) connection of the scripts and the Firebird database they use. traitementDws
-// is the one routine through which the rest of the system runs an expression.
+// is the one routine through which the rest of the system runs an expression. The host
+// carries the library call the evaluation belongs to: the engine hands the host to each
+// library function, which finds there the call's connection, look-ups and time watch.
 //
 // The compiled form of each program text is kept until FinalizeDws (at most 1,024 texts):
 // the host asks for a market line per weighing all day with the same few programs, and
@@ -23,6 +25,7 @@ namespace varen {
 namespace db {
 class Database;
 }
+class Appel;
 class SurveillanceDuree;
 namespace ado {
 class Connection;
@@ -30,12 +33,12 @@ class Connection;
 
 class TFP {
 public:
-    // Creation, then init: the outside connection exists, not connected.
-    TFP();
+    // Creation for the given call, then init: the outside connection exists, not connected.
+    explicit TFP(Appel& appel);
     // A host whose outside connection is made only when a script reaches it (baseOracle):
     // an evaluation that never does then costs no connection object.
     struct OracleALaDemande {};
-    explicit TFP(OracleALaDemande);
+    TFP(Appel& appel, OracleALaDemande);
     // Runs liberer if the caller has not; its errors are then dropped.
     ~TFP();
     TFP(const TFP&) = delete;
@@ -55,11 +58,12 @@ public:
     // The outside connection, made (not connected) if this host has none yet.
     ado::Connection& baseOracle();
 
-    // The database for the functions that need one: laBase, or the one the current call
-    // opens on first need when it allows it (Appel::connexionALaDemande); null when
-    // there is none.
+    // The database for the functions that need one: laBase, or the one the call opens on
+    // first need when it allows it (Appel::connexionALaDemande); null when there is none.
     db::Database* baseFirebird();
 
+    // The library call the evaluation belongs to.
+    Appel& appel;
     QStringList Memo7;  // compiler messages of a refused program
     QString Memo8;  // the program about to be compiled
     db::Database* laBase = nullptr;
@@ -76,7 +80,7 @@ public:
     QString VChaineInitiale;
     // Longest run of the program in milliseconds; 0 for no limit. Past it the program
     // stops with a run-time error, as any that fails: in its loops and calls, in pause,
-    // and in a statement on the Firebird database, which is cancelled (the current call's
+    // and in a statement on the Firebird database, which is cancelled (the call's
     // SurveillanceDuree). An evaluation that went past it fails whatever happened after.
     int dureeMaxMs = 0;
     // The engine's run-time error reports of the last execution, each followed by CR LF;
@@ -95,18 +99,16 @@ class TGestionParam;
 // missing, not a number or not positive.
 int dureeMaxExpression(TGestionParam& parametres);
 
-// One evaluation: the value to use, and in erreurRetour an error text or nothing.
-// An empty program passes the initial value through without creating a host.
+// One evaluation within the given call: the value to use, and in erreurRetour an error
+// text or nothing. An empty program passes the initial value through without creating a
+// host. An evaluation started while another one lets window messages run gets its own
+// host; the outer one goes on with its own when the inner one ends.
 // messagesExecution, when given, receives the engine's own run-time error reports
 // (position, class and message), which erreurRetour leaves out.
 // dureeMaxMs: the program's time limit in milliseconds, 0 for none (the default).
-QString traitementDws(const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
+QString traitementDws(Appel& appel, const QString& chaineInitale, int NoBon, int noTuerie, const QString& noPesee,
                       const QString& scriptPrg, QString& erreurRetour, QString* messagesExecution = nullptr,
                       int dureeMaxMs = 0);
-
-// The host of the running evaluation is the current call's FPCourant (Appel.h), null
-// between evaluations. An evaluation started while another one lets window messages run
-// gets its own host and puts the outer one back when it ends.
 
 // Forgets the compiled programs.
 void viderCacheScripts();

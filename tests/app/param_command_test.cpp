@@ -48,7 +48,11 @@ protected:
         r.code = runParamCommand(args, out, err);
         out.flush();
         err.flush();
-        EXPECT_EQ(connexionCourante(), nullptr) << "the connection is released";
+        // The command's call ends with it: only the test's own attachment is left.
+        EXPECT_EQ(scalar("select count(*) from mon$attachments where mon$attachment_id <> current_connection"
+                         " and mon$system_flag = 0"),
+                  "0")
+            << "the connection is released";
         return r;
     }
     QString scalar(const QString& sql)

@@ -20,7 +20,7 @@ const QString kToutes = QStringLiteral(
 
 class InterfacesTest : public ConfigTest {
 protected:
-    TFConnexion_mod& connexion() { return *connexionCourante(); }
+    TFConnexion_mod& connexion() { return *contexte.FConnexion_mod; }
     void remplir()
     {
         exec("INSERT INTO EXPORTDETAIL_INTERFACE VALUES (\"Sigma abattoir\", \"SIGMA\", \"Envoi quotidien\", \"O\")");

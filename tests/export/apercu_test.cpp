@@ -80,7 +80,7 @@ TEST_F(ApercuTest, TheTextIsTheFirstFiftyLinesOfTheExport)
     // The library opens the database itself, as the command does: this process lets go of it.
     ed.reset();
     dm.reset();
-    LibereConnexion();
+    contexte.libererConnexion();
     const auto fs = platform::FormatSettings::fromLocale(QLocale::system());
     const QString periode = "=;DATEDEB=" + platform::dateToStr(platform::encodeDate(1980, 1, 1), fs)
                             + ";DATEFIN=" + platform::dateToStr(platform::encodeDate(2040, 12, 31), fs);

@@ -19,7 +19,7 @@ protected:
     {
         tr().commit();
         dm.reset();
-        LibereConnexion();
+        contexte.libererConnexion();
     }
     int lance(const QStringList& args)
     {
@@ -91,20 +91,20 @@ TEST_F(DefinitionCommandTest, ExportThenImportUnderAnotherCodeGivesTheSameLines)
     f2.close();
     ASSERT_EQ(lance({"import", chemin2}), 0) << erreur.toStdString();
 
-    TFConnexion_mod::Create();
+    contexte.connecter();
     EXPECT_EQ(lignes("E2"), attendu);
     tr().commit();
-    LibereConnexion();
+    contexte.libererConnexion();
 
     // Taken out, then read again from the same file: the same lines, the original kept.
     ASSERT_EQ(lance({"delete", "E2"}), 0) << erreur.toStdString();
-    TFConnexion_mod::Create();
+    contexte.connecter();
     EXPECT_TRUE(lignes("E2").isEmpty());
     EXPECT_EQ(lignes("E"), attendu);
     tr().commit();
-    LibereConnexion();
+    contexte.libererConnexion();
     ASSERT_EQ(lance({"import", chemin2}), 0) << erreur.toStdString();
-    TFConnexion_mod::Create();
+    contexte.connecter();
     EXPECT_EQ(lignes("E2"), attendu);
     EXPECT_TRUE(session.dialogs->shown().empty());
 }
@@ -142,10 +142,10 @@ TEST_F(DefinitionCommandTest, FailuresWriteNothingAndSayWhy)
     ASSERT_EQ(session.dialogs->shown().size(), 2u);
     EXPECT_TRUE(session.dialogs->shown()[1].text.contains("Instruction refusée"));
     EXPECT_TRUE(session.dialogs->shown()[1].text.contains("Ligne : 2 DELETE FROM EXPORTDETAIL"));
-    TFConnexion_mod::Create();
+    contexte.connecter();
     EXPECT_EQ(lignes("E").size(), 1);
     tr().commit();
-    LibereConnexion();
+    contexte.libererConnexion();
 
     EXPECT_EQ(lance({"export", "E"}), 2);
     EXPECT_EQ(lance({"frobnicate"}), 2);
@@ -178,17 +178,17 @@ TEST_F(DefinitionCommandTest, CreateDetailMakesTheReferenceDefinitionOnce)
     libere();
     ASSERT_EQ(lance({"create-detail"}), 0) << erreur.toStdString();
     EXPECT_TRUE(sortie.contains("DETAIL ready"));
-    TFConnexion_mod::Create();
+    contexte.connecter();
     const QStringList premiere = lignes("DETAIL");
     EXPECT_GT(premiere.size(), 20);
     EXPECT_TRUE(premiere.contains(QStringLiteral("2|PESEE|NO_BON||cadreAvecZeros|10|<null>")))
         << premiere.join('\n').toStdString();
     tr().commit();
-    LibereConnexion();
+    contexte.libererConnexion();
 
     ASSERT_EQ(lance({"create-detail"}), 0);
     EXPECT_TRUE(sortie.contains("already there"));
-    TFConnexion_mod::Create();
+    contexte.connecter();
     EXPECT_EQ(lignes("DETAIL"), premiere);
     EXPECT_TRUE(session.dialogs->shown().empty());
 }

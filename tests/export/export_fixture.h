@@ -66,22 +66,22 @@ protected:
             f.write(ini);
         }
         contexte.connecter();
-        ASSERT_NE(connexionCourante(), nullptr);
-        ASSERT_TRUE(connexionCourante()->IBDatabase1.connected());
-        dm = std::make_unique<TDM>(contexte);
+        ASSERT_NE(contexte.FConnexion_mod.get(), nullptr);
+        ASSERT_TRUE(contexte.FConnexion_mod->IBDatabase1.connected());
+        dm = std::make_unique<exportation::TDM>(contexte);
         ed = std::make_unique<TDM_Edition>(*dm);
     }
     void TearDown() override
     {
         ed.reset();
         dm.reset();
-        if (connexionCourante())
-            LibereConnexion();
+        if (contexte.FConnexion_mod.get())
+            contexte.libererConnexion();
         contexte.ArretConnexion = false;
         contexte.evaluateur = {};
     }
-    db::Database& base() { return connexionCourante()->IBDatabase1; }
-    db::Transaction& tr() { return connexionCourante()->IBTransaction1; }
+    db::Database& base() { return contexte.FConnexion_mod->IBDatabase1; }
+    db::Transaction& tr() { return contexte.FConnexion_mod->IBTransaction1; }
 
     void exec(const QString& sql)
     {
@@ -128,7 +128,7 @@ protected:
     ContexteExport contexte;
     QTemporaryDir dossier;
     std::unique_ptr<TempDatabase> t;
-    std::unique_ptr<TDM> dm;
+    std::unique_ptr<exportation::TDM> dm;
     // The editor's side of the definition module, on dm.
     std::unique_ptr<TDM_Edition> ed;
 };

@@ -72,7 +72,7 @@ protected:
         q.close();
         // The library opens the database itself: this process lets go of it first.
         dm.reset();
-        LibereConnexion();
+        contexte.libererConnexion();
 
         bibliotheque = dlopen(VAREN_EXPORT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(bibliotheque, nullptr) << dlerror();
@@ -123,8 +123,8 @@ protected:
     // No other attachment and no transaction of the call remain on the database.
     void verifieTeardown()
     {
-        TFConnexion_mod::Create();
-        ASSERT_NE(connexionCourante(), nullptr);
+        contexte.connecter();
+        ASSERT_NE(contexte.FConnexion_mod.get(), nullptr);
         db::Query q(&base(), &tr());
         q.setSql(
             "SELECT (SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
@@ -134,7 +134,7 @@ protected:
         EXPECT_EQ(q.field(0).asInteger(), 0) << "attachments left open";
         EXPECT_EQ(q.field(1).asInteger(), 0) << "transactions left open";
         q.close();
-        LibereConnexion();
+        contexte.libererConnexion();
     }
     QStringList lignes() const
     {

@@ -154,7 +154,7 @@ protected:
             tr().commit();
             tr().start();
         }
-        dm = std::make_unique<TDM>(contexte);
+        dm = std::make_unique<exportation::TDM>(contexte);
         ed = std::make_unique<TDM_Edition>(*dm);
         lireSchema();
     }

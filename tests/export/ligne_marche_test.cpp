@@ -57,10 +57,10 @@ protected:
     template <typename F>
     void avecBase(F f)
     {
-        TFConnexion_mod::Create();
-        ASSERT_TRUE(connexionCourante() && connexionCourante()->IBDatabase1.connected());
+        contexte.connecter();
+        ASSERT_TRUE(contexte.FConnexion_mod.get() && contexte.FConnexion_mod->IBDatabase1.connected());
         f();
-        LibereConnexion();
+        contexte.libererConnexion();
     }
     QString lire(const QString& sql)
     {

@@ -77,13 +77,13 @@ protected:
     // Definition lines (and data changes) written while the library is not connected.
     void prepare(const std::vector<test::Ligne>& ls, const QStringList& sql = {})
     {
-        TFConnexion_mod::Create();
-        ASSERT_NE(connexionCourante(), nullptr);
+        contexte.connecter();
+        ASSERT_NE(contexte.FConnexion_mod.get(), nullptr);
         for (const test::Ligne& l : ls)
             ajoute(l);
         for (const QString& s : sql)
             exec(s);
-        LibereConnexion();
+        contexte.libererConnexion();
     }
     // The key of the weighing, then the given lines, under the code nfic.
     static std::vector<test::Ligne> avecCle(const QString& nfic, std::vector<test::Ligne> autres)
@@ -220,7 +220,7 @@ TEST_F(MauvaisesEntreesTest, SubParameterStringsOfAnyContent)
         for (const char* cle : cles) {
             const bool donnee = QByteArray(cle).startsWith("DATE") && c.sousParam.contains("DATEDEB");
             if (!donnee) {
-                EXPECT_EQ(TDM::getSousParam(cle, c.sousParam), "") << c.nom << " " << cle;
+                EXPECT_EQ(exportation::TDM::getSousParam(cle, c.sousParam), "") << c.nom << " " << cle;
             }
         }
     }

@@ -33,37 +33,37 @@ TEST(SousParam, TableOfStrings)
         {"ABSENT", "=;PUSAG=1", ""},
     };
     for (const Cas& c : cas)
-        EXPECT_EQ(TDM::getSousParam(c.cle, QString::fromUtf8(c.chaine)), QString::fromUtf8(c.valeur))
+        EXPECT_EQ(exportation::TDM::getSousParam(c.cle, QString::fromUtf8(c.chaine)), QString::fromUtf8(c.valeur))
             << c.cle << " in «" << c.chaine << "»";
 }
 
 TEST(SousParam, Splitting)
 {
     QStringList r{"ancien"};
-    TDM::decoupe_ligne("A;B", ";", r);
+    exportation::TDM::decoupe_ligne("A;B", ";", r);
     EXPECT_EQ(r, (QStringList{"A", "B"}));
-    TDM::decoupe_ligne("A;;B", ";", r);
+    exportation::TDM::decoupe_ligne("A;;B", ";", r);
     EXPECT_EQ(r, (QStringList{"A", "", "B"}));
-    TDM::decoupe_ligne("", ";", r);
+    exportation::TDM::decoupe_ligne("", ";", r);
     EXPECT_TRUE(r.isEmpty());
-    TDM::decoupe_ligne("KEY=VALUE=", "=", r);
+    exportation::TDM::decoupe_ligne("KEY=VALUE=", "=", r);
     EXPECT_EQ(r, (QStringList{"KEY", "VALUE", ""}));
-    TDM::decoupe_ligne("KEY==", "=", r);
+    exportation::TDM::decoupe_ligne("KEY==", "=", r);
     EXPECT_EQ(r, (QStringList{"KEY", "", ""}));
-    EXPECT_EQ(TDM::aGauche("AB;C", ";"), "AB");
-    EXPECT_EQ(TDM::aGauche("ABC", ";"), "ABC");
+    EXPECT_EQ(exportation::TDM::aGauche("AB;C", ";"), "AB");
+    EXPECT_EQ(exportation::TDM::aGauche("ABC", ";"), "ABC");
 }
 
 TEST(SousParam, OriginSplitAtTheFirstDot)
 {
     QString t, c;
-    TDM::decoupe(" PESEE . NO_BON ", t, c);
+    exportation::TDM::decoupe(" PESEE . NO_BON ", t, c);
     EXPECT_EQ(t, "PESEE");
     EXPECT_EQ(c, "NO_BON");
-    TDM::decoupe("A.B.C", t, c);
+    exportation::TDM::decoupe("A.B.C", t, c);
     EXPECT_EQ(t, "A");
     EXPECT_EQ(c, "B.C");
-    TDM::decoupe("", t, c);
+    exportation::TDM::decoupe("", t, c);
     EXPECT_EQ(t, "");
     EXPECT_EQ(c, "");
 }

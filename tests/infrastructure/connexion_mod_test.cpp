@@ -51,9 +51,9 @@ protected:
     }
     void TearDown() override
     {
-        if (connexionCourante())
-            LibereConnexion();
-        Appel::courant()->ArretConnexion = false;
+        if (appel.FConnexion_mod.get())
+            appel.libererConnexion();
+        appel.ArretConnexion = false;
     }
     std::unique_ptr<test::TempDatabase> t;
     test::ScriptedSession session;
@@ -64,12 +64,12 @@ protected:
 TEST_F(ConnexionTest, FirstUseAsksForThePathAndRemembersIt)
 {
     session.dialogs->answerPrompt(PromptOutcome::Accepted, t->path());
-    TFConnexion_mod::Create();
-    ASSERT_NE(connexionCourante(), nullptr);
-    EXPECT_TRUE(connexionCourante()->IBDatabase1.connected());
-    EXPECT_TRUE(connexionCourante()->IBTransaction1.active());
-    EXPECT_FALSE(connexionCourante()->modeDegrade);
-    EXPECT_FALSE(EstModeDegrade());
+    appel.connecter();
+    ASSERT_NE(appel.FConnexion_mod.get(), nullptr);
+    EXPECT_TRUE(appel.FConnexion_mod->IBDatabase1.connected());
+    EXPECT_TRUE(appel.FConnexion_mod->IBTransaction1.active());
+    EXPECT_FALSE(appel.FConnexion_mod->modeDegrade);
+    EXPECT_FALSE(EstModeDegrade(appel));
     EXPECT_EQ(readRegistry(), (RegistryValues{t->path(), "SYSDBA", "vintrokel"}));
     ASSERT_EQ(session.dialogs->shown().size(), 1u);
     const auto& prompt = session.dialogs->shown()[0].request;
@@ -81,9 +81,9 @@ TEST_F(ConnexionTest, FirstUseAsksForThePathAndRemembersIt)
 TEST_F(ConnexionTest, RegistryRouteUsesItsOwnUserLinesEvenEmpty)
 {
     writeRegistry({t->path(), "", ""});
-    TFConnexion_mod::Create();
-    EXPECT_TRUE(connexionCourante()->IBDatabase1.connected());
-    EXPECT_EQ(connexionCourante()->IBDatabase1.params(), (QStringList{"USER_NAME=", "PASSWORD="}));
+    appel.connecter();
+    EXPECT_TRUE(appel.FConnexion_mod->IBDatabase1.connected());
+    EXPECT_EQ(appel.FConnexion_mod->IBDatabase1.params(), (QStringList{"USER_NAME=", "PASSWORD="}));
     EXPECT_TRUE(session.dialogs->shown().empty());
 }
 
@@ -91,10 +91,10 @@ TEST_F(ConnexionTest, RegistryPathThatFailsStopsTheCall)
 {
     const RegistryValues bad{t->path() + ".missing", "SYSDBA", "x"};
     writeRegistry(bad);
-    TFConnexion_mod::Create();
-    EXPECT_FALSE(connexionCourante()->IBDatabase1.connected());
-    EXPECT_TRUE(connexionCourante()->modeDegrade);
-    EXPECT_TRUE(Appel::courant()->ArretConnexion);
+    appel.connecter();
+    EXPECT_FALSE(appel.FConnexion_mod->IBDatabase1.connected());
+    EXPECT_TRUE(appel.FConnexion_mod->modeDegrade);
+    EXPECT_TRUE(appel.ArretConnexion);
     const QStringList messages = session.dialogs->messages();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].contains(".missing")) << messages[0].toStdString();
@@ -106,11 +106,11 @@ TEST_F(ConnexionTest, EmptyPathIsRefusedAndNeverRemembered)
 {
     session.dialogs->answerPrompt(PromptOutcome::Accepted, "");
     session.dialogs->answerPrompt(PromptOutcome::Cancelled);  // ARRETER
-    TFConnexion_mod::Create();
+    appel.connecter();
     EXPECT_EQ(session.dialogs->messages(), QStringList{"Erreur ouverture base de données"});
-    EXPECT_TRUE(Appel::courant()->ArretConnexion);
-    EXPECT_TRUE(connexionCourante()->modeDegrade);
-    EXPECT_FALSE(connexionCourante()->IBDatabase1.connected());
+    EXPECT_TRUE(appel.ArretConnexion);
+    EXPECT_TRUE(appel.FConnexion_mod->modeDegrade);
+    EXPECT_FALSE(appel.FConnexion_mod->IBDatabase1.connected());
     EXPECT_EQ(readRegistry().base, "");
 }
 
@@ -119,12 +119,12 @@ TEST_F(ConnexionTest, ClosingTheDialogRetriesTheLastPathThenDegradedSurvivesSucc
     session.dialogs->answerPrompt(PromptOutcome::Accepted, "/nowhere/x.fdb");
     session.dialogs->answerPrompt(PromptOutcome::Closed);  // retries /nowhere/x.fdb
     session.dialogs->answerPrompt(PromptOutcome::Accepted, t->path());
-    TFConnexion_mod::Create();
+    appel.connecter();
     EXPECT_EQ(session.dialogs->messages(),
               (QStringList{"Erreur ouverture base de données", "Erreur ouverture base de données"}));
-    EXPECT_TRUE(connexionCourante()->IBDatabase1.connected());
-    EXPECT_TRUE(connexionCourante()->modeDegrade);  // a failed attempt is not forgotten
-    EXPECT_FALSE(Appel::courant()->ArretConnexion);
+    EXPECT_TRUE(appel.FConnexion_mod->IBDatabase1.connected());
+    EXPECT_TRUE(appel.FConnexion_mod->modeDegrade);  // a failed attempt is not forgotten
+    EXPECT_FALSE(appel.ArretConnexion);
     EXPECT_EQ(readRegistry().base, t->path());
 }
 
@@ -137,10 +137,10 @@ TEST_F(ConnexionTest, EndOfInputOnTheConsoleStopsAskingForThePath)
     std::FILE* sortie = std::tmpfile();
     platform::ScopedDialogs console(std::make_unique<platform::ConsoleDialogs>(terminal.input(), sortie));
     terminal.type("\x04");
-    TFConnexion_mod::Create();
-    EXPECT_TRUE(Appel::courant()->ArretConnexion);
-    EXPECT_TRUE(EstModeDegrade());
-    EXPECT_FALSE(connexionCourante()->IBDatabase1.connected());
+    appel.connecter();
+    EXPECT_TRUE(appel.ArretConnexion);
+    EXPECT_TRUE(EstModeDegrade(appel));
+    EXPECT_FALSE(appel.FConnexion_mod->IBDatabase1.connected());
     EXPECT_EQ(readRegistry().base, "");
     std::fflush(sortie);
     EXPECT_LT(std::ftell(sortie), 400) << "one question, one answer";
@@ -158,10 +158,10 @@ TEST_F(ConnexionTest, ASettingsFileOthersCanReadStillServesWithOneWarningOnTheCo
     std::FILE* entree = std::tmpfile();
     std::FILE* sortie = std::tmpfile();
     platform::ScopedDialogs console(std::make_unique<platform::ConsoleDialogs>(entree, sortie));
-    for (int appel = 0; appel < 2; ++appel) {
-        TFConnexion_mod::Create();
-        EXPECT_TRUE(connexionCourante()->IBDatabase1.connected());
-        LibereConnexion();
+    for (int fois = 0; fois < 2; ++fois) {
+        appel.connecter();
+        EXPECT_TRUE(appel.FConnexion_mod->IBDatabase1.connected());
+        appel.libererConnexion();
     }
     std::fflush(sortie);
     std::rewind(sortie);
@@ -185,22 +185,22 @@ TEST_F(ConnexionTest, AFailedConnectionNeverShowsThePassword)
                                 QStringLiteral("no-such-host.invalid:/nowhere/x.fdb")}) {
         SCOPED_TRACE(base.toStdString());
         writeRegistry({base, "SYSDBA", "s3cr3t-XYZ"});
-        TFConnexion_mod::Create();
-        EXPECT_TRUE(EstModeDegrade());
+        appel.connecter();
+        EXPECT_TRUE(EstModeDegrade(appel));
         const QStringList messages = session.dialogs->messages();
         ASSERT_FALSE(messages.isEmpty());
         for (const QString& m : messages)
             EXPECT_FALSE(m.contains(QStringLiteral("s3cr3t"))) << m.toStdString();
-        LibereConnexion();
-        Appel::courant()->ArretConnexion = false;
+        appel.libererConnexion();
+        appel.ArretConnexion = false;
     }
 }
 
 TEST_F(ConnexionTest, VersionRecords)
 {
     writeRegistry({t->path(), "SYSDBA", "masterkey"});
-    TFConnexion_mod::Create();
-    TFConnexion_mod& m = *connexionCourante();
+    appel.connecter();
+    TFConnexion_mod& m = *appel.FConnexion_mod;
     EXPECT_EQ(m.LectVersion("EXPORTVAREN"), 0);
 
     std::int16_t version = 0;
@@ -218,11 +218,11 @@ TEST_F(ConnexionTest, VersionRecords)
     EXPECT_EQ(m.LectVersion("PESEE"), 6);
 
     // The caller commits: the entry point's release does.
-    LibereConnexion();
-    EXPECT_EQ(connexionCourante(), nullptr);
-    EXPECT_TRUE(EstModeDegrade());
-    TFConnexion_mod::Create();
-    EXPECT_EQ(connexionCourante()->LectVersion("PESEE"), 6);
+    appel.libererConnexion();
+    EXPECT_EQ(appel.FConnexion_mod.get(), nullptr);
+    EXPECT_TRUE(EstModeDegrade(appel));
+    appel.connecter();
+    EXPECT_EQ(appel.FConnexion_mod->LectVersion("PESEE"), 6);
 }
 
 TEST_F(ConnexionTest, VersionThatCannotBeWrittenSaysSo)
@@ -232,9 +232,9 @@ TEST_F(ConnexionTest, VersionThatCannotBeWrittenSaysSo)
                           .table = "VERSCRIPT",
                           .message = "VERSCRIPT is read-only here"});
     writeRegistry({t->path(), "SYSDBA", "masterkey"});
-    TFConnexion_mod::Create();
+    appel.connecter();
     std::int16_t version = 3;
-    EXPECT_FALSE(connexionCourante()->EcritVersion("PESEE", version));
+    EXPECT_FALSE(appel.FConnexion_mod->EcritVersion("PESEE", version));
     EXPECT_EQ(version, 4);
     const QStringList messages = session.dialogs->messages();
     ASSERT_EQ(messages.size(), 1);
@@ -245,8 +245,9 @@ TEST_F(ConnexionTest, VersionThatCannotBeWrittenSaysSo)
 
 TEST(ConnexionState, NoModuleMeansDegraded)
 {
-    ASSERT_EQ(connexionCourante(), nullptr);
-    EXPECT_TRUE(EstModeDegrade());
+    Appel appel;
+    ASSERT_EQ(appel.FConnexion_mod.get(), nullptr);
+    EXPECT_TRUE(EstModeDegrade(appel));
 }
 
 }  // namespace

@@ -51,9 +51,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         {
-            TGestionParam creation("Varen.ini", "INI_CONFIG");
+            TGestionParam creation("Varen.ini", "INI_CONFIG", appel.FConnexion_mod.get());
         }  // makes the tables
-        connexionCourante()->IBTransaction1.commitRetaining();
+        appel.FConnexion_mod->IBTransaction1.commitRetaining();
         poste = platform::computerName();
         user = platform::userName();
         ASSERT_FALSE(poste.isEmpty());
@@ -67,7 +67,7 @@ protected:
 
     TDMGest_GestionIniBdd& open(const QString& mode, const QString& table = "INI_CONFIG")
     {
-        store = std::make_unique<TDMGest_GestionIniBdd>();
+        store = std::make_unique<TDMGest_GestionIniBdd>(appel.FConnexion_mod.get());
         store->InitialisationIni(mode, table);
         return *store;
     }
@@ -677,8 +677,8 @@ TEST_F(IniBddTest, AdapterAddress)
 
 TEST(IniBddWithoutConnection, CannotBeCreated)
 {
-    ASSERT_EQ(connexionCourante(), nullptr);
-    EXPECT_THROW({ TDMGest_GestionIniBdd store; }, EDatabaseError);
+    Appel appel;  // a call that has not connected
+    EXPECT_THROW({ TDMGest_GestionIniBdd store(appel.FConnexion_mod.get()); }, EDatabaseError);
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ protected:
     void setMode(const QString& mode)
     {
         {
-            TGestionParam creation("Varen.ini", "INI_CONFIG");
+            TGestionParam creation("Varen.ini", "INI_CONFIG", appel.FConnexion_mod.get());
         }
-        connexionCourante()->IBTransaction1.commitRetaining();
+        appel.FConnexion_mod->IBTransaction1.commitRetaining();
         t->exec("UPDATE LICENCE SET LICEENRG = '" + mode + "' WHERE LICECODE = 1");
     }
     QString iniFolder() const
@@ -43,7 +43,7 @@ TEST_F(GestionParamTest, FirstFacadeCreatesTheTablesAndTheModeRowThenUsesFiles)
 {
     EXPECT_EQ(main(kIniTables), "0");
     {
-        TGestionParam p("Varen.ini", "INI_CONFIG");
+        TGestionParam p("Varen.ini", "INI_CONFIG", appel.FConnexion_mod.get());
         EXPECT_EQ(p.getMode(), "N");
     }
     EXPECT_TRUE(session.dialogs->messages().isEmpty());
@@ -55,7 +55,7 @@ TEST_F(GestionParamTest, FirstFacadeCreatesTheTablesAndTheModeRowThenUsesFiles)
     // Committed at once, whatever the caller does with its own transaction.
     EXPECT_EQ(others(kIniTables), "3");
     EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "1");
-    connexionCourante()->IBTransaction1.rollbackRetaining();
+    appel.FConnexion_mod->IBTransaction1.rollbackRetaining();
     EXPECT_EQ(others(kIniTables), "3");
     EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "1");
 
@@ -104,7 +104,7 @@ TEST_F(GestionParamTest, FirstFacadeCreatesTheTablesAndTheModeRowThenUsesFiles)
 
     // A second facade finds everything in place.
     {
-        TGestionParam again("Varen.ini", "INI_CONFIG");
+        TGestionParam again("Varen.ini", "INI_CONFIG", appel.FConnexion_mod.get());
     }
     EXPECT_TRUE(session.dialogs->messages().isEmpty());
     EXPECT_EQ(main("SELECT COUNT(*) FROM LICENCE"), "1");
@@ -116,11 +116,11 @@ TEST_F(GestionParamTest, DatabaseModeSetBeforeTheFirstUseWorksAtOnce)
 {
     t->exec("INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (1, 'MODE_GESTION_INI', 'O')");
     // Work of the caller's own, still pending in the main transaction.
-    db::Query pending(&connexionCourante()->IBDatabase1, &connexionCourante()->IBTransaction1);
+    db::Query pending(&appel.FConnexion_mod->IBDatabase1, &appel.FConnexion_mod->IBTransaction1);
     pending.sql() << "INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (2, 'EN_COURS', 'X')";
     pending.execSql();
     {
-        TGestionParam p("Varen.ini", "INI_CONFIG");
+        TGestionParam p("Varen.ini", "INI_CONFIG", appel.FConnexion_mod.get());
         EXPECT_EQ(p.getMode(), "O");
         EXPECT_EQ(p.ReadString("VAREN", "NOUVCCC", "<default>"), "<default>");
         EXPECT_FALSE(p.SectionExists("VAREN"));
@@ -133,13 +133,13 @@ TEST_F(GestionParamTest, DatabaseModeSetBeforeTheFirstUseWorksAtOnce)
     EXPECT_EQ(others("SELECT CHAMP_VALEUR FROM INI_CONFIG WHERE CHAMP = 'NOUVCCC'"), "VRAI");
     EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "1");
     EXPECT_EQ(main("SELECT COUNT(*) FROM INI_CONFIG"), "1");
-    connexionCourante()->IBTransaction1.rollback();
+    appel.FConnexion_mod->IBTransaction1.rollback();
     EXPECT_EQ(others(kIniTables), "3");
     EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "1");
 
     // A later facade of the same connection, and the model update, find them too.
-    connexionCourante()->IBTransaction1.start();
-    TGestionParam p("Varen.ini", "INI_CONFIG");
+    appel.FConnexion_mod->IBTransaction1.start();
+    TGestionParam p("Varen.ini", "INI_CONFIG", appel.FConnexion_mod.get());
     EXPECT_EQ(p.ReadString("VAREN", "NOUVCCC", ""), "VRAI");
     p.majModele();
     EXPECT_EQ(p.ReadString("VERSION", "NUMERO", ""), "135");
@@ -150,7 +150,7 @@ TEST_F(GestionParamTest, TheFirstFailingStepIsShownAndStopsTheRest)
 {
     // A key name already taken makes the working copy's creation fail.
     t->exec("CREATE TABLE AUTRE (X INTEGER NOT NULL, CONSTRAINT PK_INI_CONFIG_TMP PRIMARY KEY (X))");
-    TGestionParam p("Varen.ini", "INI_CONFIG");
+    TGestionParam p("Varen.ini", "INI_CONFIG", appel.FConnexion_mod.get());
     EXPECT_EQ(p.getMode(), "N");
     const QStringList messages = session.dialogs->messages();
     ASSERT_EQ(messages.size(), 1);
@@ -168,16 +168,16 @@ TEST(GestionParamWithoutLicence, ModeRowThatCannotBeMadeGivesFileMode)
     t.tr().commit();
     test::registerDatabase(t.path());
     Appel appel;  // the test's call of the library
-    TFConnexion_mod::Create();
+    appel.connecter();
     {
-        TGestionParam p("Varen", "INI_CONFIG");
+        TGestionParam p("Varen", "INI_CONFIG", appel.FConnexion_mod.get());
         EXPECT_EQ(p.getMode(), "N");
     }
     const QStringList messages = session.dialogs->messages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Erreur GestionIni, activation dans table licence : "))
         << messages[0].toStdString();
-    LibereConnexion();
+    appel.libererConnexion();
 }
 
 TEST_F(GestionParamTest, TheModeRowDecides)
@@ -192,7 +192,7 @@ TEST_F(GestionParamTest, TheModeRowDecides)
     test::writeFile(iniFolder() + "/VAREN.INI", "[VAREN]\r\nNOUVCCC=depuis le fichier\r\n");
     for (const Case& c : cases) {
         setMode(c.stored);
-        TGestionParam p("Varen.ini", "INI_CONFIG");
+        TGestionParam p("Varen.ini", "INI_CONFIG", appel.FConnexion_mod.get());
         EXPECT_EQ(p.getMode(), c.mode) << c.stored;
         EXPECT_EQ(p.ReadString("VAREN", "NOUVCCC", "<default>"), c.database ? "<default>" : "depuis le fichier")
             << c.stored;
@@ -207,19 +207,20 @@ TEST_F(GestionParamTest, ThreeSpellingsNameOneParameterFile)
     setMode("N");
     test::writeFile(iniFolder() + "/varen.Ini", "[Varen]\r\nNombre=3\r\n");
     for (const char* name : names) {
-        TGestionParam p(name, "INI_CONFIG");
+        TGestionParam p(name, "INI_CONFIG", appel.FConnexion_mod.get());
         EXPECT_EQ(p.fichier(), "VAREN") << name;
         EXPECT_EQ(p.ReadInteger("VAREN", "NOMBRE", 0), 3) << name;
     }
-    TGestionParam("Varen", "INI_CONFIG").WriteInteger("Varen", "Nombre", 4);
-    EXPECT_EQ(TGestionParam("VAREN.INI", "INI_CONFIG").ReadInteger("varen", "nombre", 0), 4);
+    TGestionParam("Varen", "INI_CONFIG", appel.FConnexion_mod.get()).WriteInteger("Varen", "Nombre", 4);
+    EXPECT_EQ(TGestionParam("VAREN.INI", "INI_CONFIG", appel.FConnexion_mod.get()).ReadInteger("varen", "nombre", 0),
+              4);
     EXPECT_EQ(QDir(iniFolder()).entryList({"*.ini"}, QDir::Files), QStringList{"varen.Ini"});
 
     // Database mode.
     setMode("O");
-    TGestionParam("Varen.ini", "INI_CONFIG").WriteString("Varen", "Nombre", "5");
+    TGestionParam("Varen.ini", "INI_CONFIG", appel.FConnexion_mod.get()).WriteString("Varen", "Nombre", "5");
     for (const char* name : names) {
-        TGestionParam p(name, "INI_CONFIG");
+        TGestionParam p(name, "INI_CONFIG", appel.FConnexion_mod.get());
         EXPECT_EQ(p.fichier(), "VAREN") << name;
         EXPECT_EQ(p.ReadInteger("Varen", "Nombre", 0), 5) << name;
     }
@@ -231,7 +232,7 @@ TEST_F(GestionParamTest, DatabaseModeIsThisWorkstationAndUserOnly)
     setMode("O");
     const QString poste = platform::computerName(), user = platform::userName();
     {
-        TDMGest_GestionIniBdd store;
+        TDMGest_GestionIniBdd store(appel.FConnexion_mod.get());
         store.InitialisationIni("O", "INI_CONFIG");
         store.WriteStringAvance(
             ModeEcriture::Valeur,
@@ -240,7 +241,7 @@ TEST_F(GestionParamTest, DatabaseModeIsThisWorkstationAndUserOnly)
             ModeEcriture::Valeur,
             {.session = "AUTRE_USAGER", .fichier = "VAREN", .section = "VAREN", .champ = "SIEN", .champValeur = "y"});
     }
-    TGestionParam p("Varen.ini", "INI_CONFIG");
+    TGestionParam p("Varen.ini", "INI_CONFIG", appel.FConnexion_mod.get());
     EXPECT_EQ(p.ReadString("VAREN", "AILLEURS", "<default>"), "<default>");
     EXPECT_EQ(p.ReadString("VAREN", "SIEN", "<default>"), "<default>");
     EXPECT_FALSE(p.SectionExists("VAREN"));
@@ -267,9 +268,9 @@ TEST_F(GestionParamTest, DatabaseModeIsThisWorkstationAndUserOnly)
 TEST_F(GestionParamTest, DegradedConnectionSendsNothingToTheDatabase)
 {
     // No module at all.
-    LibereConnexion();
+    appel.libererConnexion();
     {
-        TGestionParam p("Varen.ini", "INI_CONFIG");
+        TGestionParam p("Varen.ini", "INI_CONFIG", appel.FConnexion_mod.get());
         EXPECT_EQ(p.getMode(), "N");
         p.WriteString("Varen", "Cle", "fichier");
         EXPECT_EQ(p.ReadString("VAREN", "CLE", ""), "fichier");
@@ -285,15 +286,15 @@ TEST_F(GestionParamTest, DegradedConnectionSendsNothingToTheDatabase)
     }
     session.dialogs->answerPrompt(PromptOutcome::Accepted, "/nowhere/x.fdb");
     session.dialogs->answerPrompt(PromptOutcome::Accepted, t->path());
-    TFConnexion_mod::Create();
-    ASSERT_TRUE(connexionCourante()->IBDatabase1.connected());
-    ASSERT_TRUE(EstModeDegrade());
+    appel.connecter();
+    ASSERT_TRUE(appel.FConnexion_mod->IBDatabase1.connected());
+    ASSERT_TRUE(EstModeDegrade(appel));
     {
-        TGestionParam p("Varen.ini", "INI_CONFIG");
+        TGestionParam p("Varen.ini", "INI_CONFIG", appel.FConnexion_mod.get());
         EXPECT_EQ(p.getMode(), "N");
         EXPECT_EQ(p.ReadString("VAREN", "CLE", ""), "fichier");
     }
-    connexionCourante()->IBTransaction1.commitRetaining();
+    appel.FConnexion_mod->IBTransaction1.commitRetaining();
     EXPECT_EQ(others(kIniTables), "0");
     EXPECT_EQ(others("SELECT COUNT(*) FROM LICENCE"), "0");
     EXPECT_EQ(session.dialogs->messages(), QStringList{"Erreur ouverture base de données"});
@@ -306,7 +307,7 @@ TEST_F(GestionParamTest, LoadingTheSuitesFilesOnce)
     test::writeFile(iniFolder() + "/BRAVIC.INI", "[Gestion_Achat]\r\nNumAuto=1\r\n");
     const QString user = platform::userName();
     {
-        TGestionParam p("Varen.ini", "INI_CONFIG");
+        TGestionParam p("Varen.ini", "INI_CONFIG", appel.FConnexion_mod.get());
         p.chargerFichierIni();
     }
     EXPECT_TRUE(session.dialogs->messages().isEmpty());
@@ -322,7 +323,7 @@ TEST_F(GestionParamTest, LoadingTheSuitesFilesOnce)
     test::writeFile(iniFolder() + "/Varen.ini", "[Varen]\r\nNouvCCC=FAUX\r\nAutre=1\r\n");
     t->exec("UPDATE INI_CONFIG SET CHAMP_VALEUR = '135' WHERE SECTION = 'VERSION'");
     {
-        TGestionParam p("VAREN", "INI_CONFIG");
+        TGestionParam p("VAREN", "INI_CONFIG", appel.FConnexion_mod.get());
         p.chargerFichierIni();
     }
     EXPECT_EQ(others("SELECT CHAMP_VALEUR FROM INI_CONFIG WHERE FICHIER = 'VAREN' AND CHAMP = 'NOUVCCC'"), "VRAI");
@@ -333,7 +334,7 @@ TEST_F(GestionParamTest, LoadingTheSuitesFilesOnce)
 TEST_F(GestionParamTest, ModelUpdateGoesThroughTheStore)
 {
     setMode("O");
-    TGestionParam p("Varen.ini", "INI_CONFIG");
+    TGestionParam p("Varen.ini", "INI_CONFIG", appel.FConnexion_mod.get());
     p.WriteString("VAREN", "NOUVCCC", "VRAI");  // the user's own choice
     p.majModele();
     EXPECT_EQ(p.ReadString("VERSION", "NUMERO", ""), "135");
@@ -367,18 +368,18 @@ TEST(GestionParamPlusieursProcessus, ChildSide)
     test::ScriptedSession session;
     test::registerDatabase(nom);
     Appel appel;  // the test's call of the library
-    TFConnexion_mod::Create();
-    ASSERT_FALSE(EstModeDegrade());
+    appel.connecter();
+    ASSERT_FALSE(EstModeDegrade(appel));
     QFile pret(qEnvironmentVariable("VAREN_PARAM_ENFANT_PRET"));
     ASSERT_TRUE(pret.open(QIODevice::WriteOnly));
     pret.close();
     ASSERT_TRUE(attendreFichier(qEnvironmentVariable("VAREN_PARAM_DEPART"), 60000));
     {
-        TGestionParam p("Varen.ini", "INI_CONFIG");
+        TGestionParam p("Varen.ini", "INI_CONFIG", appel.FConnexion_mod.get());
         EXPECT_EQ(p.getMode(), "N");
         EXPECT_EQ(p.ReadString("VAREN", "NOUVCCC", "FAUX"), "FAUX");
     }
-    LibereConnexion();
+    appel.libererConnexion();
     EXPECT_TRUE(session.dialogs->messages().isEmpty()) << session.dialogs->messages().join('\n').toStdString();
 }
 

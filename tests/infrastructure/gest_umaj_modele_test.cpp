@@ -299,8 +299,8 @@ protected:
         t->tr().commit();
         t->db().disconnect();  // the connection module makes its own
         enregistrerBase(t->name(), motDePasse(*t));
-        TFConnexion_mod::Create();
-        ASSERT_FALSE(EstModeDegrade());
+        appel.connecter();
+        ASSERT_FALSE(EstModeDegrade(appel));
         auto r = std::make_unique<RecordingWaitNotice>();
         notice = r.get();
         installee = std::make_unique<ScopedWaitNotice>(std::move(r));
@@ -309,15 +309,15 @@ protected:
     {
         store.reset();
         installee.reset();
-        if (connexionCourante())
-            LibereConnexion();
+        if (appel.FConnexion_mod.get())
+            appel.libererConnexion();
         appel.ArretConnexion = false;
     }
 
     TDMGest_GestionIniBdd& ouvrir(const QString& table = "INI_CONFIG")
     {
         store.reset();
-        store = std::make_unique<TDMGest_GestionIniBdd>();
+        store = std::make_unique<TDMGest_GestionIniBdd>(appel.FConnexion_mod.get());
         store->InitialisationIni("O", table);
         return *store;
     }
@@ -334,7 +334,7 @@ protected:
                                                             .champValeur = g.valeur});
         store->Commit();
     }
-    db::Database& base() { return connexionCourante()->IBDatabase1; }
+    db::Database& base() { return appel.FConnexion_mod->IBDatabase1; }
     void executer(const QString& sql) { test::executerValide(base(), {sql}); }
     // Whether another connection can take the model lock right now.
     bool verrouLibre()
@@ -761,11 +761,11 @@ Passage mettreAJourBase(const QString& chemin, bool raccourcis)
 {
     enregistrerBase(chemin, "masterkey");
     Appel appel;  // one call of the library per update
-    TFConnexion_mod::Create();
-    EXPECT_FALSE(EstModeDegrade());
+    appel.connecter();
+    EXPECT_FALSE(EstModeDegrade(appel));
     Passage p;
     {
-        TDMGest_GestionIniBdd store;
+        TDMGest_GestionIniBdd store(appel.FConnexion_mod.get());
         store.InitialisationIni("O", "INI_CONFIG");
         TMajModele maj;
         maj.tableIniConfig = "INI_CONFIG";
@@ -776,7 +776,7 @@ Passage mettreAJourBase(const QString& chemin, bool raccourcis)
         p.instructions = store.database().statementCount() - i0;
         p.bornes = store.database().boundaryCount() - b0;
     }
-    LibereConnexion();
+    appel.libererConnexion();
     return p;
 }
 
@@ -945,18 +945,18 @@ TEST(MajModeleDeuxProcessus, ChildSide)
     enregistrerBase(nom, qEnvironmentVariable("VAREN_MAJ_ENFANT_MDP"));
     ScopedWaitNotice notice(std::make_unique<NoticeChronometree>(journal));
     Appel appel;  // the test's call of the library
-    TFConnexion_mod::Create();
-    ASSERT_FALSE(EstModeDegrade());
+    appel.connecter();
+    ASSERT_FALSE(EstModeDegrade(appel));
     int etapes = 0;
     {
-        TDMGest_GestionIniBdd store;
+        TDMGest_GestionIniBdd store(appel.FConnexion_mod.get());
         store.InitialisationIni("O", "INI_CONFIG");
         TMajModele maj;
         maj.tableIniConfig = store.tableIniConfig;
         maj.etapeAppliquee = [&](int, const QString&, const QString&) { ++etapes; };
         maj.MajModele(store);
     }
-    LibereConnexion();
+    appel.libererConnexion();
     journal.write(QStringLiteral("etapes %1\n").arg(etapes).toUtf8());
     EXPECT_TRUE(session.dialogs->messages().isEmpty()) << session.dialogs->messages().join('\n').toStdString();
 }

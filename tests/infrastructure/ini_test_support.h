@@ -70,14 +70,14 @@ protected:
         t->applyHostSchema();
         t->tr().commit();
         registerDatabase(t->path());
-        TFConnexion_mod::Create();
-        ASSERT_FALSE(EstModeDegrade());
+        appel.connecter();
+        ASSERT_FALSE(EstModeDegrade(appel));
         t->tr().start();
     }
     void TearDown() override
     {
-        if (connexionCourante())
-            LibereConnexion();
+        if (appel.FConnexion_mod.get())
+            appel.libererConnexion();
         appel.ArretConnexion = false;
     }
 
@@ -90,7 +90,7 @@ protected:
     // What the connection module's main transaction sees.
     QString main(const QString& sql)
     {
-        return scalar(connexionCourante()->IBDatabase1, connexionCourante()->IBTransaction1, sql);
+        return scalar(appel.FConnexion_mod->IBDatabase1, appel.FConnexion_mod->IBTransaction1, sql);
     }
 
     ScriptedSession session;

@@ -29,8 +29,8 @@ protected:
     // Runs a program with a host of its own, to look at errScript afterwards.
     QString errScriptApres(const QString& programme, QString* retour = nullptr)
     {
-        TFP hote;
-        hote.loadPrgManuel(programme, &connexionCourante()->IBDatabase1);
+        TFP hote(appel);
+        hote.loadPrgManuel(programme, &appel.FConnexion_mod->IBDatabase1);
         hote.VScriptPrg = programme;
         const QString r = hote.executionScript();
         if (retour)
@@ -102,12 +102,12 @@ TEST_F(FirebirdClasses, WritesInTheSharedTransactionNeedCommitBaseFirebird)
         "var q := TQuery.Create('delete from PESEE'); q.execSql; rollBackBaseFirebird; commitBaseFirebird;"));
     EXPECT_EQ(lire("select count(*) from PESEE"), "4");
     // The release also discards what the caller left uncommitted in the shared transaction.
-    db::Query enAttente(&connexionCourante()->IBDatabase1);
+    db::Query enAttente(&appel.FConnexion_mod->IBDatabase1);
     enAttente.setSql("delete from PESEE where NO_BON = 8");
     enAttente.execSql();
     EXPECT_EQ(evaluer(QStringLiteral("Resultat := 'rien';")).valeur, "rien");
     EXPECT_EQ(lire("select count(*) from PESEE where NO_BON = 8"), "1");
-    EXPECT_TRUE(connexionCourante()->IBTransaction1.active());
+    EXPECT_TRUE(appel.FConnexion_mod->IBTransaction1.active());
 }
 
 // Every evaluation ends with a retaining rollback of the shared transaction; only one
@@ -115,7 +115,7 @@ TEST_F(FirebirdClasses, WritesInTheSharedTransactionNeedCommitBaseFirebird)
 // counts rows written, or work in another transaction) reaches the server.
 TEST_F(FirebirdClasses, OnlyEvaluationsThatRanAStatementRollBackOnTheServer)
 {
-    const db::Transaction& tr = connexionCourante()->IBTransaction1;
+    const db::Transaction& tr = appel.FConnexion_mod->IBTransaction1;
     const struct {
         const char* programme;
         bool serveur;

@@ -95,7 +95,7 @@ TEST_F(OdbcClasses, ExecSqlCountsRowsAndTheReleaseRollsBack)
 
 TEST_F(OdbcClasses, ConnectionSetsItsTimeOutsAndNewQueriesTakeThem)
 {
-    TFP hote;
+    TFP hote(appel);
     EXPECT_FALSE(hote.laBaseOracle->connected());
     ado::Query avant(hote.laBaseOracle.get());
     hote.VScriptPrg = QStringLiteral("Resultat := BoolToStr(connectBaseOracle('%1'), True);").arg(chaine);
@@ -130,7 +130,7 @@ TEST_F(OdbcClasses, FailuresAreRecordedWithTheirTexts)
          "'Rosette' is not a valid integer value"},
     };
     for (const auto& c : cas) {
-        TFP hote;
+        TFP hote(appel);
         hote.VScriptPrg = QString::fromUtf8(c.programme).replace("@C", chaine);
         EXPECT_EQ(hote.executionScript(), "") << c.programme;
         const QString attendu = QString::fromUtf8(c.errScript);

@@ -88,7 +88,7 @@ TEST_F(EvalCommand, ArgumentsValueErrorAndExitCode)
     }
     // A pure computation never asked for a database.
     EXPECT_TRUE(session.dialogs->shown().empty());
-    EXPECT_EQ(connexionCourante(), nullptr);
+    EXPECT_EQ(appel.FConnexion_mod.get(), nullptr);
 }
 
 TEST_F(EvalCommand, ProgramFromAFile)
@@ -109,11 +109,11 @@ class EvalCommandDatabase : public ScriptDatabaseTest {};
 TEST_F(EvalCommandDatabase, OpensTheRegisteredDatabaseWhenTheExpressionNeedsIt)
 {
     executer({"INSERT INTO CORRESPONDANCE VALUES ('DETAIL', 'SEXERUB', 'M', '1')"});
-    LibereConnexion();  // the command opens its own, as a library call does
+    appel.libererConnexion();  // the command opens its own, as a library call does
     const Sortie s = lancer({"--init", "M", "-e", "Resultat := CORRESPONDANCE('DETAIL', 'SEXERUB', ValeurInit);"});
     EXPECT_EQ(s.code, 0);
     EXPECT_EQ(s.out, "1\n");
-    EXPECT_EQ(connexionCourante(), nullptr);  // closed again at the end
+    EXPECT_EQ(appel.FConnexion_mod.get(), nullptr);  // closed again at the end
     // A write without commitBaseFirebird is gone; with it, it stays.
     lancer({"-e", "TQuery.Create('delete from CORRESPONDANCE').execSql;"});
     EXPECT_EQ(lancer({"--init", "M", "-e", "Resultat := CORRESPONDANCE('DETAIL', 'SEXERUB', ValeurInit);"}).out, "1\n");

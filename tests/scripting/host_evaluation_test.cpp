@@ -4,6 +4,9 @@
 
 #include "scripting/host/UEtiquette.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace varen;
 using namespace varen::test;
 
@@ -97,7 +100,6 @@ TEST_F(HostEvaluation, EachEvaluationStartsFresh)
         " Resultat := IntToStr(n) + ScriptCode.GetString(0);");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(evaluer(programme).valeur, "1x");
-    EXPECT_EQ(appel.FPCourant, nullptr);
 }
 
 TEST_F(HostEvaluation, AProgramTextIsCompiledOnceUntilForgotten)
@@ -117,9 +119,34 @@ TEST_F(HostEvaluation, AProgramTextIsCompiledOnceUntilForgotten)
     EXPECT_NE(programmeCompile(QStringLiteral("Resultat := ;")), refuse);
 }
 
+// Calls on two threads, each its own: every evaluation under a time limit uses its own
+// call's watch, and neither thread sees the other's values nor the test's call.
+TEST_F(HostEvaluation, CallsOnTwoThreadsStayApart)
+{
+    const QString programme = QStringLiteral("Resultat := ValeurInit + IntToStr(NoBon);");
+    std::atomic<int> fautes{0};
+    const auto travail = [&](const QString& initiale) {
+        Appel sienne;
+        for (int i = 0; i < 200; ++i) {
+            QString erreur;
+            const QString v = traitementDws(sienne, initiale, i, 0, {}, programme, erreur, nullptr, 5000);
+            if (v != initiale + QString::number(i) || !erreur.isEmpty())
+                ++fautes;
+        }
+        if (!sienne.surveillanceDuree)
+            ++fautes;
+    };
+    std::thread a(travail, QStringLiteral("a"));
+    std::thread b(travail, QStringLiteral("b"));
+    a.join();
+    b.join();
+    EXPECT_EQ(fautes, 0);
+    EXPECT_EQ(appel.surveillanceDuree, nullptr);
+}
+
 TEST_F(HostEvaluation, HostRecordsAndMemos)
 {
-    TFP hote;
+    TFP hote(appel);
     hote.VScriptPrg = QStringLiteral("setEtatScript(True); raiseErreur('v', 'c');");
     EXPECT_EQ(hote.loadPrgManuel(hote.VScriptPrg, nullptr), "");
     EXPECT_EQ(hote.scriptManuel, hote.VScriptPrg);
@@ -140,34 +167,39 @@ TEST_F(HostEvaluation, HostRecordsAndMemos)
 namespace {
 
 // A message box during which the user starts a second evaluation (the editor's test
-// button clicked again while the first one shows a message).
+// button clicked again while the first one shows a message), within the same call.
 class DialoguesImbriques : public platform::ScriptedDialogs {
 public:
+    explicit DialoguesImbriques(Appel& appel) : appel(appel) {}
     platform::MsgResult message(const QString& text, platform::MsgButtons b, platform::MsgKind k) override
     {
-        exterieur = Appel::courant()->FPCourant;
-        interieur = evaluer(QStringLiteral("Resultat := ValeurInit + '!';"), QStringLiteral("dedans"));
-        apres = Appel::courant()->FPCourant;
+        interieur = evaluer(appel, QStringLiteral("Resultat := ValeurInit; raiseErreur('v', 'c'); Resultat := 'non';"),
+                            QStringLiteral("dedans"));
         return ScriptedDialogs::message(text, b, k);
     }
-    TFP* exterieur = nullptr;
-    TFP* apres = nullptr;
+    Appel& appel;
     Evaluation interieur;
 };
 
-TEST_F(HostEvaluation, AnEvaluationInsideAnotherGivesTheOuterHostBack)
+TEST_F(HostEvaluation, AnEvaluationInsideAnotherLeavesTheOuterOneItsHost)
 {
-    auto dialogues = std::make_unique<DialoguesImbriques>();
+    auto dialogues = std::make_unique<DialoguesImbriques>(appel);
     DialoguesImbriques* d = dialogues.get();
     platform::ScopedDialogs installes(std::move(dialogues));
+    // The inner one's recorded error is its own: the outer one goes on and its own
+    // run-time error is still reported as nobody recorded one.
     const Evaluation e =
+        evaluer(QStringLiteral("Resultat := 'a'; showmessage('x'); Resultat := Resultat + ValeurInit; StrToInt('x');"),
+                QStringLiteral("dehors"));
+    EXPECT_EQ(d->interieur.valeur, "dedans");
+    EXPECT_EQ(d->interieur.erreur, "");
+    EXPECT_EQ(e.valeur, "dehors");
+    EXPECT_EQ(e.erreur, "Erreur Script : Erreur Execution Script ");
+    const Evaluation sansErreur =
         evaluer(QStringLiteral("Resultat := 'a'; showmessage('x'); Resultat := Resultat + ValeurInit;"),
                 QStringLiteral("dehors"));
-    EXPECT_EQ(e.valeur, "adehors");
-    EXPECT_EQ(d->interieur.valeur, "dedans!");
-    EXPECT_NE(d->exterieur, nullptr);
-    EXPECT_EQ(d->apres, d->exterieur);
-    EXPECT_EQ(appel.FPCourant, nullptr);
+    EXPECT_EQ(sansErreur.valeur, "adehors");
+    EXPECT_EQ(sansErreur.erreur, "");
 }
 
 }  // namespace
@@ -178,12 +210,13 @@ namespace {
 // which the user clicks the test button again): each run has variables of its own.
 class MemeProgrammeImbrique : public platform::ScriptedDialogs {
 public:
-    explicit MemeProgrammeImbrique(const QString& programme) : programme(programme) {}
+    MemeProgrammeImbrique(Appel& appel, const QString& programme) : appel(appel), programme(programme) {}
     platform::MsgResult message(const QString& text, platform::MsgButtons b, platform::MsgKind k) override
     {
-        interieur = evaluer(programme, QStringLiteral("dedans"));
+        interieur = evaluer(appel, programme, QStringLiteral("dedans"));
         return ScriptedDialogs::message(text, b, k);
     }
+    Appel& appel;
     QString programme;
     Evaluation interieur;
 };
@@ -194,7 +227,7 @@ TEST_F(HostEvaluation, TheSameProgramInsideItselfHasItsOwnVariables)
         "var n: Integer; var s: String; n := n + 1; s := s + ValeurInit;"
         " if ValeurInit = 'dehors' then showmessage('x'); n := n + 1; s := s + '.';"
         " Resultat := IntToStr(n) + s;");
-    auto dialogues = std::make_unique<MemeProgrammeImbrique>(programme);
+    auto dialogues = std::make_unique<MemeProgrammeImbrique>(appel, programme);
     MemeProgrammeImbrique* d = dialogues.get();
     platform::ScopedDialogs installes(std::move(dialogues));
     EXPECT_EQ(evaluer(programme, QStringLiteral("dehors")).valeur, "2dehors.");

@@ -23,11 +23,11 @@ struct Evaluation {
     std::string erreur;
 };
 
-inline Evaluation evaluer(const QString& programme, const QString& initiale = {}, int bon = 0, int tuerie = 0,
-                          const QString& pesee = {})
+inline Evaluation evaluer(Appel& appel, const QString& programme, const QString& initiale = {}, int bon = 0,
+                          int tuerie = 0, const QString& pesee = {})
 {
     QString erreur;
-    const QString valeur = traitementDws(initiale, bon, tuerie, pesee, programme, erreur);
+    const QString valeur = traitementDws(appel, initiale, bon, tuerie, pesee, programme, erreur);
     return {valeur.toStdString(), erreur.toStdString()};
 }
 
@@ -37,11 +37,17 @@ protected:
     void TearDown() override
     {
         appel.correspondances.reset();
-        if (connexionCourante())
-            LibereConnexion();
+        if (appel.FConnexion_mod.get())
+            appel.libererConnexion();
         appel.ArretConnexion = false;
         appel.connexionALaDemande = false;
         viderCacheScripts();
+    }
+    // One evaluation within the test's call.
+    Evaluation evaluer(const QString& programme, const QString& initiale = {}, int bon = 0, int tuerie = 0,
+                       const QString& pesee = {})
+    {
+        return test::evaluer(appel, programme, initiale, bon, tuerie, pesee);
     }
     ScriptedSession session;
     // The test's own call of the library.
@@ -64,9 +70,9 @@ protected:
         key.writeString("nom_base", base->name());
         key.writeString("nom_user", "SYSDBA");
         key.writeString("mot_passe", "masterkey");
-        TFConnexion_mod::Create();
-        ASSERT_NE(connexionCourante(), nullptr);
-        ASSERT_TRUE(connexionCourante()->IBDatabase1.connected());
+        appel.connecter();
+        ASSERT_NE(appel.FConnexion_mod.get(), nullptr);
+        ASSERT_TRUE(appel.FConnexion_mod->IBDatabase1.connected());
     }
     void TearDown() override
     {
@@ -77,16 +83,16 @@ protected:
     void executer(const QStringList& statements)
     {
         for (const QString& s : statements) {
-            db::Query q(&connexionCourante()->IBDatabase1);
+            db::Query q(&appel.FConnexion_mod->IBDatabase1);
             q.setSql(s);
             q.execSql();
         }
-        connexionCourante()->IBTransaction1.commitRetaining();
+        appel.FConnexion_mod->IBTransaction1.commitRetaining();
     }
     // One value read in the module's transaction.
     QString lire(const QString& select)
     {
-        db::Query q(&connexionCourante()->IBDatabase1);
+        db::Query q(&appel.FConnexion_mod->IBDatabase1);
         q.setSql(select);
         q.open();
         return q.eof() ? QStringLiteral("<none>") : q.field(0).asString();

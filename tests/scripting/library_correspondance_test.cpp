@@ -51,7 +51,7 @@ TEST_F(Correspondance, LooksUpTheDestinationValueExactly)
         EXPECT_EQ(e.erreur, "") << c.process << "/" << c.rubrique << "/" << c.valeur;
         EXPECT_EQ(e.valeur, c.attendu) << c.process << "/" << c.rubrique << "/" << c.valeur;
     }
-    EXPECT_EQ(getCorrespondance("DETAIL", "SEXERUB", "F"), "2");
+    EXPECT_EQ(getCorrespondance(appel, "DETAIL", "SEXERUB", "F"), "2");
 }
 
 TEST_F(Correspondance, TheEditorsSampleProgram)
@@ -84,7 +84,7 @@ TEST_F(Correspondance, EachQuestionIsReadOnceWhileNothingChanges)
 
 TEST_F(Correspondance, WhatAScriptChangesIsSeenByTheNextLookUp)
 {
-    const auto lit = [](const char* valeur) {
+    const auto lit = [this](const char* valeur) {
         return evaluer(QStringLiteral("Resultat := CORRESPONDANCE('DETAIL', 'SEXERUB', ValeurInit);"),
                        QString::fromUtf8(valeur))
             .valeur;

@@ -155,7 +155,7 @@ TEST_F(LibraryFunctions, RaiseErreurRecordsCodeAndValue)
         {"try raiseErreur('v', 'c'); except on E: Exception do Resultat := E.Message; end;", "c>v"},
     };
     for (const auto& c : cas) {
-        TFP hote;
+        TFP hote(appel);
         hote.VScriptPrg = QString::fromUtf8(c.programme);
         EXPECT_EQ(hote.executionScript(), "") << c.programme;
         EXPECT_EQ(hote.errScript.toStdString(), c.errScript) << c.programme;
@@ -183,7 +183,7 @@ TEST_F(LibraryFunctions, GetValeurFichierIniReadsThroughTheParameterFacade)
 {
     {
         // No connection module: the facade works on INI files.
-        TGestionParam param(QStringLiteral("Essai.ini"), QStringLiteral("INI_CONFIG"));
+        TGestionParam param(QStringLiteral("Essai.ini"), QStringLiteral("INI_CONFIG"), appel.FConnexion_mod.get());
         param.WriteString(QStringLiteral("GENERAL"), QStringLiteral("SITE"), QStringLiteral("Abattoir Nord"));
     }
     verifier(
@@ -209,8 +209,8 @@ TEST_F(LibraryFunctions, FermerApplicationEndsTheProcessAtOnce)
     EXPECT_EXIT(
         {
             QString erreur;
-            traitementDws(QString(), 0, 0, QString(), QStringLiteral("fermerApplication; showmessage('jamais');"),
-                          erreur);
+            traitementDws(appel, QString(), 0, 0, QString(),
+                          QStringLiteral("fermerApplication; showmessage('jamais');"), erreur);
             std::_Exit(3);
         },
         ::testing::ExitedWithCode(0), "");

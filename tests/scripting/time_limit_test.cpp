@@ -21,12 +21,12 @@ struct Limitee {
     qint64 ms;
 };
 
-Limitee evaluerAvecLimite(const QString& programme, int limiteMs)
+Limitee evaluerAvecLimite(Appel& appel, const QString& programme, int limiteMs)
 {
     QElapsedTimer montre;
     montre.start();
     QString erreur, moteur;
-    const QString valeur = traitementDws("init", 0, 0, {}, programme, erreur, &moteur, limiteMs);
+    const QString valeur = traitementDws(appel, "init", 0, 0, {}, programme, erreur, &moteur, limiteMs);
     return {valeur, erreur, moteur, montre.elapsed()};
 }
 
@@ -35,18 +35,18 @@ class TimeLimit : public ScriptTest {};
 TEST_F(TimeLimit, APauseLongerThanTheLimitIsCutShortAndFails)
 {
     const Limitee l =
-        evaluerAvecLimite(QStringLiteral("Resultat := 'avant';\npause(3000);\nResultat := 'apres';"), 500);
+        evaluerAvecLimite(appel, QStringLiteral("Resultat := 'avant';\npause(3000);\nResultat := 'apres';"), 500);
     EXPECT_EQ(l.erreur, "Erreur Script : Erreur Execution Script ");
     EXPECT_EQ(l.valeur, "init");  // the initial value stays, as for any failing expression
     EXPECT_EQ(l.moteur, "Runtime Error: Time limit exceeded [line: 2, column: 1]\r\n");
     EXPECT_GE(l.ms, 450);
     EXPECT_LT(l.ms, 2000);
     // A pause within the limit runs to its end; without a limit, as long as it is.
-    const Limitee courte = evaluerAvecLimite(QStringLiteral("pause(100); Resultat := 'fini';"), 2000);
+    const Limitee courte = evaluerAvecLimite(appel, QStringLiteral("pause(100); Resultat := 'fini';"), 2000);
     EXPECT_EQ(courte.erreur, "");
     EXPECT_EQ(courte.valeur, "fini");
     EXPECT_GE(courte.ms, 100);
-    const Limitee libre = evaluerAvecLimite(QStringLiteral("pause(600); Resultat := 'fini';"), 0);
+    const Limitee libre = evaluerAvecLimite(appel, QStringLiteral("pause(600); Resultat := 'fini';"), 0);
     EXPECT_EQ(libre.valeur, "fini");
     EXPECT_GE(libre.ms, 600);
 }
@@ -69,7 +69,7 @@ TEST_F(TimeLimitDatabase, AStatementPastTheLimitIsCancelledAndTheConnectionStays
     };
     for (const QString& programme : programmes) {
         SCOPED_TRACE(programme.toStdString());
-        const Limitee l = evaluerAvecLimite(programme, 500);
+        const Limitee l = evaluerAvecLimite(appel, programme, 500);
         EXPECT_EQ(l.erreur, "Erreur Script : Erreur Execution Script ");
         EXPECT_EQ(l.valeur, "init");
         EXPECT_TRUE(l.moteur.startsWith("Runtime Error: Time limit exceeded")) << l.moteur.toStdString();
@@ -77,15 +77,16 @@ TEST_F(TimeLimitDatabase, AStatementPastTheLimitIsCancelledAndTheConnectionStays
         // The next value runs on the same connection, with or without a limit.
         for (const int limite : {0, 500}) {
             const Limitee suivante =
-                evaluerAvecLimite(QStringLiteral("var q := TQuery.Create('SELECT COUNT(*) AS N FROM PESEE'); q.First;"
+                evaluerAvecLimite(appel,
+                                  QStringLiteral("var q := TQuery.Create('SELECT COUNT(*) AS N FROM PESEE'); q.First;"
                                                  " Resultat := q.getStringByName('N');"),
                                   limite);
             EXPECT_EQ(suivante.erreur, "") << suivante.moteur.toStdString();
             EXPECT_EQ(suivante.valeur, "1");
         }
     }
-    EXPECT_TRUE(connexionCourante()->IBDatabase1.connected());
-    EXPECT_TRUE(connexionCourante()->IBTransaction1.active());
+    EXPECT_TRUE(appel.FConnexion_mod->IBDatabase1.connected());
+    EXPECT_TRUE(appel.FConnexion_mod->IBTransaction1.active());
     EXPECT_EQ(lire("SELECT COUNT(*) FROM PESEE"), "1");
 }
 
@@ -120,11 +121,11 @@ TEST_F(EvalTimeLimitDatabase, EvalReadsTheSettingFromTheDatabaseInDatabaseMode)
         {"UPDATE OR INSERT INTO LICENCE (LICECODE, LICELIBE, LICEENRG) VALUES (1, 'MODE_GESTION_INI', 'S')"
          " MATCHING (LICECODE)"});
     {
-        TGestionParam p(QStringLiteral("Varen.ini"), QStringLiteral("INI_CONFIG"));
+        TGestionParam p(QStringLiteral("Varen.ini"), QStringLiteral("INI_CONFIG"), appel.FConnexion_mod.get());
         ASSERT_NE(p.getMode(), "N");
         p.WriteString(QStringLiteral("VAREN"), QStringLiteral("DUREE_MAX_EXPRESSION"), QStringLiteral("300"));
     }
-    LibereConnexion();  // the command opens its own, as a library call does
+    appel.libererConnexion();  // the command opens its own, as a library call does
     QString out, err;
     QTextStream o(&out), e(&err);
     QElapsedTimer montre;
@@ -133,7 +134,7 @@ TEST_F(EvalTimeLimitDatabase, EvalReadsTheSettingFromTheDatabaseInDatabaseMode)
     e.flush();
     EXPECT_LT(montre.elapsed(), 3000);
     EXPECT_TRUE(err.contains("Time limit exceeded")) << err.toStdString();
-    EXPECT_EQ(connexionCourante(), nullptr);
+    EXPECT_EQ(appel.FConnexion_mod.get(), nullptr);
     EXPECT_TRUE(session.dialogs->shown().empty());
 }
 

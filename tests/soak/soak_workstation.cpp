@@ -354,8 +354,8 @@ private:
         if (appel.ArretConnexion)
             return;
         AnnuleSiErreur annule(c);
-        TGestionParam facade(QStringLiteral("Varen.ini"), QLatin1String(kTable));
-        TDMGest_GestionIniBdd store;
+        TGestionParam facade(QStringLiteral("Varen.ini"), QLatin1String(kTable), appel.FConnexion_mod.get());
+        TDMGest_GestionIniBdd store(appel.FConnexion_mod.get());
         store.InitialisationIni(facade.getMode(), QLatin1String(kTable));
         const bool partage = alea_() % 2;
         const QString poste = partage ? QStringLiteral("%") : QStringLiteral("SOAK-") + poste_;
@@ -393,8 +393,8 @@ private:
         appel.connecter();
         if (appel.ArretConnexion)
             return;
-        TGestionParam facade(QStringLiteral("Varen.ini"), QLatin1String(kTable));
-        TDMGest_GestionIniBdd store;
+        TGestionParam facade(QStringLiteral("Varen.ini"), QLatin1String(kTable), appel.FConnexion_mod.get());
+        TDMGest_GestionIniBdd store(appel.FConnexion_mod.get());
         store.InitialisationIni(facade.getMode(), QLatin1String(kTable));
         if (pause_ == QLatin1String("maj")) {
             // A pair that has no model yet, so that the run has steps to apply while it holds

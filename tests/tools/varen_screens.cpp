@@ -169,7 +169,7 @@ void editeur(const QString& base, const QString& demo)
 {
     ContexteEdition appel;
     TFConnexion_mod& m = connecter(appel, base);
-    appel.DM = std::make_unique<TDM>(appel);
+    appel.DM = std::make_unique<exportation::TDM>(appel);
     appel.DME = std::make_unique<TDM_Edition>(*appel.DM);
     appel.DME->CreeTable(QStringLiteral("DETAIL"));
     for (const char* f : {"DEMO_EXPORT.sql", "DEMO_EXPORT_LOT.sql"})

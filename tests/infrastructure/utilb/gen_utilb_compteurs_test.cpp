@@ -152,7 +152,7 @@ TEST_F(CompteursTest, MajChronoAbatWrapsToTheMinimumPastTheMaximum)
         {"J", "42", "43"},   {"Q", "036998", "999"}, {"Q", "036999", "5"}, {"X", " 41 ", "42"},
     };
     for (const Cas& c : cas) {
-        connexionCourante()->IBTransaction1.rollbackRetaining();
+        appel.FConnexion_mod->IBTransaction1.rollbackRetaining();
         ailleurs("DELETE FROM GEST_ABAT");
         compteur("*", "*", "*", "42", "999", "5", c.mode, "2026-02-05");
         DMB->RechChronoAbat(1, 1);
@@ -318,7 +318,7 @@ TEST_F(CompteursTest, ACounterWithANullMaximumIsRefusedWithNothingWritten)
 
     // Modes that do not need the maximum still give their number; storing the next
     // one needs it.
-    connexionCourante()->IBTransaction1.commitRetaining();
+    appel.FConnexion_mod->IBTransaction1.commitRetaining();
     ailleurs("UPDATE GEST_ABAT SET MODE_RAZ = 'X'");
     EXPECT_EQ(DMB->RechChronoAbat(1, 1), "42");
     EXPECT_THROW(DMB->MajChronoAbat("42"), EDatabaseError);

@@ -448,7 +448,7 @@ TEST_F(GenUtilBDroitsTest, AffichageActifOnAGridColumn)
     EXPECT_FALSE(DMB->ActifVisible);
     EXPECT_FALSE(DMB->ActifModifiable);
     ailleurs("INSERT INTO MOTIFS (CODE, LIBELLE, ACTIF) VALUES ('M1', 'Motif', 'O');");
-    db::EditDataSet motifs(&connexionCourante()->IBDatabase1, &connexionCourante()->IBTransaction1);
+    db::EditDataSet motifs(&appel.FConnexion_mod->IBDatabase1, &appel.FConnexion_mod->IBTransaction1);
     motifs.sql() << "SELECT * FROM MOTIFS";
     motifs.modifySql() << "UPDATE MOTIFS SET ACTIF = :ACTIF WHERE CODE = :OLD_CODE";
     motifs.open();

@@ -28,7 +28,7 @@ namespace {
 
 class PresentationTest : public test::UtilBTest {
 protected:
-    TFConnexion_mod& m() { return *connexionCourante(); }
+    TFConnexion_mod& m() { return *appel.FConnexion_mod; }
     // A settings file of the registry stand-in, under the test's own config folder.
     void registre(const QString& fichier, const QByteArray& contenu)
     {

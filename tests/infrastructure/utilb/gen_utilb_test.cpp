@@ -143,10 +143,10 @@ TEST_F(GenUtilBTest, ChecksUseTheirOwnQueriesAndTheMainTransaction)
     EXPECT_EQ(DMB->ibqRGL.fieldByName("LIBELLE").asString(), "Croisée");
 
     // A table created in the main transaction and not yet committed is seen.
-    db::Query q(&connexionCourante()->IBDatabase1, &connexionCourante()->IBTransaction1);
+    db::Query q(&appel.FConnexion_mod->IBDatabase1, &appel.FConnexion_mod->IBTransaction1);
     q.sql() << "CREATE TABLE PAS_ENCORE (A INTEGER)";
     q.execSql();
-    connexionCourante()->IBTransaction1.commitRetaining();
+    appel.FConnexion_mod->IBTransaction1.commitRetaining();
     EXPECT_TRUE(DMB->CHECKTABLE("pas_encore"));
 }
 
@@ -329,13 +329,12 @@ TEST_F(GenUtilBTest, TheModuleGoesBeforeTheConnectionItUses)
     EXPECT_TRUE(DMB->CHECKTABLE("INFABAT"));
     DMB.reset();
     EXPECT_EQ(DMB, nullptr);
-    LibereConnexion();
-    EXPECT_EQ(connexionCourante(), nullptr);
+    appel.libererConnexion();
+    EXPECT_EQ(appel.FConnexion_mod.get(), nullptr);
 }
 
 TEST(GenUtilBSansConnexion, ChecksReportTheMissingConnectionInsteadOfCrashing)
 {
-    ASSERT_EQ(connexionCourante(), nullptr);
     TDMB dmb(nullptr);
     EXPECT_THROW(dmb.CHECKTABLE("INFABAT"), EDatabaseError);
     EXPECT_THROW(dmb.RGL("RACES", "CODE", "39"), EDatabaseError);

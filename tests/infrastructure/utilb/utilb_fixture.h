@@ -24,22 +24,22 @@ protected:
         ParamDatabaseTest::TearDown();
     }
     // Makes the module; a fixture sets on it what its tests need (a clock...).
-    virtual void creerModule() { DMB = std::make_unique<TDMB>(connexionCourante()); }
+    virtual void creerModule() { DMB = std::make_unique<TDMB>(appel.FConnexion_mod.get()); }
     // Starts the call again on a fresh host database changed by the script first; parts
     // separated by a line "---" are committed in turn (definitions before the rows that
     // use them).
     void nouvelleBase(const QString& script)
     {
         DMB.reset();
-        LibereConnexion();
+        appel.libererConnexion();
         t = std::make_unique<TempDatabase>();
         t->applyHostSchema();
         for (const QString& partie : script.split(QStringLiteral("\n---\n")))
             t->exec(partie);
         t->tr().commit();
         registerDatabase(t->path());
-        TFConnexion_mod::Create();
-        ASSERT_FALSE(EstModeDegrade());
+        appel.connecter();
+        ASSERT_FALSE(EstModeDegrade(appel));
         t->tr().start();
         creerModule();
     }
