@@ -275,8 +275,9 @@ TEST_F(JointuresDifferentiel, TheDemonstrationDefinitions)
         Issue r;
         comparer(c, &r);
         EXPECT_TRUE(r.erreur.isEmpty() && r.lignes > 1) << code << ": " << r.erreur.toStdString();
-        if (!c.lot)
+        if (!c.lot) {
             EXPECT_FALSE(r.requete.contains("LEFT OUTER JOIN EXP_SPECIF")) << code << ": no join left out";
+        }
         c.filtres.PFour = "> 0 AND CODE_OF IS NOT NULL";
         comparer(c);
     }
