@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 #include "tests/support/temp_database.h"
 #include "tests/support/user_config.h"
+#include "tests/support/sql.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,12 +84,7 @@ protected:
     db::Database& base() { return contexte.FConnexion_mod->IBDatabase1; }
     db::Transaction& tr() { return contexte.FConnexion_mod->IBTransaction1; }
 
-    void exec(const QString& sql)
-    {
-        db::Query q(&base(), &tr());
-        q.setSql(sql);
-        q.execSql();
-    }
+    void exec(const QString& sql) { test::executer(base(), tr(), {sql}); }
     void ajoute(const Ligne& l)
     {
         db::Query q(&base(), &tr());

@@ -10,6 +10,7 @@
 #include "scripting/host/UExpE_ExecDwsExport.h"
 #include "tests/support/temp_database.h"
 #include "tests/support/user_config.h"
+#include "tests/support/sql.h"
 
 #include <gtest/gtest.h>
 
@@ -82,11 +83,7 @@ protected:
     // Runs statements in the module's transaction and commits them.
     void executer(const QStringList& statements)
     {
-        for (const QString& s : statements) {
-            db::Query q(&appel.FConnexion_mod->IBDatabase1);
-            q.setSql(s);
-            q.execSql();
-        }
+        test::executer(appel.FConnexion_mod->IBDatabase1, appel.FConnexion_mod->IBTransaction1, statements);
         appel.FConnexion_mod->IBTransaction1.commitRetaining();
     }
     // One value read in the module's transaction.
