@@ -21,6 +21,27 @@ protected:
                      + d.DSE_Carcasse_lesions.fieldByName("LESI_CODE").asString();
         return l;
     }
+    // Another workstation (of the context given) reads the carcass's lesions; then this one
+    // deletes its first row and commits, which renumbers the rest under the other's list.
+    std::unique_ptr<insp::AppelInspection> autreListeDevientAncienne(const insp::ContexteInspection& c)
+    {
+        auto autre = std::make_unique<insp::AppelInspection>(c);
+        autre->connecter();
+        autre->DM = std::make_unique<insp::TDM>(*autre);
+        autre->DM->ouvrirCarcasse(autre->DM->DSE_Carcasse_lesions);
+        dm().ouvrirCarcasse(dm().DSE_Carcasse_lesions);
+        dm().DSE_Carcasse_lesions.setRecNo(1);
+        dm().DSE_Carcasse_lesions.deleteRecord();
+        tr().commit();
+        fermer();
+        return autre;
+    }
+    static void fermerAutre(insp::AppelInspection& autre)
+    {
+        autre.DM.reset();
+        autre.FConnexion_mod->IBTransaction1.commit();
+        autre.libererConnexion();
+    }
 };
 
 TEST_F(DataModuleTest, FirstRowIsNumberedOneAndLabelsComeFromTheCodes)
@@ -181,25 +202,14 @@ TEST_F(DataModuleTest, DeleteFromARowListOlderThanAnotherRenumberingIsRefused)
     for (int i = 1; i <= 4; ++i)
         ajouteLesion("FOIE", QStringLiteral("A%1").arg(i));
     tr().commitRetaining();
-    // The other workstation reads the rows first.
-    insp::AppelInspection autre(contexte);
-    autre.connecter();
-    autre.DM = std::make_unique<insp::TDM>(autre);
-    insp::TDM& d2 = *autre.DM;
-    d2.ouvrirCarcasse(d2.DSE_Carcasse_lesions);
-    // This one deletes the first row and commits: A2..A4 become 1..3.
-    dm().ouvrirCarcasse(dm().DSE_Carcasse_lesions);
-    dm().DSE_Carcasse_lesions.setRecNo(1);
-    dm().DSE_Carcasse_lesions.deleteRecord();
-    tr().commit();
-    fermer();
+    // The other workstation reads the rows; this one deletes A1: A2..A4 become 1..3.
+    auto autre = autreListeDevientAncienne(contexte);
+    insp::TDM& d2 = *autre->DM;
     // The other deletes A2 from its old list, where it still has number 2.
     d2.DSE_Carcasse_lesions.setRecNo(2);
     ASSERT_EQ(d2.DSE_Carcasse_lesions.fieldByName("LESI_CODE").asString(), "A2");
     EXPECT_THROW(d2.DSE_Carcasse_lesions.deleteRecord(), Exception);
-    autre.DM.reset();
-    autre.FConnexion_mod->IBTransaction1.commit();
-    autre.libererConnexion();
+    fermerAutre(*autre);
     EXPECT_EQ(lignes("SELECT CARLE_N_ORDRE, LESI_CODE FROM CARCASSE_LESIONS ORDER BY CARLE_N_ORDRE"),
               QStringList({"1|A2", "2|A3", "3|A4"}));
 }
@@ -218,27 +228,16 @@ TEST_F(DataModuleTest, DeleteFromAnOldListNeverRemovesAnotherWorkstationsIdentic
                    .arg(QLatin1String(ligne));
     executer(sql);
     ouvrir();
-    // Workstation P02 reads the rows first.
+    // Workstation P02 reads the rows; this one deletes A1: P02's DOU becomes 1, P01's DOU 2.
     insp::ContexteInspection c2 = contexte;
     c2.PosteNumero = QStringLiteral("P02");
-    insp::AppelInspection autre(c2);
-    autre.connecter();
-    autre.DM = std::make_unique<insp::TDM>(autre);
-    insp::TDM& d2 = *autre.DM;
-    d2.ouvrirCarcasse(d2.DSE_Carcasse_lesions);
-    // This one deletes the first row and commits: P02's DOU becomes 1, P01's DOU 2.
-    dm().ouvrirCarcasse(dm().DSE_Carcasse_lesions);
-    dm().DSE_Carcasse_lesions.setRecNo(1);
-    dm().DSE_Carcasse_lesions.deleteRecord();
-    tr().commit();
-    fermer();
+    auto autre = autreListeDevientAncienne(c2);
+    insp::TDM& d2 = *autre->DM;
     // P02 deletes its DOU from its old list, where it still has number 2: P01's number now.
     d2.DSE_Carcasse_lesions.setRecNo(2);
     ASSERT_EQ(d2.DSE_Carcasse_lesions.fieldByName("POSTE_NUMERO").asString().trimmed(), "P02");
     EXPECT_THROW(d2.DSE_Carcasse_lesions.deleteRecord(), Exception);
-    autre.DM.reset();
-    autre.FConnexion_mod->IBTransaction1.commit();
-    autre.libererConnexion();
+    fermerAutre(*autre);
     EXPECT_EQ(lignes("SELECT CARLE_N_ORDRE, LESI_CODE, POSTE_NUMERO FROM CARCASSE_LESIONS ORDER BY CARLE_N_ORDRE"),
               QStringList({"1|DOU|P02", "2|DOU|P01"}));
 }
